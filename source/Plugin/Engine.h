@@ -1,0 +1,71 @@
+// The sound engine: two kick layers (each a current voice and a fading tail),
+// bit crusher, master drive and tone at twice the sample rate, then the ducked
+// rumble, DC blocker, output gain, soft clip and fade. Owned by the processor;
+// every call comes from the processing side (audio thread or host set-up calls).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+#include "Plugin/KickVoice.h"
+#include "Plugin/Parameters.h"
+
+namespace tarrabel {
+
+struct StereoSample {
+    double left;
+    double right;
+};
+
+class Engine {
+public:
+    Engine();
+
+    // Sizes the delay lines for `sampleRate` (8000..384000) and sets the
+    // rate-dependent coefficients. Not real-time: allocates. Always followed by reset().
+    void prepare(double sampleRate);
+    // Recomputes the live derived values from plainValues. Real-time.
+    void update() noexcept;
+    // Stops all sound and clears all signal state. Real-time.
+    void reset() noexcept;
+    // Fires both layers. Real-time.
+    void trigger(double velocity, double semitones) noexcept;
+    // One output sample; left equals right. Real-time.
+    StereoSample tick() noexcept;
+
+    SoundValues normalizedValues{};
+    std::array<double, paramCount> plainValues{};
+    std::array<KickVoice, 2> voices{};
+    std::array<KickVoice, 2> tails{};
+    std::array<double, 2> tailGain{};
+    std::array<double, 2> level{};
+    std::array<double, 2> levelTarget{};
+    std::array<std::vector<double>, 4> combs{};
+    std::array<std::size_t, 4> combIndex{};
+    std::array<double, 4> combLow{};
+    std::array<double, 4> combFeedback{};
+    double rumbleLow = 0.0;
+    double rumbleHigh = 0.0;
+    double damping = 0.0;
+    double highpass = 0.0;
+    double smoothing = 0.004;
+    double output = 0.0;
+    double outputTarget = 0.0;
+    double rumbleMix = 0.0;
+    double rumbleMixTarget = 0.0;
+    double masterDrive = 1.0;
+    double masterTone = 0.5;
+    double masterTone1 = 0.0;
+    double masterTone2 = 0.0;
+    double dcIn = 0.0;
+    double dcOut = 0.0;
+    double dcPole = 0.99;
+    double sinceHit = 1000.0;
+    double fade = 1.0;
+    double fadeStep = 0.0;  // taken off `fade` per output sample; 0 when not fading
+    bool ready = false;
+    double sampleRate = 48000.0;
+};
+
+}  // namespace tarrabel

@@ -1,0 +1,47 @@
+// One kick layer: swept oscillator with a shaped envelope, a band-limited noise
+// click, tanh drive and a two-pole tone filter. A plain value type: copying a
+// voice copies the sound (the engine's tail voices rely on it). Audio thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Plugin/Parameters.h"
+
+namespace tarrabel {
+
+class KickVoice {
+public:
+    // Sets the voice up for a new hit from the layer's plain values at `base`
+    // (0 or 18) and "Velocity sensitivity"; 0 < velocity <= 1.
+    void start(const std::array<double, paramCount>& plainValues, unsigned base, double velocity,
+               double semitones, double sampleRate) noexcept;
+    // One sample at `rate` (the engine passes twice its sample rate).
+    double tick(double rate) noexcept;
+
+    bool active = false;
+    double time = 0.0;       // s since the hit
+    double phase = 0.0;      // cycles, 0 <= phase < 1
+    double velocityGain = 1.0;
+    double frequency = 52.0;  // Hz, resting pitch
+    double sweep = 36.0;      // st
+    double pitchDecay = 0.045;  // s to -60 dB
+    double attack = 0.0005;   // s
+    double hold = 0.0;        // s
+    double decay = 0.43;      // s
+    double curve = 1.0;
+    double clickAmount = 0.2;   // 0..1
+    double clickLength = 0.005;  // s to -60 dB
+    double clickTone = 0.5;     // one-pole coefficient
+    double tone = 0.5;          // one-pole coefficient
+    double drive = 2.24;        // linear gain
+    double offset = 0.0;        // s
+    double polarity = 1.0;      // +1 or -1
+    double clickLow = 0.0;
+    double clickHigh = 0.0;
+    double tone1 = 0.0;
+    double tone2 = 0.0;
+    int32_t waveform = 0;  // 0 sine, 1 triangle, 2 square, 3 saw
+    uint32_t seed = 0x7134AB91u;
+};
+
+}  // namespace tarrabel
