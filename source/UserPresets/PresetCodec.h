@@ -1,0 +1,34 @@
+// The user preset byte format: one encoder and one decoder shared by preset files
+// and the controller's own state, plus the sound comparison behind the preset title.
+// Pure functions without state: callable from any thread (in practice the UI thread).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Plugin/Parameters.h"
+
+namespace tarrabel {
+
+struct UserPreset {
+    std::string name;                    // UTF-8, 1..512 bytes when valid
+    SoundValues values = defaultSound();  // normalized; only 0..46 belong to the preset
+};
+
+inline constexpr std::size_t maxPresetNameBytes = 512;
+inline constexpr std::size_t maxPresetBytes = 65536;  // larger inputs are never a preset
+
+// Replaces `bytes` with the encoding of `preset`; on failure `bytes` is untouched and
+// `error` says why. `error` is emptied first.
+bool encodePreset(const UserPreset& preset, std::vector<uint8_t>& bytes, std::string& error);
+
+// Replaces `preset` (name and all 51 values) with the decoded preset; on failure `preset`
+// is untouched and `error` says why. `error` is emptied first.
+bool decodePreset(const std::vector<uint8_t>& bytes, UserPreset& preset, std::string& error);
+
+// True when every sound parameter (0..46) differs by at most 1e-5; 47..50 are ignored.
+bool sameSound(const SoundValues& a, const SoundValues& b) noexcept;
+
+}  // namespace tarrabel
