@@ -1,0 +1,74 @@
+// The controller's preset operations: loading factory and user presets as host edits,
+// recognising the current factory preset and building the title the editor shows.
+#include <cmath>
+#include <vector>
+
+#include "Plugin/Controller.h"
+#include "Plugin/FactoryPresets.h"
+
+namespace tarrabel {
+namespace {
+
+constexpr double matchTolerance = 0.00001;
+
+}  // namespace
+
+void Controller::applySound(const SoundValues& values) {
+    startGroupEdit();
+    for (unsigned i = 0; i < soundParamCount; ++i) {
+        beginEdit(i);
+        setParamNormalized(i, values[i]);
+        performEdit(i, values[i]);
+        endEdit(i);
+    }
+    finishGroupEdit();
+    setDirty(true);
+}
+
+void Controller::loadPreset(int index) {
+    if (index < 0 || index >= factoryPresetCount) return;
+    forgetUserPreset();
+    applySound(presets()[static_cast<std::size_t>(index)].values);
+}
+
+SoundValues Controller::soundValues() {
+    SoundValues values = defaultSound();
+    for (unsigned i = 0; i < soundParamCount; ++i) values[i] = getParamNormalized(i);
+    return values;
+}
+
+int Controller::presetIndex() {
+    const SoundValues current = soundValues();
+    for (int k = 0; k < factoryPresetCount; ++k) {
+        const SoundValues& candidate = presets()[static_cast<std::size_t>(k)].values;
+        bool matches = true;
+        for (unsigned i = 0; i < soundParamCount && matches; ++i)
+            matches = std::fabs(current[i] - candidate[i]) <= matchTolerance;
+        if (matches) return k;
+    }
+    return -1;
+}
+
+std::string Controller::presetTitle() {
+    if (!userPreset.name.empty())
+        return sameSound(soundValues(), userPreset.values) ? userPreset.name
+                                                           : userPreset.name + " *";
+    const int k = presetIndex();
+    return k < 0 ? std::string("CUSTOM / MODIFIED") : std::string(presets()[k].name);
+}
+
+void Controller::rememberUserPreset(const UserPreset& preset) {
+    userPreset = preset;
+    setDirty(true);
+}
+
+bool Controller::loadUserPreset(const UserPreset& preset) {
+    std::vector<uint8_t> scratch;
+    std::string error;
+    if (!encodePreset(preset, scratch, error)) return false;
+    userPreset = preset;
+    applySound(preset.values);
+    return true;
+}
+
+}  // namespace tarrabel
