@@ -1,0 +1,65 @@
+#!/usr/bin/env python3
+"""Writes the small valid inputs the fuzz targets start from: presets/seeds/ and
+state/seeds/. Laid out here by hand, apart from the C++ code, so a seed that the
+decoder refuses points at a disagreement. Run from anywhere; overwrites the seeds."""
+import math
+import pathlib
+import struct
+import zlib
+
+here = pathlib.Path(__file__).resolve().parent
+
+# Default normalized value of every parameter: (min, max, default, logarithmic).
+LAYER = [(0, 1, 1, 1, False), (-60, 3, -6, -14, False), (25, 180, 52, 84, True),
+         (0, 60, 36, 24, False), (2, 500, 45, 18, True), (0.1, 20, 0.5, 0.5, True),
+         (0, 80, 0, 0, False), (35, 3000, 430, 110, True), (0.4, 3, 1, 1, False),
+         (0, 100, 20, 42, False), (0.3, 25, 5, 5, True), (500, 14000, 6500, 6500, True),
+         (0, 30, 7, 10, False), (150, 18000, 6000, 6000, True), (0, 3, 0, 0, False),
+         (0, 30, 0, 0, False), (0, 360, 0, 0, False), (0, 1, 0, 0, False)]
+MASTER = [(0, 18, 2, False), (500, 20000, 13000, True), (4, 16, 12, False),
+          (0, 100, 0, False), (0, 100, 0, False), (0.15, 2.5, 0.7, True),
+          (80, 1200, 240, True), (0, 100, 85, False), (0, 100, 60, False),
+          (-36, 0, -4, False), (0, 1, 0, False), (-2, 2, 0, False), (0, 1, 0, False),
+          (0, 1, 0, False), (0, 1, 0, False)]
+
+
+def normalized(lo, hi, value, log):
+    return math.log(value / lo) / math.log(hi / lo) if log else (value - lo) / (hi - lo)
+
+
+DEFAULTS = ([normalized(lo, hi, a, log) for lo, hi, a, b, log in LAYER] +
+            [normalized(lo, hi, b, log) for lo, hi, a, b, log in LAYER] +
+            [normalized(lo, hi, d, log) for lo, hi, d, log in MASTER])
+assert len(DEFAULTS) == 51
+
+
+def preset(name, records):
+    name = name.encode("utf-8")
+    body = b"TARRABEL" + struct.pack("<III", 1, len(name), len(records)) + name
+    body += b"".join(struct.pack("<Id", key, value) for key, value in records)
+    return body + struct.pack("<I", zlib.crc32(body))
+
+
+def state(values):
+    return struct.pack("<III", 0x54524253, 1, len(values)) + struct.pack(f"<{len(values)}d", *values)
+
+
+def write(folder, files):
+    folder.mkdir(parents=True, exist_ok=True)
+    for name, data in files.items():
+        (folder / name).write_bytes(data)
+
+
+every = list(enumerate(DEFAULTS[:47]))
+write(here / "presets" / "seeds", {
+    "default": preset("Kick", every),
+    "utf8-name": preset("  Gr\u00fcne T\u00fcr \U0001F941 ", every),
+    "one-record": preset("Sub", [(5, 0.25)]),
+    "reversed-extremes": preset("Edge", [(k, float(k % 2)) for k in reversed(range(47))]),
+})
+write(here / "state" / "seeds", {
+    "default": state(DEFAULTS),
+    "empty": state([]),
+    "forty": state(DEFAULTS[:40]) + struct.pack("<11d", *DEFAULTS[40:]),
+    "limits": state([(-0.25, 1.5, 0.0, 1.0)[k % 4] for k in range(51)]),
+})
