@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the preset decoder. A rejection must leave the destination
 // alone and say why; whatever it accepts must re-encode, and the re-encoding must
 // decode to the same name and the same sound, bit for bit.
+#include <zlib.h>
+
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +23,20 @@ bool sameBits(double a, double b) {
 }
 
 }  // namespace
+
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
+
+// Random bytes almost never carry a matching checksum, which would hide the name and
+// record checks behind it; three mutants in four get their last four bytes repaired.
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize,
+                                          unsigned int seed) {
+    size = LLVMFuzzerMutate(data, size, maxSize);
+    if (size >= 24 && seed % 4 != 0) {
+        const uLong crc = crc32(crc32(0L, Z_NULL, 0), data, static_cast<uInt>(size - 4));
+        for (int k = 0; k < 4; ++k) data[size - 4 + k] = static_cast<uint8_t>(crc >> (8 * k));
+    }
+    return size;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     using namespace tarrabel;
