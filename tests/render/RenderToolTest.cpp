@@ -1,0 +1,243 @@
+// The built tool end to end: exit status, messages, what it leaves on disk, and
+// the sound it renders.
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "RunTool.h"
+
+namespace tarrabel {
+namespace {
+
+using test::runTool;
+using test::ScratchFolder;
+using test::ToolRun;
+
+struct Wav {
+    SF_INFO info{};
+    std::vector<double> left;
+    std::vector<double> right;
+};
+
+Wav readWav(const std::filesystem::path& path) {
+    Wav wav;
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &wav.info);
+    if (file == nullptr) {
+        ADD_FAILURE() << "cannot read " << path << ": " << sf_strerror(nullptr);
+        return wav;
+    }
+    std::vector<double> frames(static_cast<std::size_t>(wav.info.frames * wav.info.channels));
+    sf_readf_double(file, frames.data(), wav.info.frames);
+    sf_close(file);
+    for (std::size_t i = 0; i + 1 < frames.size(); i += 2) {
+        wav.left.push_back(frames[i]);
+        wav.right.push_back(frames[i + 1]);
+    }
+    return wav;
+}
+
+// Renders into `folder` / `name` and returns the file's path; fails the test if the tool fails.
+std::filesystem::path render(const ScratchFolder& folder, const std::string& name,
+                             std::vector<std::string> args) {
+    const auto path = folder / name;
+    args.insert(args.end(), {"-o", path.string()});
+    const ToolRun run = runTool(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    return path;
+}
+
+std::size_t firstNonZero(const std::vector<double>& samples) {
+    const auto found = std::find_if(samples.begin(), samples.end(), [](double s) { return s != 0.0; });
+    return static_cast<std::size_t>(found - samples.begin());
+}
+
+double peak(const std::vector<double>& samples, std::size_t from, std::size_t to) {
+    double p = 0.0;
+    for (std::size_t i = from; i < std::min(to, samples.size()); ++i) {
+        p = std::max(p, std::abs(samples[i]));
+    }
+    return p;
+}
+
+// Mean frequency from the upward zero crossings in [from, to), interpolated.
+double zeroCrossingFrequency(const std::vector<double>& s, std::size_t from, std::size_t to,
+                             double rate) {
+    std::vector<double> crossings;
+    for (std::size_t i = from + 1; i < std::min(to, s.size()); ++i) {
+        if (s[i - 1] < 0.0 && s[i] >= 0.0) {
+            crossings.push_back(static_cast<double>(i - 1) + s[i - 1] / (s[i - 1] - s[i]));
+        }
+    }
+    if (crossings.size() < 2) {
+        return 0.0;
+    }
+    return rate * static_cast<double>(crossings.size() - 1) / (crossings.back() - crossings.front());
+}
+
+struct BadRun {
+    std::vector<std::string> args;  // "OUT" is replaced by a file in the scratch folder
+    const char* why;
+};
+
+class ToolRejects : public testing::TestWithParam<BadRun> {};
+
+TEST_P(ToolRejects, WithStatus2OneLineAndNoFile) {
+    ScratchFolder folder;
+    std::vector<std::string> args = GetParam().args;
+    for (std::string& a : args) {
+        if (a == "OUT") {
+            a = (folder / "out.wav").string();
+        } else if (a == "MISSING") {
+            a = (folder / "missing" / "out.wav").string();
+        }
+    }
+    const ToolRun run = runTool(args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.err.rfind("tarrabel-render: ", 0), 0u) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(folder.entries().empty());
+}
+
+const BadRun badRuns[] = {
+    {{"--frobnicate", "-o", "OUT"}, "unknown option"},
+    {{"--set", "51=0.5", "-o", "OUT"}, "index above 50"},
+    {{"--set", "1=loud", "-o", "OUT"}, "value not a number"},
+    {{"--param", "0:1:x", "-o", "OUT"}, "point value not a number"},
+    {{"--rate", "7999", "-o", "OUT"}, "rate too low"},
+    {{"--rate", "384001", "-o", "OUT"}, "rate too high"},
+    {{"--format", "mp3", "-o", "OUT"}, "bad format"},
+    {{"--block", "0", "-o", "OUT"}, "bad block size"},
+    {{"--length", "-2", "-o", "OUT"}, "bad length"},
+    {{"-o", "MISSING"}, "unwritable output"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ToolRejects, testing::ValuesIn(badRuns));
+
+TEST(Tool, HelpGoesToStandardOutputWithStatus0) {
+    const ToolRun run = runTool({"--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("--hit"), std::string::npos);
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(Tool, BlockSizeDoesNotChangeTheFile) {
+    ScratchFolder folder;
+    // Hits, points and a fade that straddle block boundaries of every size used.
+    const std::vector<std::string> job{
+        "--length", "0.4",        "--hit",   "0:36:1",          "--hit",
+        "0.1003:36:0.6",          "--param", "0.05:1:0.2",      "--param",
+        "0.0507:40:0.8",          "--param", "0.2001:49:1",     "--hit",
+        "0.25:36:1",              "--set",   "40=0.5",          "--format",
+        "f64"};
+    std::vector<std::string> bytes;
+    for (const char* block : {"1", "4096", "37", "512"}) {
+        std::vector<std::string> args = job;
+        args.insert(args.end(), {"--block", block});
+        bytes.push_back(test::readBytes(render(folder, std::string("b") + block + ".wav", args)));
+    }
+    ASSERT_GT(bytes[0].size(), 1000u);
+    for (std::size_t i = 1; i < bytes.size(); ++i) {
+        EXPECT_TRUE(bytes[i] == bytes[0]) << "block run " << i << " differs";
+    }
+}
+
+TEST(Tool, AHitStartsOnItsRoundedSample) {
+    ScratchFolder folder;
+    const auto at = [&](const std::string& name, const std::string& time) {
+        return readWav(render(folder, name, {"--rate", "8192", "--length", "0.1", "--format",
+                                             "f64", "--hit", time + ":36:1"}))
+            .left;
+    };
+    // 100.5 samples rounds up to 101, 100.25 down to 100 (times exact in binary).
+    const auto half = at("half.wav", "0.01226806640625");
+    const auto at101 = at("101.wav", "0.0123291015625");
+    const auto quarter = at("quarter.wav", "0.012237548828125");
+    const auto at100 = at("100.wav", "0.01220703125");
+    EXPECT_EQ(half, at101);
+    EXPECT_EQ(quarter, at100);
+    EXPECT_NE(at100, at101);
+    EXPECT_GE(firstNonZero(at101), 101u);
+    EXPECT_LT(firstNonZero(at101), 101u + 8);
+    EXPECT_GE(firstNonZero(at100), 100u);
+    EXPECT_LT(firstNonZero(at100), 100u + 8);
+}
+
+TEST(Tool, VelocityTravelsAsA32BitFloat) {
+    ScratchFolder folder;
+    const auto with = [&](const std::string& name, const std::string& velocity) {
+        return test::readBytes(
+            render(folder, name, {"--length", "0.05", "--format", "f64", "--hit", "0:36:" + velocity}));
+    };
+    const std::string asDouble = with("a.wav", "0.1");
+    // The exact value of the float nearest 0.1, and a velocity one float step away.
+    const std::string asFloat = with("b.wav", "0.100000001490116119384765625");
+    const std::string nextFloat = with("c.wav", "0.10000000894069671630859375");
+    EXPECT_TRUE(asDouble == asFloat);
+    EXPECT_FALSE(asDouble == nextFloat);
+}
+
+TEST(Tool, EveryFormatHoldsTheSameSound) {
+    ScratchFolder folder;
+    struct Case {
+        const char* format;
+        int subtype;
+        double tolerance;  // against the 64-bit render
+    };
+    const Case cases[] = {
+        {"f32", SF_FORMAT_FLOAT, 0.0},  // compared with the 64-bit render rounded to float
+        {"s16", SF_FORMAT_PCM_16, 1.0 / 32767},
+        {"s24", SF_FORMAT_PCM_24, 1.0 / 8388607},
+    };
+    const Wav reference = readWav(render(folder, "f64.wav", {"--length", "0.3", "--format", "f64"}));
+    EXPECT_EQ(reference.info.format & SF_FORMAT_SUBMASK, SF_FORMAT_DOUBLE);
+    ASSERT_EQ(reference.left.size(), 14400u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const Wav wav = readWav(render(folder, std::string(c.format) + ".wav",
+                                       {"--length", "0.3", "--format", c.format}));
+        EXPECT_EQ(wav.info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_WAV);
+        EXPECT_EQ(wav.info.format & SF_FORMAT_SUBMASK, c.subtype);
+        EXPECT_EQ(wav.info.channels, 2);
+        EXPECT_EQ(wav.info.samplerate, 48000);
+        ASSERT_EQ(wav.left.size(), reference.left.size());
+        double worst = 0.0;
+        for (std::size_t i = 0; i < wav.left.size(); ++i) {
+            const double expected = c.tolerance == 0.0
+                                        ? static_cast<double>(static_cast<float>(reference.left[i]))
+                                        : reference.left[i];
+            worst = std::max(worst, std::abs(wav.left[i] - expected));
+        }
+        EXPECT_LE(worst, c.tolerance);
+        EXPECT_EQ(wav.left, wav.right);
+    }
+}
+
+TEST(Tool, TheDefaultRenderIsAKick) {
+    ScratchFolder folder;
+    const Wav wav = readWav(render(folder, "kick.wav", {"--format", "f64"}));
+    ASSERT_EQ(wav.info.frames, 96000);
+    ASSERT_EQ(wav.info.channels, 2);
+    EXPECT_EQ(wav.left, wav.right);
+    const std::vector<double>& s = wav.left;
+    const double top = peak(s, 0, s.size());
+    EXPECT_GT(top, 0.3);
+    EXPECT_LE(top, 0.97);  // the soft clip's ceiling
+    EXPECT_EQ(peak(s, 0, s.size()), peak(s, 0, 4800));  // loudest in the first 100 ms
+    // Swept down from well above the resting pitch to Kick A's 52 Hz.
+    const double early = zeroCrossingFrequency(s, 0, 960, 48000);
+    const double late = zeroCrossingFrequency(s, 9600, 24000, 48000);
+    EXPECT_GT(early, 2 * late);
+    EXPECT_NEAR(late, 52.0, 3.0);
+    // Gone by the end: 60 dB down over the last quarter second.
+    EXPECT_LT(peak(s, 84000, 96000), top * 1e-3);
+}
+
+}  // namespace
+}  // namespace tarrabel

@@ -1,0 +1,19 @@
+// One render of a job into one WAV file: the schedule goes to the backend, the
+// samples come back in chunks of whole blocks and go straight to the file, so
+// memory stays small whatever the length. The tool's main thread.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "RenderBackend.h"
+#include "RenderJob.h"
+
+namespace tarrabel {
+
+// The backend must be fresh (nothing rendered, nothing queued). On failure no
+// file is left at `output` that was not there before.
+bool renderToFile(const RenderJob& job, RenderBackend& backend,
+                  const std::filesystem::path& output, std::string& error);
+
+}  // namespace tarrabel

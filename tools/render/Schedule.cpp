@@ -1,0 +1,52 @@
+#include "Schedule.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarrabel {
+
+double sampleAt(double seconds, int rate) noexcept {
+    return std::floor(seconds * rate + 0.5);
+}
+
+std::int64_t frameCount(const RenderJob& job) noexcept {
+    return static_cast<std::int64_t>(sampleAt(job.length, job.rate));
+}
+
+std::vector<ScheduledEvent> schedule(const RenderJob& job, std::int64_t frames) {
+    std::vector<ScheduledEvent> events;
+    if (frames <= 0) {
+        return events;
+    }
+    for (const ParamSetting& s : job.settings) {
+        events.push_back({0, ScheduledEvent::Kind::point, s.index, s.value, 0, 0.0f});
+    }
+    const auto inRange = [frames](double sample) {
+        return sample >= 0.0 && sample < static_cast<double>(frames);
+    };
+    std::vector<ScheduledEvent> timed;
+    for (const ParamPoint& p : job.points) {
+        const double sample = sampleAt(p.time, job.rate);
+        if (inRange(sample)) {
+            timed.push_back({static_cast<std::int64_t>(sample), ScheduledEvent::Kind::point,
+                             p.index, p.value, 0, 0.0f});
+        }
+    }
+    for (const Hit& h : job.hits) {
+        const double sample = sampleAt(h.time, job.rate);
+        if (inRange(sample)) {
+            timed.push_back({static_cast<std::int64_t>(sample), ScheduledEvent::Kind::noteOn, 0,
+                             0.0, h.note, h.velocity});
+        }
+    }
+    // Points were added before hits, so a stable sort by sample alone keeps points
+    // first at each sample and the command line's order within each kind.
+    std::stable_sort(timed.begin(), timed.end(),
+                     [](const ScheduledEvent& a, const ScheduledEvent& b) {
+                         return a.sample < b.sample;
+                     });
+    events.insert(events.end(), timed.begin(), timed.end());
+    return events;
+}
+
+}  // namespace tarrabel
