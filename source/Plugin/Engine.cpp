@@ -1,1 +1,239 @@
-// placeholder, filled in by its owner
+#include "Plugin/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Plugin/FastMath.h"
+
+namespace tarrabel {
+namespace {
+
+constexpr double twoPi = 6.283185307179586;
+constexpr std::array<double, 4> combDelays{0.0437, 0.0611, 0.0797, 0.0973};  // s
+constexpr double highpassOmega = 188.49555921538757;                      // 2 pi 30 Hz
+constexpr double dcOmega = 75.39822368615503;                               // 2 pi 12 Hz
+constexpr double tailTime = 0.003;                                          // s
+constexpr double duckingTime = 0.14;                                        // s
+// Past this, exp(-sinceHit / 0.14) is below 1e-31 and 1 - 0.01 * ducking * it rounds to 1.
+constexpr double duckingOver = 10.0;  // s
+constexpr int duckingAnchorInterval = 15;
+constexpr double flushLimit = 1e-18;
+
+double flushed(double x) noexcept { return std::fabs(x) < flushLimit ? 0.0 : x; }
+
+// One step of a gain smoother. A smoother that no longer moves is put on its target (it is
+// within rounding of it), and one heading for 0 is flushed, so it never turns subnormal.
+double smoothed(double value, double target, double coefficient) noexcept {
+    const double next = value + (target - value) * coefficient;
+    return next == value ? target : flushed(next);
+}
+
+double decibels(double db) noexcept { return std::pow(10.0, db / 20.0); }
+
+constexpr unsigned at(unsigned base, unsigned offset) { return base + offset; }
+
+}  // namespace
+
+Engine::Engine() {
+    normalizedValues = defaultSound();
+    for (unsigned i = 0; i < paramCount; ++i) plainValues[i] = plain(i, normalizedValues[i]);
+}
+
+void Engine::prepare(double rate) {
+    // The processor limits the rate; anything else still gets delay lines of a sane size.
+    if (!(rate >= 8000.0)) rate = 8000.0;
+    rate = std::min(rate, 384000.0);
+    sampleRate = rate;
+    longestComb = 0;
+    for (unsigned i = 0; i < combs.size(); ++i) {
+        combs[i].assign(static_cast<std::size_t>(combDelays[i] * rate) + 1, 0.0);
+        longestComb = std::max(longestComb, combs[i].size());
+    }
+    highpass = 1.0 - std::exp(-highpassOmega / rate);
+    combIndex.fill(0);
+    combLow.fill(0.0);
+    rumbleLow = rumbleHigh = 0.0;
+    combQuietSamples = longestComb;
+    ready = true;
+    smoothing = 1.0 - std::exp(-1.0 / (0.005 * rate));
+    dcPole = std::exp(-dcOmega / rate);
+    subStepRate = 2.0 * rate;
+    outputStep = 1.0 / rate;
+    tailStep = 1.0 / (2.0 * rate * tailTime);
+    duckingRatio = std::exp(-1.0 / (duckingTime * rate));
+    update();
+}
+
+void Engine::update() noexcept {
+    const double& sr = sampleRate;
+    const auto& p = plainValues;
+    levelTarget[0] =
+        p[at(layerBaseA, enabledOffset)] > 0.5 ? decibels(p[at(layerBaseA, levelOffset)]) : 0.0;
+    levelTarget[1] =
+        p[at(layerBaseB, enabledOffset)] > 0.5 ? decibels(p[at(layerBaseB, levelOffset)]) : 0.0;
+    outputTarget = p[bypassIndex] > 0.5 ? 0.0 : decibels(p[outputIndex]);
+    rumbleMixTarget = 0.01 * p[rumbleMixIndex];
+    masterDrive = decibels(p[masterDriveIndex]);
+    masterTone = 1.0 - std::exp(-twoPi * std::min(p[masterToneIndex], 0.43 * sr) / (2.0 * sr));
+    if (!ready) return;
+    for (unsigned i = 0; i < combs.size(); ++i) {
+        const double length = static_cast<double>(combs[i].size());
+        combFeedback[i] = std::pow(0.001, length / sr / p[rumbleDecayIndex]);
+    }
+    damping = 1.0 - std::exp(-twoPi * std::min(p[rumbleToneIndex], 0.4 * sr) / sr);
+}
+
+void Engine::reset() noexcept {
+    voices.fill(KickVoice{});
+    tails.fill(KickVoice{});
+    tailGain.fill(0.0);
+    for (auto& line : combs) std::fill(line.begin(), line.end(), 0.0);
+    combIndex.fill(0);
+    combLow.fill(0.0);
+    combQuietSamples = longestComb;
+    rumbleLow = rumbleHigh = 0.0;
+    masterTone1 = masterTone2 = 0.0;
+    dcIn = dcOut = 0.0;
+    fadeStep = 0.0;
+    fade = 1.0;
+    sinceHit = 1000.0;
+    ducking = 0.0;
+    duckingStepsToAnchor = 0;
+    output = outputTarget;
+    rumbleMix = rumbleMixTarget;
+    level = levelTarget;
+    normalizedValues[auditionTriggerIndex] = 0.0;
+    plainValues[auditionTriggerIndex] = plain(auditionTriggerIndex, 0.0);
+    normalizedValues[pitchBendIndex] = normalized(pitchBendIndex, specs[pitchBendIndex].defaultValue);
+    plainValues[pitchBendIndex] = 0.0;
+}
+
+void Engine::trigger(double velocity, double semitones) noexcept {
+    constexpr std::array<unsigned, 2> bases{layerBaseA, layerBaseB};
+    for (unsigned layer = 0; layer < 2; ++layer) {
+        tails[layer] = voices[layer];
+        tailGain[layer] = 1.0;
+        voices[layer].start(plainValues, bases[layer], velocity, semitones, sampleRate);
+    }
+    fadeStep = 0.0;
+    sinceHit = 0.0;
+    fade = 1.0;
+    duckingStepsToAnchor = 0;
+}
+
+bool Engine::quiet() const noexcept {
+    return !voices[0].active && !voices[1].active && tailGain[0] == 0.0 && tailGain[1] == 0.0 &&
+           masterTone1 == 0.0 && masterTone2 == 0.0 && dcIn == 0.0 && dcOut == 0.0 &&
+           rumbleLow == 0.0 && rumbleHigh == 0.0 && combQuietSamples >= longestComb &&
+           level[0] == levelTarget[0] && level[1] == levelTarget[1] && output == outputTarget &&
+           rumbleMix == rumbleMixTarget;
+}
+
+StereoSample Engine::tick() noexcept {
+    if (!ready) return {0.0, 0.0};
+    const double nextFade = fade - fadeStep;
+    if (quiet()) {
+        sinceHit += outputStep;
+        fade = nextFade > 0.0 ? nextFade : 0.0;
+        duckingStepsToAnchor = 0;
+        return {0.0, 0.0};
+    }
+
+    for (unsigned layer = 0; layer < 2; ++layer) {
+        level[layer] = smoothed(level[layer], levelTarget[layer], smoothing);
+    }
+    output = smoothed(output, outputTarget, smoothing);
+    rumbleMix = smoothed(rumbleMix, rumbleMixTarget, smoothing);
+
+    const double crusherMix = 0.01 * plainValues[crusherMixIndex];
+    if (crusherMix > 0.0 && plainValues[bitDepthIndex] != cachedBitDepth) {
+        cachedBitDepth = plainValues[bitDepthIndex];
+        crushSteps = std::pow(2.0, cachedBitDepth - 1.0);
+    }
+    if (masterDrive != cachedMasterDrive) {
+        cachedMasterDrive = masterDrive;
+        masterDriveNormal = 1.0 / std::tanh(masterDrive);
+    }
+
+    double dry = 0.0;
+    for (int sub = 0; sub < 2; ++sub) {
+        double x = 0.0;
+        for (unsigned layer = 0; layer < 2; ++layer) {
+            double v = voices[layer].active ? voices[layer].tick(subStepRate) : 0.0;
+            const double g = tailGain[layer];
+            if (g > 0.0) {
+                v += (tails[layer].active ? tails[layer].tick(subStepRate) : 0.0) * g;
+                tailGain[layer] = std::max(0.0, g - tailStep);
+            }
+            x += v * level[layer];
+        }
+        if (crusherMix > 0.0) x += (std::round(crushSteps * x) / crushSteps - x) * crusherMix;
+        x = fastTanh(x * masterDrive) * masterDriveNormal;
+        masterTone1 = flushed(masterTone1 + (x - masterTone1) * masterTone);
+        const double y = masterTone2 + (masterTone1 - masterTone2) * masterTone;
+        if (std::fabs(y) < flushLimit) {
+            masterTone2 = 0.0;
+        } else {
+            masterTone2 = y;
+            dry += 0.5 * y;
+        }
+    }
+
+    sinceHit += outputStep;
+
+    // Rumble combs; while their lines hold only zeros and nothing comes in, they rest.
+    const double input = 0.23 * dry;
+    double combSum = 0.0;
+    if (input != 0.0 || combQuietSamples < longestComb) {
+        bool silent = true;
+        for (unsigned i = 0; i < combs.size(); ++i) {
+            std::vector<double>& line = combs[i];
+            if (line.empty()) continue;
+            std::size_t j = combIndex[i];
+            const double s = line[j];
+            const double low = flushed(combLow[i] + (s - combLow[i]) * damping);
+            combLow[i] = low;
+            const double written = flushed(low * combFeedback[i] + input);
+            line[j] = written;
+            combIndex[i] = ++j == line.size() ? 0 : j;
+            combSum += s;
+            silent = silent && written == 0.0 && low == 0.0;
+        }
+        combQuietSamples = silent ? combQuietSamples + 1 : 0;
+    }
+
+    double wet = 0.0;
+    if (combSum != 0.0 || rumbleLow != 0.0 || rumbleHigh != 0.0) {
+        rumbleLow = flushed(rumbleLow + (combSum - rumbleLow) * damping);
+        const double h = rumbleHigh + (rumbleLow - rumbleHigh) * highpass;
+        double saturatorInput = 0.0;
+        if (std::fabs(h) < flushLimit) {
+            rumbleHigh = 0.0;
+            saturatorInput = rumbleLow * 1.8;
+        } else {
+            rumbleHigh = h;
+            saturatorInput = (rumbleLow - h) * 1.8;
+        }
+        if (rumbleMix != 0.0) wet = fastTanh(saturatorInput);
+    }
+
+    if (sinceHit < duckingOver) {
+        const bool anchor = duckingStepsToAnchor == 0;
+        ducking = anchor ? std::exp(-sinceHit / duckingTime) : ducking * duckingRatio;
+        duckingStepsToAnchor = anchor ? duckingAnchorInterval : duckingStepsToAnchor - 1;
+    } else {
+        ducking = 0.0;
+    }
+    const double duck = 1.0 - 0.01 * plainValues[rumbleDuckingIndex] * ducking;
+    const double z = rumbleMix * wet * duck + dry;
+
+    const double y = flushed(dcPole * dcOut + (z - dcIn));
+    dcIn = z;
+    dcOut = y;
+
+    fade = nextFade > 0.0 ? nextFade : 0.0;
+    const double out = fastTanh(y * output / 0.97) * 0.97 * fade;
+    return {out, out};
+}
+
+}  // namespace tarrabel

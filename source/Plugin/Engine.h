@@ -66,6 +66,28 @@ public:
     double fadeStep = 0.0;  // taken off `fade` per output sample; 0 when not fading
     bool ready = false;
     double sampleRate = 48000.0;
+
+private:
+    // Nothing is sounding or moving: the next sample is exactly 0 and only the clocks advance.
+    bool quiet() const noexcept;
+
+    // Set by prepare from the rate.
+    double subStepRate = 96000.0;       // 2 * sampleRate
+    double outputStep = 1.0 / 48000.0;  // 1 / sampleRate, s
+    double tailStep = 1.0 / 288.0;      // tail gain taken off per sub-step
+    double duckingRatio = 0.0;          // per-sample factor of the ducking decay
+    std::size_t longestComb = 0;        // samples
+    // Caches keyed by the value they derive from.
+    double cachedMasterDrive = 0.0;
+    double masterDriveNormal = 1.0;  // 1 / tanh(masterDrive)
+    double cachedBitDepth = 0.0;
+    double crushSteps = 0.0;  // 2^(bit depth - 1)
+    // exp(-sinceHit / 0.14) as a running product, recomputed exactly every few samples.
+    double ducking = 0.0;
+    int duckingStepsToAnchor = 0;
+    // Consecutive samples in which every comb wrote 0 with a settled damping filter; from
+    // the longest line's length on, all lines hold zeros and the combs can rest.
+    std::size_t combQuietSamples = 0;
 };
 
 }  // namespace tarrabel

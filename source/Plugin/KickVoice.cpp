@@ -1,1 +1,168 @@
-// placeholder, filled in by its owner
+#include "Plugin/KickVoice.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Plugin/FastMath.h"
+#include "Plugin/Oscillator.h"
+
+namespace tarrabel {
+namespace {
+
+constexpr double twoPi = 6.283185307179586;
+constexpr double ln1000 = 6.907755278982137;  // a fall by 60 dB
+constexpr double ln2 = 0.6931471805599453;
+constexpr double expMinus5 = 0.006737946999085467;
+constexpr double oneMinusExpMinus5 = 0.9932620530009145;
+constexpr double clickHighOmega = 2199.114857512855;  // 2 pi 350 Hz
+constexpr double clickFadeIn = 0.00015;                // s
+constexpr double endFade = 0.025;                      // s
+constexpr double flushLimit = 1e-18;
+// Below this sweep * level, 2^(sweep * level / 12) rounds to exactly 1.
+constexpr double sweepNegligible = 6e-16;
+// Below this the click adds less than 1e-28 to the drive input.
+constexpr double clickNegligible = 1e-30;
+// Steps between exact recomputations of the running exponentials.
+constexpr int32_t anchorInterval = 15;
+
+double flushed(double x) noexcept { return std::fabs(x) < flushLimit ? 0.0 : x; }
+
+// One-pole lowpass coefficient for `hz` at `rate`, limited to 0.43 of the rate.
+double lowpassCoefficient(double hz, double rate) noexcept {
+    return 1.0 - std::exp(-twoPi * std::min(hz, 0.43 * rate) / rate);
+}
+
+int32_t waveformOf(double value) noexcept {
+    return std::isfinite(value) && std::fabs(value) < 1e9 ? static_cast<int32_t>(value) : sineWave;
+}
+
+}  // namespace
+
+void KickVoice::start(const std::array<double, paramCount>& plainValues, unsigned base,
+                      double velocity, double semitones, double sampleRate) noexcept {
+    const double* p = plainValues.data() + base;
+    const double rate = 2.0 * sampleRate;
+    time = 0.0;
+    seed = 0x7134AB91u;
+    clickLow = clickHigh = tone1 = tone2 = 0.0;
+    active = p[enabledOffset] >= 0.5;
+    frequency = p[pitchOffset] * std::exp2(semitones / 12.0);
+    sweep = p[pitchSweepOffset];
+    pitchDecay = p[pitchDecayOffset] * 0.001;
+    attack = p[attackOffset] * 0.001;
+    hold = p[holdOffset] * 0.001;
+    decay = p[decayOffset] * 0.001;
+    curve = p[decayCurveOffset];
+    clickAmount = p[clickAmountOffset] * 0.01;
+    clickLength = p[clickLengthOffset] * 0.001;
+    clickTone = lowpassCoefficient(p[clickToneOffset], rate);
+    tone = lowpassCoefficient(p[toneOffset], rate);
+    drive = std::pow(10.0, p[driveOffset] / 20.0);
+    waveform = waveformOf(p[waveformOffset]);
+    offset = p[startOffsetOffset] * 0.001;
+    const double turns = p[phaseOffset] / 360.0;
+    phase = turns - std::floor(turns);
+    polarity = p[polarityOffset] > 0.5 ? -1.0 : 1.0;
+    const double sensitivity = plainValues[velocitySensitivityIndex] * 0.01;
+    velocityGain = (1.0 - sensitivity) + sensitivity * velocity;
+
+    sweepDone = !(sweep >= sweepNegligible);
+    clickDone = !(clickAmount > 0.0);
+    setRate(rate);
+}
+
+void KickVoice::setRate(double rate) noexcept {
+    cachedRate = rate;
+    step = 1.0 / rate;
+    clickHighCoefficient = 1.0 - std::exp(-clickHighOmega / rate);
+    frequencyCap = 0.42 * rate;
+    harmonicLimit = 0.44 * rate;
+    sweepExponent = sweep * ln2 / 12.0;
+    driveNormal = 1.0 / std::tanh(drive);
+    sweepRatio = std::exp(-ln1000 / (pitchDecay * rate));
+    clickRatio = std::exp(-ln1000 / (clickLength * rate));
+    decayRatio = std::exp(-5.0 / (decay * rate));
+    stepsToAnchor = 0;
+    decayRunning = false;
+}
+
+double KickVoice::tick(double rate) noexcept {
+    if (!active) return 0.0;
+    if (rate != cachedRate) setRate(rate);
+    const double t0 = time;
+    time = t0 + step;
+    const double t = t0 - offset;
+    if (t < 0.0) return 0.0;  // start delay
+
+    const bool anchor = stepsToAnchor == 0;
+    stepsToAnchor = anchor ? anchorInterval : stepsToAnchor - 1;
+
+    const double a = attack;
+    const double h = hold;
+    const double d = decay;
+    double env = 0.0;
+    if (t < a) {
+        env = t / a;
+    } else if (t < a + h) {
+        env = 1.0;
+    } else {
+        const double u = (t - a - h) / d;
+        if (u < 1.0) {
+            double level = 0.0;
+            if (curve == 1.0) {
+                decayLevel = anchor || !decayRunning ? std::exp(-5.0 * u) : decayLevel * decayRatio;
+                decayRunning = true;
+                level = decayLevel;
+            } else {
+                level = fastExp(-5.0 * std::pow(u, curve));
+            }
+            env = (level - expMinus5) / oneMinusExpMinus5;
+            if (!(env > 0.0)) env = 0.0;
+        }
+    }
+    if (t > a + h + d + endFade) {
+        active = false;
+        return 0.0;
+    }
+
+    double f = frequency;
+    if (!sweepDone) {
+        sweepLevel = anchor ? std::exp(-ln1000 * t / pitchDecay) : sweepLevel * sweepRatio;
+        if (sweep * sweepLevel < sweepNegligible) {
+            sweepDone = true;
+        } else {
+            f = frequency * fastExp(sweepExponent * sweepLevel);
+        }
+    }
+    f = std::min(f, frequencyCap);
+    const double dt = f / rate;
+    const double p = phase;
+    // The oscillator only matters while the envelope is open.
+    const double voiced = env > 0.0 ? oscillator(waveform, p, dt, f, harmonicLimit) * env : 0.0;
+    const double next = p + dt;  // below 1.42
+    phase = next >= 1.0 ? next - 1.0 : next;
+
+    double click = 0.0;
+    if (!clickDone) {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        const double noise = seed * 0x1p-31 - 1.0;
+        clickLow += (noise - clickLow) * clickTone;
+        clickHigh += clickHighCoefficient * (clickLow - clickHigh);
+        clickLevel = anchor ? std::exp(-ln1000 * t / clickLength) : clickLevel * clickRatio;
+        const double envelope = clickLevel * std::min(t / clickFadeIn, 1.0);
+        click = (clickLow - clickHigh) * clickAmount * 1.3 * envelope;
+        if (clickLevel < clickNegligible) clickDone = true;
+    }
+
+    const double x = fastTanh((click + voiced) * drive) * driveNormal;
+    tone1 = flushed(tone1 + (x - tone1) * tone);
+    tone2 = flushed(tone2 + (tone1 - tone2) * tone);
+
+    const double e = (t - a - h - d) / endFade;
+    const double g = e < 0.0 ? 1.0 : (e > 1.0 ? 0.0 : 1.0 - e);
+    return tone2 * velocityGain * polarity * g;
+}
+
+}  // namespace tarrabel

@@ -42,6 +42,34 @@ public:
     double tone2 = 0.0;
     int32_t waveform = 0;  // 0 sine, 1 triangle, 2 square, 3 saw
     uint32_t seed = 0x7134AB91u;
+
+private:
+    // Recomputes what depends on the rate and the hit, and re-anchors the running values.
+    void setRate(double rate) noexcept;
+
+    // Values fixed for the hit at one rate (set by start, or by tick when the rate changes).
+    double cachedRate = 0.0;  // 0: nothing cached yet
+    double step = 0.0;        // 1 / rate, s
+    double clickHighCoefficient = 0.0;
+    double frequencyCap = 0.0;   // Hz
+    double harmonicLimit = 0.0;  // Hz, the triangle's
+    double sweepExponent = 0.0;  // sweep * ln 2 / 12
+    double driveNormal = 1.0;    // 1 / tanh(drive)
+    // The three exponential decays (sweep, click, decay envelope with curve 1) run as
+    // products with their per-step ratio and are recomputed exactly every few steps, so
+    // their rounding cannot build up.
+    double sweepLevel = 0.0;
+    double sweepRatio = 0.0;
+    double clickLevel = 0.0;
+    double clickRatio = 0.0;
+    double decayLevel = 0.0;
+    double decayRatio = 0.0;
+    int32_t stepsToAnchor = 0;
+    bool decayRunning = false;  // decayLevel holds the previous step's value
+    // Set once the sweep no longer moves the pitch by a rounding step, and once the click
+    // has fallen below 1e-30: from then on their work is skipped.
+    bool sweepDone = false;
+    bool clickDone = false;
 };
 
 }  // namespace tarrabel
