@@ -8,7 +8,14 @@
 #include "Plugin/ParamText.h"
 #include "base/source/fstreamer.h"
 #include "pluginterfaces/base/ustring.h"
+#include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
+
+// The installed SDK's interface-id sources leave out the view interface, which the SDK's
+// edit controller and plug-in view refer to.
+namespace Steinberg {
+DEF_CLASS_IID(IPlugView)
+}
 
 namespace tarrabel {
 namespace {
@@ -69,6 +76,9 @@ FUnknown* Controller::createInstance(void* /*context*/) {
 }
 
 tresult PLUGIN_API Controller::initialize(FUnknown* context) {
+    // The base refuses a second initialize only when it was given a context; without one
+    // the units and parameters would be registered twice.
+    if (getParameterCount() > 0 || getUnitCount() > 0) return kResultFalse;
     const tresult result = EditControllerEx1::initialize(context);
     if (result != kResultOk) return result;
 
