@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     require(error.empty());
     const SoundValues defaults = defaultSound();
-    for (unsigned i = soundParamCount; i < paramCount; ++i) require(preset.values[i] == defaults[i]);
+    for (unsigned i = soundParamCount; i < paramCount; ++i)
+        require(preset.values[i] == defaults[i]);
 
     std::vector<uint8_t> encoded;
     require(encodePreset(preset, encoded, error));

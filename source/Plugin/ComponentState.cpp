@@ -15,8 +15,7 @@ bool readState(Steinberg::IBStream* stream, SoundValues& values) {
     uint32 tag = 0;
     uint32 version = 0;
     uint32 count = 0;
-    if (!streamer.readInt32u(tag) || !streamer.readInt32u(version) ||
-        !streamer.readInt32u(count))
+    if (!streamer.readInt32u(tag) || !streamer.readInt32u(version) || !streamer.readInt32u(count))
         return false;
     if (tag != stateTag || version != stateVersion) return false;
     if (count > paramCount) return false;

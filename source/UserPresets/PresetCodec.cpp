@@ -112,8 +112,7 @@ bool encodePreset(const UserPreset& preset, std::vector<uint8_t>& bytes, std::st
         }
     }
     std::vector<uint8_t> encoded;
-    encoded.reserve(headerSize + preset.name.size() + recordSize * soundParamCount +
-                    checksumSize);
+    encoded.reserve(headerSize + preset.name.size() + recordSize * soundParamCount + checksumSize);
     encoded.insert(encoded.end(), magic.begin(), magic.end());
     putU32(encoded, formatVersion);
     putU32(encoded, static_cast<uint32_t>(preset.name.size()));

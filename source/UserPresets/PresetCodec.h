@@ -13,7 +13,7 @@
 namespace tarrabel {
 
 struct UserPreset {
-    std::string name;                    // UTF-8, 1..512 bytes when valid
+    std::string name;                     // UTF-8, 1..512 bytes when valid
     SoundValues values = defaultSound();  // normalized; only 0..46 belong to the preset
 };
 

@@ -1,5 +1,3 @@
-#include "UserPresets/PresetCodec.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -10,6 +8,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "UserPresets/PresetCodec.h"
 
 namespace tarrabel {
 namespace {
@@ -96,7 +96,9 @@ UserPreset previous() {
     return preset;
 }
 
-bool sameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+bool sameBits(double a, double b) {
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
 
 struct Decoded {
     bool ok;
@@ -146,8 +148,8 @@ TEST(PresetEncoder, FourByteNameGives592BytesInTheFixedLayout) {
     const Bytes& b = e.bytes;
     ASSERT_EQ(b.size(), 592u);
 
-    const Bytes header{'T', 'A', 'R', 'R', 'A', 'B', 'E', 'L', 1, 0, 0, 0, 4, 0, 0, 0,
-                       47, 0, 0, 0, 'K', 'i', 'c', 'k'};
+    const Bytes header{'T', 'A', 'R', 'R', 'A', 'B', 'E', 'L', 1,   0,   0,   0,
+                       4,   0,   0,   0,   47,  0,   0,   0,   'K', 'i', 'c', 'k'};
     EXPECT_EQ(Bytes(b.begin(), b.begin() + 24), header);
     // Record 0: key 0, then "A Enabled" = 1.0 least significant byte first.
     const Bytes firstRecord{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F};
@@ -224,11 +226,13 @@ const NameCase nameCases[] = {
     {"accents", "Gr\xC3\xBCne T\xC3\xBCr", true},
     {"4-byte character", "\xF0\x9F\xA5\x81 808", true},
     {"512 bytes", std::string(512, 'k'), true},
-    {"512 bytes of 2-byte characters", [] {
+    {"512 bytes of 2-byte characters",
+     [] {
          std::string s;
          for (int i = 0; i < 256; ++i) s += "\xC3\xA9";
          return s;
-     }(), true},
+     }(),
+     true},
     {"513 bytes", std::string(513, 'k'), false},
     {"511 bytes and a 2-byte character", std::string(511, 'k') + "\xC3\xA9", false},
 };
@@ -269,10 +273,11 @@ struct ValueCase {
 };
 
 const ValueCase valueCases[] = {
-    {0.0, true},   {1.0, true},         {-0.0, true},  {tiny, true},
-    {0.5, true},   {std::nextafter(1.0, 2.0), false},  {1.0000001, false},
-    {-0.5, false}, {-tiny, false},      {nan, false},  {inf, false},
-    {-inf, false}, {2.0, false},
+    {0.0, true},        {1.0, true},   {-0.0, true},
+    {tiny, true},       {0.5, true},   {std::nextafter(1.0, 2.0), false},
+    {1.0000001, false}, {-0.5, false}, {-tiny, false},
+    {nan, false},       {inf, false},  {-inf, false},
+    {2.0, false},
 };
 
 TEST(PresetValues, EncoderRefusesSoundSettingsOutsideZeroToOne) {
@@ -392,8 +397,8 @@ TEST(PresetDecoder, ReportsTheFirstFailingCheckAndLeavesThePresetAlone) {
         // A sequence cut off by the end of the name must not borrow the key's first byte.
         {"name cut off before a key that could end it",
          Layout{.name = "\xC3", .records = {{0x80, 0.5}}}.bytes(), badName},
-        {"bad name and duplicate key", Layout{.name = "\x80", .records = withExtra({0, 0.5})}.bytes(),
-         badName},
+        {"bad name and duplicate key",
+         Layout{.name = "\x80", .records = withExtra({0, 0.5})}.bytes(), badName},
 
         {"key 47", Layout{.records = {{47, 0.5}}}.bytes(), badKey},
         {"key 50", Layout{.records = {{3, 0.5}, {50, 0.5}}}.bytes(), badKey},
@@ -418,8 +423,10 @@ TEST(PresetDecoder, AnySingleByteChangeIsCaught) {
             SCOPED_TRACE(testing::Message() << "offset " << at << " xor " << int{flip});
             Bytes changed = valid;
             changed[at] ^= flip;
-            const std::string& expected =
-                at < 8 ? notPreset : at < 12 ? badVersion : at < 20 ? incomplete : damaged;
+            const std::string& expected = at < 8    ? notPreset
+                                          : at < 12 ? badVersion
+                                          : at < 20 ? incomplete
+                                                    : damaged;
             expectRejected(changed, expected);
         }
     }

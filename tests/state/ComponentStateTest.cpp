@@ -1,5 +1,3 @@
-#include "Plugin/ComponentState.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -8,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "Plugin/ComponentState.h"
 #include "ScriptedStream.h"
 #include "public.sdk/source/common/memorystream.h"
 
@@ -92,11 +91,11 @@ TEST(ComponentStateWriter, NullStreamIsAnInvalidArgument) {
 TEST(ComponentStateWriter, StopsAtTheFirstFailingWrite) {
     const Bytes full = written(defaultSound());
     constexpr int writes = 3 + 51;
-    for (auto failure : {test::ScriptedStream::Failure::refused,
-                         test::ScriptedStream::Failure::shortWrite}) {
+    for (auto failure :
+         {test::ScriptedStream::Failure::refused, test::ScriptedStream::Failure::shortWrite}) {
         for (int good = 0; good < writes; ++good) {
-            SCOPED_TRACE(testing::Message() << "good writes " << good << ", failure "
-                                            << static_cast<int>(failure));
+            SCOPED_TRACE(testing::Message()
+                         << "good writes " << good << ", failure " << static_cast<int>(failure));
             test::ScriptedStream stream(good, failure);
             EXPECT_EQ(writeState(&stream, defaultSound()), Steinberg::kResultFalse);
             EXPECT_EQ(stream.writeCalls(), good + 1);
@@ -172,10 +171,9 @@ TEST(ComponentStateReader, ValuesOutsideTheRangeAreLimitedNonFiniteOnesRejected)
     };
     const double lowest = std::numeric_limits<double>::denorm_min();
     const Case cases[] = {
-        {-0.25, true, 0.0},  {1.5, true, 1.0},     {1e308, true, 1.0},
-        {-1e308, true, 0.0}, {lowest, true, lowest}, {0.0, true, 0.0},
-        {1.0, true, 1.0},    {nan, false, 0},       {inf, false, 0},
-        {-inf, false, 0},
+        {-0.25, true, 0.0},     {1.5, true, 1.0}, {1e308, true, 1.0}, {-1e308, true, 0.0},
+        {lowest, true, lowest}, {0.0, true, 0.0}, {1.0, true, 1.0},   {nan, false, 0},
+        {inf, false, 0},        {-inf, false, 0},
     };
     // The same value first, in the middle and last, and at a transient control,
     // where a non-finite value still rejects the stream.
@@ -198,12 +196,12 @@ TEST(ComponentStateReader, ValuesOutsideTheRangeAreLimitedNonFiniteOnesRejected)
 TEST(ComponentStateReader, RejectsForeignHeaders) {
     const auto values = distinctValues(51);
     const Bytes cases[] = {
-        stateBytes(51, values, 2),                       // a later format
+        stateBytes(51, values, 2),  // a later format
         stateBytes(51, values, 0),
-        stateBytes(51, values, 1, 0x53425254),           // tag written big-endian
-        stateBytes(51, values, 1, 0x54524243),           // the controller's "TRBC"
+        stateBytes(51, values, 1, 0x53425254),  // tag written big-endian
+        stateBytes(51, values, 1, 0x54524243),  // the controller's "TRBC"
         stateBytes(0xFFFFFFFF, values),
-        stateBytes(0x00000033u << 24, values),           // count written big-endian
+        stateBytes(0x00000033u << 24, values),  // count written big-endian
     };
     for (const Bytes& bytes : cases) {
         const Reading r = read(bytes);

@@ -18,7 +18,8 @@ public:
     const std::vector<uint8_t>& bytes() const { return bytes_; }
     int writeCalls() const { return writeCalls_; }
 
-    Steinberg::tresult PLUGIN_API read(void*, Steinberg::int32, Steinberg::int32* numBytesRead) override {
+    Steinberg::tresult PLUGIN_API read(void*, Steinberg::int32,
+                                       Steinberg::int32* numBytesRead) override {
         if (numBytesRead) *numBytesRead = 0;
         return Steinberg::kResultFalse;
     }
@@ -36,7 +37,8 @@ public:
         if (numBytesWritten) *numBytesWritten = accepted;
         return result;
     }
-    Steinberg::tresult PLUGIN_API seek(Steinberg::int64, Steinberg::int32, Steinberg::int64*) override {
+    Steinberg::tresult PLUGIN_API seek(Steinberg::int64, Steinberg::int32,
+                                       Steinberg::int64*) override {
         return Steinberg::kResultFalse;
     }
     Steinberg::tresult PLUGIN_API tell(Steinberg::int64* pos) override {
