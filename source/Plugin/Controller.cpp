@@ -51,9 +51,12 @@ int32 hostFlags(unsigned index) {
     switch (index) {
         case pitchBendIndex:
         case auditionTriggerIndex:
-        case allSoundsOffIndex: return ParameterInfo::kIsHidden;
-        case bypassIndex: return ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass;
-        default: return ParameterInfo::kCanAutomate;
+        case allSoundsOffIndex:
+            return ParameterInfo::kIsHidden;
+        case bypassIndex:
+            return ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass;
+        default:
+            return ParameterInfo::kCanAutomate;
     }
 }
 
@@ -112,11 +115,11 @@ tresult PLUGIN_API Controller::getState(IBStream* state) {
     }
     IBStreamer streamer(state, kLittleEndian);
     const auto length = static_cast<uint32>(payload.size());
-    if (!streamer.writeInt32u(controllerStateTag) || !streamer.writeInt32u(controllerStateVersion) ||
-        !streamer.writeInt32u(length))
+    if (!streamer.writeInt32u(controllerStateTag) ||
+        !streamer.writeInt32u(controllerStateVersion) || !streamer.writeInt32u(length))
         return kResultFalse;
-    if (length > 0 && streamer.writeRaw(payload.data(), static_cast<int32>(length)) !=
-                          static_cast<TSize>(length))
+    if (length > 0 &&
+        streamer.writeRaw(payload.data(), static_cast<int32>(length)) != static_cast<TSize>(length))
         return kResultFalse;
     return kResultOk;
 }
@@ -179,9 +182,14 @@ tresult PLUGIN_API Controller::getMidiControllerAssignment(int32 busIndex, int16
     if (busIndex != 0 || channel != 0) return kResultFalse;
     switch (midiControllerNumber) {
         case kCtrlAllSoundsOff:
-        case kCtrlAllNotesOff: id = allSoundsOffIndex; return kResultOk;
-        case kPitchBend: id = pitchBendIndex; return kResultOk;
-        default: return kResultFalse;
+        case kCtrlAllNotesOff:
+            id = allSoundsOffIndex;
+            return kResultOk;
+        case kPitchBend:
+            id = pitchBendIndex;
+            return kResultOk;
+        default:
+            return kResultFalse;
     }
 }
 

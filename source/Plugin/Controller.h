@@ -25,7 +25,7 @@ public:
     static Steinberg::FUnknown* createInstance(void* context);
 
     DEFINE_INTERFACES
-        DEF_INTERFACE(Steinberg::Vst::IMidiMapping)
+    DEF_INTERFACE(Steinberg::Vst::IMidiMapping)
     END_DEFINE_INTERFACES(EditControllerEx1)
     REFCOUNT_METHODS(EditControllerEx1)
     OBJ_METHODS(Controller, EditControllerEx1)

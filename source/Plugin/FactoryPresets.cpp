@@ -10,6 +10,7 @@ struct CatalogueRow {
     int32_t tempo;
 };
 
+// clang-format off
 constexpr std::array<CatalogueRow, factoryPresetCount> catalogue{{
     {"01  Warehouse 909", "Raw techno", "Punch medium, attaque claire, corps rond.", 136},
     {"02  Deep Current", "Deep techno", "Grave profond, attaque douce, queue ample.", 124},
@@ -32,18 +33,22 @@ constexpr std::array<CatalogueRow, factoryPresetCount> catalogue{{
     {"19  Hardcore Impact", "Hardcore", "Saturation lourde et attaque agressive.", 180},
     {"20  Hardstyle Tail", "Hardstyle", "Attaque dure et queue tonale distordue.", 150},
 }};
+// clang-format on
 
 constexpr unsigned inA(LayerOffset offset) { return unsigned{layerBaseA} + offset; }
 constexpr unsigned inB(LayerOffset offset) { return unsigned{layerBaseB} + offset; }
 
 // Every row sets these twelve layer parameters (plain values below, in this column order).
+// clang-format off
 constexpr std::array<unsigned, 12> layerColumns{
     inA(pitchOffset), inA(pitchSweepOffset), inA(pitchDecayOffset),
     inA(decayOffset), inA(driveOffset),      inA(clickAmountOffset),
     inB(pitchOffset), inB(pitchSweepOffset), inB(pitchDecayOffset),
     inB(decayOffset), inB(levelOffset),      inB(clickAmountOffset),
 };
+// clang-format on
 
+// clang-format off
 constexpr double layerValues[factoryPresetCount][layerColumns.size()] = {
     {52, 36, 45, 430, 7, 20, 84, 24, 18, 110, -14, 42},
     {42, 22, 72, 850, 2, 5, 67, 12, 30, 160, -22, 12},
@@ -66,6 +71,7 @@ constexpr double layerValues[factoryPresetCount][layerColumns.size()] = {
     {49, 57, 25, 340, 29, 55, 128, 44, 8, 98, -12, 90},
     {46, 49, 38, 780, 28, 45, 100, 42, 9, 90, -10, 83},
 };
+// clang-format on
 
 // The values some rows set beyond the twelve: row number (1-based), parameter, plain value.
 struct FurtherValue {
@@ -82,6 +88,7 @@ constexpr unsigned driveB = inB(driveOffset);
 constexpr unsigned waveformB = inB(waveformOffset);
 constexpr unsigned startOffsetB = inB(startOffsetOffset);
 
+// clang-format off
 constexpr FurtherValue furtherValues[] = {
     {2, toneA, 1600}, {2, outputIndex, -3},
     {3, decayCurveA, 0.85}, {3, masterDriveIndex, 3},
@@ -109,6 +116,7 @@ constexpr FurtherValue furtherValues[] = {
     {20, holdA, 25}, {20, decayCurveA, 1.8}, {20, toneA, 3700}, {20, waveformA, 1},
     {20, driveB, 25}, {20, masterDriveIndex, 11}, {20, outputIndex, -9},
 };
+// clang-format on
 
 std::array<FactoryPreset, factoryPresetCount> buildPresets() {
     std::array<FactoryPreset, factoryPresetCount> table{};

@@ -23,8 +23,8 @@ using Steinberg::uint32;
 // One call the controller made on the host's component handler.
 struct HandlerCall {
     enum Kind { begin, perform, end, startGroup, finishGroup, dirty, restart, openEditor } kind;
-    uint32 id = 0;      // begin/perform/end
-    double value = 0;   // perform: the value; dirty: 1 or 0; restart: the flags
+    uint32 id = 0;     // begin/perform/end
+    double value = 0;  // perform: the value; dirty: 1 or 0; restart: the flags
     bool operator==(const HandlerCall&) const = default;
 };
 
@@ -127,7 +127,9 @@ public:
                                                            : Steinberg::kResultFalse;
     }
     tresult PLUGIN_API seek(int64 pos, int32 mode, int64* result) override {
-        int64 base = mode == kIBSeekCur ? int64(position) : mode == kIBSeekEnd ? int64(bytes.size()) : 0;
+        int64 base = mode == kIBSeekCur   ? int64(position)
+                     : mode == kIBSeekEnd ? int64(bytes.size())
+                                          : 0;
         if (base + pos < 0) return Steinberg::kResultFalse;
         position = static_cast<std::size_t>(base + pos);
         if (result) *result = int64(position);

@@ -69,7 +69,8 @@ TEST_F(CurrentPresetTest, IndicesOutsideTheTableDoNothing) {
     controller->loadPreset(4);
     controller->rememberUserPreset(fat());
     handler.calls.clear();
-    for (int index : {-1, 20, 21, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
+    for (int index :
+         {-1, 20, 21, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
         controller->loadPreset(index);
         EXPECT_TRUE(handler.calls.empty()) << index;
         EXPECT_EQ(controller->userPreset.name, "Fat") << index;
@@ -196,7 +197,7 @@ TEST(CurrentPresetWithoutGroupEdits, AHostWithoutTheExtendedHandlerStillGetsEver
     controller->setComponentHandler(&plainHandler);
     controller->loadPreset(3);
     std::vector<HandlerCall> expected = groupEditOf(presets()[3].values);
-    expected.erase(expected.begin());     // no group edit start
+    expected.erase(expected.begin());      // no group edit start
     expected.resize(expected.size() - 2);  // nor its finish, nor a dirty flag
     EXPECT_EQ(plainHandler.calls, expected);
     EXPECT_EQ(controller->presetTitle(), "04  Peak Time");

@@ -21,6 +21,7 @@ struct ExpectedPreset {
     std::initializer_list<std::pair<unsigned, double>> plainValues;  // index, plain value
 };
 
+// clang-format off
 const ExpectedPreset expectedPresets[] = {
     {"01  Warehouse 909", "Raw techno", 136, "Punch medium, attaque claire, corps rond.",
      {{2, 52}, {3, 36}, {4, 45}, {7, 430}, {12, 7}, {9, 20}, {20, 84}, {21, 24}, {22, 18}, {25, 110}, {19, -14}, {27, 42}}},
@@ -63,6 +64,7 @@ const ExpectedPreset expectedPresets[] = {
     {"20  Hardstyle Tail", "Hardstyle", 150, "Attaque dure et queue tonale distordue.",
      {{2, 46}, {3, 49}, {4, 38}, {7, 780}, {12, 28}, {9, 45}, {20, 100}, {21, 42}, {22, 9}, {25, 90}, {19, -10}, {27, 83}, {6, 25}, {8, 1.8}, {13, 3700}, {14, 1}, {30, 25}, {36, 11}, {45, -9}}},
 };
+// clang-format on
 
 TEST(FactoryPresets, EveryRowMatchesTheCatalogueAndItsPlainValues) {
     const auto& table = presets();
@@ -82,7 +84,8 @@ TEST(FactoryPresets, EveryRowMatchesTheCatalogueAndItsPlainValues) {
         for (unsigned i = 0; i < paramCount; ++i) {
             // Stored as the normalized value of the plain value, nothing rounded on the way.
             EXPECT_EQ(row.values[i], normalized(i, plainValues[i])) << "parameter " << i;
-            EXPECT_NEAR(plain(i, row.values[i]), plainValues[i], 1e-9 * (1 + std::abs(plainValues[i])))
+            EXPECT_NEAR(plain(i, row.values[i]), plainValues[i],
+                        1e-9 * (1 + std::abs(plainValues[i])))
                 << "parameter " << i;
         }
     }

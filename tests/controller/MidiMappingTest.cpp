@@ -33,8 +33,8 @@ TEST_F(MidiMappingTest, MapsOnlyPitchBendAndTheAllOffControllersOnBusZeroChannel
         {0, 0, kCtrlOmniModeOff, false, 0},      // 124
         {0, 0, kCtrlBankSelectMSB, false, 0},
         {0, 0, kCtrlVolume, false, 0},
-        {0, 0, kAfterTouch, false, 0},           // 128
-        {0, 0, kCtrlProgramChange, false, 0},    // 130
+        {0, 0, kAfterTouch, false, 0},         // 128
+        {0, 0, kCtrlProgramChange, false, 0},  // 130
         {0, 0, -1, false, 0},
     };
     for (const Case& c : cases) {

@@ -88,9 +88,12 @@ constexpr ExpectedParameter expectedParameters[] = {
 
 int32 flagBits(HostFlags flags) {
     switch (flags) {
-        case automate: return ParameterInfo::kCanAutomate;
-        case hidden: return ParameterInfo::kIsHidden;
-        case bypass: return ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass;
+        case automate:
+            return ParameterInfo::kCanAutomate;
+        case hidden:
+            return ParameterInfo::kIsHidden;
+        case bypass:
+            return ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass;
     }
     return -1;
 }
@@ -126,7 +129,7 @@ TEST_F(ParameterListTest, PublishesFiveUnitsAndNoProgramList) {
         UnitID parent;
     };
     constexpr ExpectedUnit expectedUnits[] = {
-        {0, "Tarrabel", -1}, {1, "Kick A", 0}, {2, "Kick B", 0},
+        {0, "Tarrabel", -1},         {1, "Kick A", 0}, {2, "Kick B", 0},
         {3, "Drive and crusher", 0}, {4, "Rumble", 0},
     };
     ASSERT_EQ(controller->getUnitCount(), int32(std::size(expectedUnits)));
@@ -158,17 +161,17 @@ TEST_F(ParameterListTest, NamesItsClassAndItsBaseChain) {
     EXPECT_STREQ(controller->isA(), "Controller");
     EXPECT_TRUE(controller->isA("Controller"));
     EXPECT_FALSE(controller->isA("EditControllerEx1"));  // isA never asks the bases
-    for (const char* base : {"Controller", "EditControllerEx1", "EditController", "ComponentBase",
-                             "FObject"})
+    for (const char* base :
+         {"Controller", "EditControllerEx1", "EditController", "ComponentBase", "FObject"})
         EXPECT_TRUE(controller->isTypeOf(base)) << base;
     EXPECT_FALSE(controller->isTypeOf("EditControllerEx1", false));
     EXPECT_FALSE(controller->isTypeOf("AudioEffect"));
 }
 
 TEST_F(ParameterListTest, AnswersTheHostInterfaces) {
-    const FUID* interfaces[] = {&IEditController::iid, &IEditController2::iid, &IMidiMapping::iid,
-                                &IUnitInfo::iid, &IPluginBase::iid, &IConnectionPoint::iid,
-                                &FUnknown::iid};
+    const FUID* interfaces[] = {
+        &IEditController::iid, &IEditController2::iid, &IMidiMapping::iid, &IUnitInfo::iid,
+        &IPluginBase::iid,     &IConnectionPoint::iid, &FUnknown::iid};
     for (const FUID* iid : interfaces) {
         void* object = nullptr;
         EXPECT_EQ(controller->queryInterface(*iid, &object), kResultOk);
@@ -193,9 +196,9 @@ TEST(ControllerCreation, CreateInstanceHandsOverOneReferenceToAnEditController) 
     FUnknown* created = Controller::createInstance(nullptr);
     ASSERT_NE(created, nullptr);
     IEditController* editController = nullptr;
-    ASSERT_EQ(created->queryInterface(IEditController::iid,
-                                      reinterpret_cast<void**>(&editController)),
-              kResultOk);
+    ASSERT_EQ(
+        created->queryInterface(IEditController::iid, reinterpret_cast<void**>(&editController)),
+        kResultOk);
     EXPECT_EQ(static_cast<FUnknown*>(editController), created);
     EXPECT_EQ(editController->release(), 1u);
     EXPECT_EQ(editController->initialize(nullptr), kResultOk);

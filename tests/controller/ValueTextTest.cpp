@@ -33,11 +33,10 @@ TEST_F(ValueTextTest, ShowsTheDisplayTextOfAPlainValue) {
         const char* text;
     };
     const Case cases[] = {
-        {0, 1, "ON"},           {18, 0, "OFF"},          {11, 6500, "6.50 kHz"},
-        {11, 1000, "1.00 kHz"}, {11, 999.9, "1000 Hz"},  {45, -4, "-4.0 dB"},
-        {8, 1, "1.0 "},         {50, 1, "1 "},           {14, 2, "SQUARE"},
-        {35, 1, "INVERTED"},    {46, 0, "FIXED PITCH"},  {38, 11, "11 bit"},
-        {41, 0.7, "0.7 s"},     {33, 0.6, "0.6 ms"},     {47, -2, "-2 st"},
+        {0, 1, "ON"},           {18, 0, "OFF"},      {11, 6500, "6.50 kHz"}, {11, 1000, "1.00 kHz"},
+        {11, 999.9, "1000 Hz"}, {45, -4, "-4.0 dB"}, {8, 1, "1.0 "},         {50, 1, "1 "},
+        {14, 2, "SQUARE"},      {35, 1, "INVERTED"}, {46, 0, "FIXED PITCH"}, {38, 11, "11 bit"},
+        {41, 0.7, "0.7 s"},     {33, 0.6, "0.6 ms"}, {47, -2, "-2 st"},
     };
     for (const Case& c : cases) {
         String128 text{};
@@ -65,15 +64,15 @@ TEST_F(ValueTextTest, ReadsTypedText) {
     const Case cases[] = {
         {11, "6.50 kHz", true, 6500},  // Click tone
         {11, "6.5khz", true, 6500},
-        {11, "6.5KHZ", true, 500},     // 6.5 Hz, clamped to the bottom of the range
+        {11, "6.5KHZ", true, 500},  // 6.5 Hz, clamped to the bottom of the range
         {11, "  700 Hz", true, 700},
-        {0, "ON", true, 1},            // Enabled: step text
+        {0, "ON", true, 1},  // Enabled: step text
         {0, "OFF", true, 0},
-        {0, "1", true, 1},             // Enabled: number
-        {0, "on", false, 0},           // step texts are case sensitive; no number either
-        {38, "12 bit", true, 12},      // Bit depth: step text
+        {0, "1", true, 1},         // Enabled: number
+        {0, "on", false, 0},       // step texts are case sensitive; no number either
+        {38, "12 bit", true, 12},  // Bit depth: step text
         {38, "12", true, 12},
-        {1, "-100", true, -60},        // Level, clamped
+        {1, "-100", true, -60},  // Level, clamped
         {1, "inf", false, 0},
         {1, "1e999", false, 0},
         {1, "loud", false, 0},
@@ -109,8 +108,9 @@ TEST_F(ValueTextTest, TypedStepsGiveExactNormalizedValues) {
               kResultOk);
     EXPECT_EQ(value, 0.6666666666666666);
     std::u16string shouted = u"6.5KHZ";
-    ASSERT_EQ(controller->getParamValueByString(11, reinterpret_cast<TChar*>(shouted.data()), value),
-              kResultOk);
+    ASSERT_EQ(
+        controller->getParamValueByString(11, reinterpret_cast<TChar*>(shouted.data()), value),
+        kResultOk);
     EXPECT_EQ(value, 0.0);
 }
 
