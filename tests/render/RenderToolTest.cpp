@@ -65,9 +65,23 @@ double peak(const std::vector<double>& samples, std::size_t from, std::size_t to
     return p;
 }
 
-// Mean frequency from the upward zero crossings in [from, to), interpolated.
-double zeroCrossingFrequency(const std::vector<double>& s, std::size_t from, std::size_t to,
-                             double rate) {
+// Frequencies of successive half cycles from the start, one per zero crossing,
+// each measured between interpolated crossings.
+std::vector<double> halfCycleFrequencies(const std::vector<double>& s, double rate) {
+    std::vector<double> frequencies;
+    double last = 0.0;  // a hit at sample 0 starts a cycle
+    for (std::size_t i = 1; i < s.size(); ++i) {
+        if ((s[i - 1] < 0.0) != (s[i] < 0.0)) {
+            const double at = static_cast<double>(i - 1) + s[i - 1] / (s[i - 1] - s[i]);
+            frequencies.push_back(rate / (2.0 * (at - last)));
+            last = at;
+        }
+    }
+    return frequencies;
+}
+
+// Mean frequency over whole cycles between the upward zero crossings in [from, to).
+double meanFrequency(const std::vector<double>& s, std::size_t from, std::size_t to, double rate) {
     std::vector<double> crossings;
     for (std::size_t i = from + 1; i < std::min(to, s.size()); ++i) {
         if (s[i - 1] < 0.0 && s[i] >= 0.0) {
@@ -116,6 +130,9 @@ const BadRun badRuns[] = {
     {{"--block", "0", "-o", "OUT"}, "bad block size"},
     {{"--length", "-2", "-o", "OUT"}, "bad length"},
     {{"-o", "MISSING"}, "unwritable output"},
+    {{"--preset-file", "MISSING", "-o", "OUT"}, "unreadable preset file"},
+    {{"--save-preset", "MISSING", "--name", "Fat", "-o", "OUT"}, "unwritable preset file"},
+    {{"--save-preset", "OUT", "--name", ""}, "preset name refused"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ToolRejects, testing::ValuesIn(badRuns));
@@ -219,6 +236,62 @@ TEST(Tool, EveryFormatHoldsTheSameSound) {
     }
 }
 
+TEST(Tool, EveryFactoryPresetGetsAFileNamedAfterIt) {
+    ScratchFolder folder;
+    const auto kit = folder / "kit";  // made by the tool
+    const ToolRun run = runTool({"--all-presets", kit.string(), "--length", "0.2"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(kit)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 20u);
+    EXPECT_EQ(names.front(), "01  Warehouse 909.wav");
+    EXPECT_EQ(names[6], "07  Industrial Press.wav");
+    EXPECT_EQ(names.back(), "20  Hardstyle Tail.wav");
+    // The first preset is the default sound; the others differ from it and from each other.
+    const std::string plain = test::readBytes(render(folder, "plain.wav", {"--length", "0.2"}));
+    EXPECT_TRUE(test::readBytes(kit / names.front()) == plain);
+    std::vector<std::string> sounds;
+    for (const std::string& name : names) {
+        sounds.push_back(test::readBytes(kit / name));
+        EXPECT_EQ(readWav(kit / name).info.frames, 9600) << name;
+    }
+    std::sort(sounds.begin(), sounds.end());
+    EXPECT_EQ(std::unique(sounds.begin(), sounds.end()) - sounds.begin(), 20);
+}
+
+TEST(Tool, ASavedPresetRendersAsTheSoundItWasSavedFrom) {
+    ScratchFolder folder;
+    const auto preset = (folder / "fat.tarrabel").string();
+    // Saving alone renders nothing.
+    const ToolRun save = runTool({"--save-preset", preset, "--name", "Fat", "--preset", "7",
+                                  "--set", "1=0.5", "--set", "40=0.25"});
+    ASSERT_EQ(save.status, 0) << save.err;
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"fat.tarrabel"});
+    const std::vector<std::string> common{"--length", "0.3", "--format", "f64"};
+    auto args = common;
+    args.insert(args.end(), {"--preset", "7", "--set", "1=0.5", "--set", "40=0.25"});
+    const std::string direct = test::readBytes(render(folder, "direct.wav", args));
+    args = common;
+    args.insert(args.end(), {"--preset-file", preset});
+    const std::string fromFile = test::readBytes(render(folder, "file.wav", args));
+    args = common;
+    args.insert(args.end(), {"--preset", "7"});
+    const std::string presetOnly = test::readBytes(render(folder, "preset.wav", args));
+    EXPECT_TRUE(direct == fromFile);
+    EXPECT_FALSE(direct == presetOnly);
+}
+
+TEST(Tool, SettingsOverrideThePreset) {
+    ScratchFolder folder;
+    // Kick A off and Kick B off through --set silence preset 7 entirely.
+    const Wav wav = readWav(render(folder, "off.wav", {"--length", "0.2", "--preset", "7",
+                                                       "--set", "0=0", "--set", "18=0"}));
+    EXPECT_EQ(peak(wav.left, 0, wav.left.size()), 0.0);
+}
+
 TEST(Tool, TheDefaultRenderIsAKick) {
     ScratchFolder folder;
     const Wav wav = readWav(render(folder, "kick.wav", {"--format", "f64"}));
@@ -230,11 +303,14 @@ TEST(Tool, TheDefaultRenderIsAKick) {
     EXPECT_GT(top, 0.3);
     EXPECT_LE(top, 0.97);  // the soft clip's ceiling
     EXPECT_EQ(peak(s, 0, s.size()), peak(s, 0, 4800));  // loudest in the first 100 ms
-    // Swept down from well above the resting pitch to Kick A's 52 Hz.
-    const double early = zeroCrossingFrequency(s, 0, 960, 48000);
-    const double late = zeroCrossingFrequency(s, 9600, 24000, 48000);
-    EXPECT_GT(early, 2 * late);
-    EXPECT_NEAR(late, 52.0, 3.0);
+    // Swept down from well above the resting pitch, settling on Kick A's 52 Hz.
+    const std::vector<double> halves = halfCycleFrequencies(s, 48000);
+    ASSERT_GT(halves.size(), 10u);
+    EXPECT_GT(halves[0], 4 * 52.0);
+    for (std::size_t i = 1; i < 5; ++i) {
+        EXPECT_LT(halves[i], halves[i - 1]) << "half cycle " << i;
+    }
+    EXPECT_NEAR(meanFrequency(s, 4800, 19200, 48000), 52.0, 1.0);  // 100 to 400 ms
     // Gone by the end: 60 dB down over the last quarter second.
     EXPECT_LT(peak(s, 84000, 96000), top * 1e-3);
 }

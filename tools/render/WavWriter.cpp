@@ -54,6 +54,9 @@ bool WavWriter::open(const std::filesystem::path& path, int rate, SampleFormat f
     }
     // Integer formats: clip instead of wrapping around (the plug-in stays below 1).
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    // The float formats' PEAK chunk carries a time stamp: without it, the same
+    // render always gives the same bytes.
+    sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     return true;
 }
 
