@@ -9,9 +9,7 @@
 namespace tarrabel {
 namespace {
 
-ParseResult parse(std::vector<std::string> args) {
-    return parseRenderArgs(args);
-}
+ParseResult parse(std::vector<std::string> args) { return parseRenderArgs(args); }
 
 TEST(RenderArgs, DefaultsRenderOneHitOfNote36) {
     const ParseResult r = parse({"-o", "kick.wav"});
@@ -33,9 +31,9 @@ TEST(RenderArgs, DefaultsRenderOneHitOfNote36) {
 }
 
 TEST(RenderArgs, RepeatedOptionsKeepTheirOrderAndHitsReplaceTheDefault) {
-    const ParseResult r = parse({"--set", "3=0.25", "--hit", "0.5:48:0.7", "--set", "50=1",
-                                 "--hit", "0:24:2", "--param", "1.5:47:0", "-o", "k.wav",
-                                 "--param", "0.1:1:1"});
+    const ParseResult r =
+        parse({"--set", "3=0.25", "--hit", "0.5:48:0.7", "--set", "50=1", "--hit", "0:24:2",
+               "--param", "1.5:47:0", "-o", "k.wav", "--param", "0.1:1:1"});
     ASSERT_EQ(r.outcome, ParseOutcome::run) << r.message;
     const RenderJob& job = r.job;
     ASSERT_EQ(job.settings.size(), 2u);
@@ -63,8 +61,8 @@ TEST(RenderArgs, VelocityIsRoundedToAFloat) {
 
 TEST(RenderArgs, VelocitiesAndNotesThePlugInIgnoresAreStillAccepted) {
     // Filtering note-ons is the plug-in's business; the tool passes them on.
-    for (const char* hit : {"0:36:0", "0:36:-1", "0:36:nan", "0:36:inf", "0:128:1", "0:-1:1",
-                            "0:36:1e300"}) {
+    for (const char* hit :
+         {"0:36:0", "0:36:-1", "0:36:nan", "0:36:inf", "0:128:1", "0:-1:1", "0:36:1e300"}) {
         SCOPED_TRACE(hit);
         const ParseResult r = parse({"--hit", hit, "-o", "k.wav"});
         EXPECT_EQ(r.outcome, ParseOutcome::run) << r.message;
@@ -74,9 +72,9 @@ TEST(RenderArgs, VelocitiesAndNotesThePlugInIgnoresAreStillAccepted) {
 }
 
 TEST(RenderArgs, EveryValueOptionIsRead) {
-    const ParseResult r = parse({"--rate", "96000", "--length", "0.25", "--format", "s24",
-                                 "--module", "/m/Tarrabel.vst3", "--block", "1", "--preset",
-                                 "20", "-o", "k.wav"});
+    const ParseResult r =
+        parse({"--rate", "96000", "--length", "0.25", "--format", "s24", "--module",
+               "/m/Tarrabel.vst3", "--block", "1", "--preset", "20", "-o", "k.wav"});
     ASSERT_EQ(r.outcome, ParseOutcome::run) << r.message;
     EXPECT_EQ(r.job.rate, 96000);
     EXPECT_EQ(r.job.length, 0.25);
@@ -87,10 +85,17 @@ TEST(RenderArgs, EveryValueOptionIsRead) {
 }
 
 TEST(RenderArgs, BoundsAreInclusive) {
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"--rate", "8000"}, {"--rate", "384000"}, {"--set", "0=0"}, {"--set", "50=1"},
-             {"--preset", "1"}, {"--preset", "20"}, {"--block", "1048576"},
-             {"--param", "0:50:1"}, {"--hit", "0:-32768:1"}, {"--hit", "0:32767:1"}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--rate", "8000"},
+                                               {"--rate", "384000"},
+                                               {"--set", "0=0"},
+                                               {"--set", "50=1"},
+                                               {"--preset", "1"},
+                                               {"--preset", "20"},
+                                               {"--block", "1048576"},
+                                               {"--param", "0:50:1"},
+                                               {"--hit", "0:-32768:1"},
+                                               {"--hit", "0:32767:1"}}) {
         SCOPED_TRACE(args[0] + " " + args[1]);
         std::vector<std::string> full = args;
         full.insert(full.end(), {"-o", "k.wav"});
@@ -103,7 +108,8 @@ TEST(RenderArgs, OtherJobsNeedNoOutputFile) {
     const ParseResult kit = parse({"--all-presets", "kit"});
     ASSERT_EQ(kit.outcome, ParseOutcome::run) << kit.message;
     EXPECT_EQ(kit.job.allPresetsFolder, "kit");
-    const ParseResult save = parse({"--save-preset", "a.tarrabel", "--name", "Fat", "--preset", "3"});
+    const ParseResult save =
+        parse({"--save-preset", "a.tarrabel", "--name", "Fat", "--preset", "3"});
     ASSERT_EQ(save.outcome, ParseOutcome::run) << save.message;
     EXPECT_EQ(save.job.savePreset, "a.tarrabel");
     EXPECT_EQ(save.job.presetName, "Fat");
@@ -113,9 +119,9 @@ TEST(RenderArgs, OtherJobsNeedNoOutputFile) {
 TEST(RenderArgs, HelpListsTheOptions) {
     const ParseResult r = parse({"--help"});
     ASSERT_EQ(r.outcome, ParseOutcome::help);
-    for (const char* option : {"--set", "--hit", "--rate", "--length", "--format", "--module",
-                               "--block", "--param", "--preset", "--all-presets",
-                               "--preset-file", "--save-preset", "--name"}) {
+    for (const char* option :
+         {"--set", "--hit", "--rate", "--length", "--format", "--module", "--block", "--param",
+          "--preset", "--all-presets", "--preset-file", "--save-preset", "--name"}) {
         EXPECT_NE(r.message.find(option), std::string::npos) << option;
     }
 }

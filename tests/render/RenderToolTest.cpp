@@ -1,7 +1,6 @@
 // The built tool end to end: exit status, messages, what it leaves on disk, and
 // the sound it renders.
 #include <gtest/gtest.h>
-
 #include <sndfile.h>
 
 #include <algorithm>
@@ -53,7 +52,8 @@ std::filesystem::path render(const ScratchFolder& folder, const std::string& nam
 }
 
 std::size_t firstNonZero(const std::vector<double>& samples) {
-    const auto found = std::find_if(samples.begin(), samples.end(), [](double s) { return s != 0.0; });
+    const auto found =
+        std::find_if(samples.begin(), samples.end(), [](double s) { return s != 0.0; });
     return static_cast<std::size_t>(found - samples.begin());
 }
 
@@ -91,7 +91,8 @@ double meanFrequency(const std::vector<double>& s, std::size_t from, std::size_t
     if (crossings.size() < 2) {
         return 0.0;
     }
-    return rate * static_cast<double>(crossings.size() - 1) / (crossings.back() - crossings.front());
+    return rate * static_cast<double>(crossings.size() - 1) /
+           (crossings.back() - crossings.front());
 }
 
 struct BadRun {
@@ -148,11 +149,9 @@ TEST(Tool, BlockSizeDoesNotChangeTheFile) {
     ScratchFolder folder;
     // Hits, points and a fade that straddle block boundaries of every size used.
     const std::vector<std::string> job{
-        "--length", "0.4",        "--hit",   "0:36:1",          "--hit",
-        "0.1003:36:0.6",          "--param", "0.05:1:0.2",      "--param",
-        "0.0507:40:0.8",          "--param", "0.2001:49:1",     "--hit",
-        "0.25:36:1",              "--set",   "40=0.5",          "--format",
-        "f64"};
+        "--length", "0.4",        "--hit",   "0:36:1",        "--hit",    "0.1003:36:0.6",
+        "--param",  "0.05:1:0.2", "--param", "0.0507:40:0.8", "--param",  "0.2001:49:1",
+        "--hit",    "0.25:36:1",  "--set",   "40=0.5",        "--format", "f64"};
     std::vector<std::string> bytes;
     for (const char* block : {"1", "4096", "37", "512"}) {
         std::vector<std::string> args = job;
@@ -168,8 +167,9 @@ TEST(Tool, BlockSizeDoesNotChangeTheFile) {
 TEST(Tool, AHitStartsOnItsRoundedSample) {
     ScratchFolder folder;
     const auto at = [&](const std::string& name, const std::string& time) {
-        return readWav(render(folder, name, {"--rate", "8192", "--length", "0.1", "--format",
-                                             "f64", "--hit", time + ":36:1"}))
+        return readWav(render(folder, name,
+                              {"--rate", "8192", "--length", "0.1", "--format", "f64", "--hit",
+                               time + ":36:1"}))
             .left;
     };
     // 100.5 samples rounds up to 101, 100.25 down to 100 (times exact in binary).
@@ -189,8 +189,8 @@ TEST(Tool, AHitStartsOnItsRoundedSample) {
 TEST(Tool, VelocityTravelsAsA32BitFloat) {
     ScratchFolder folder;
     const auto with = [&](const std::string& name, const std::string& velocity) {
-        return test::readBytes(
-            render(folder, name, {"--length", "0.05", "--format", "f64", "--hit", "0:36:" + velocity}));
+        return test::readBytes(render(
+            folder, name, {"--length", "0.05", "--format", "f64", "--hit", "0:36:" + velocity}));
     };
     const std::string asDouble = with("a.wav", "0.1");
     // The exact value of the float nearest 0.1, and a velocity one float step away.
@@ -212,7 +212,8 @@ TEST(Tool, EveryFormatHoldsTheSameSound) {
         {"s16", SF_FORMAT_PCM_16, 1.0 / 32767},
         {"s24", SF_FORMAT_PCM_24, 1.0 / 8388607},
     };
-    const Wav reference = readWav(render(folder, "f64.wav", {"--length", "0.3", "--format", "f64"}));
+    const Wav reference =
+        readWav(render(folder, "f64.wav", {"--length", "0.3", "--format", "f64"}));
     EXPECT_EQ(reference.info.format & SF_FORMAT_SUBMASK, SF_FORMAT_DOUBLE);
     ASSERT_EQ(reference.left.size(), 14400u);
     for (const Case& c : cases) {
@@ -287,8 +288,8 @@ TEST(Tool, ASavedPresetRendersAsTheSoundItWasSavedFrom) {
 TEST(Tool, SettingsOverrideThePreset) {
     ScratchFolder folder;
     // Kick A off and Kick B off through --set silence preset 7 entirely.
-    const Wav wav = readWav(render(folder, "off.wav", {"--length", "0.2", "--preset", "7",
-                                                       "--set", "0=0", "--set", "18=0"}));
+    const Wav wav = readWav(render(
+        folder, "off.wav", {"--length", "0.2", "--preset", "7", "--set", "0=0", "--set", "18=0"}));
     EXPECT_EQ(peak(wav.left, 0, wav.left.size()), 0.0);
 }
 
@@ -301,7 +302,7 @@ TEST(Tool, TheDefaultRenderIsAKick) {
     const std::vector<double>& s = wav.left;
     const double top = peak(s, 0, s.size());
     EXPECT_GT(top, 0.3);
-    EXPECT_LE(top, 0.97);  // the soft clip's ceiling
+    EXPECT_LE(top, 0.97);                               // the soft clip's ceiling
     EXPECT_EQ(peak(s, 0, s.size()), peak(s, 0, 4800));  // loudest in the first 100 ms
     // Swept down from well above the resting pitch, settling on Kick A's 52 Hz.
     const std::vector<double> halves = halfCycleFrequencies(s, 48000);

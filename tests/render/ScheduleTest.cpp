@@ -47,8 +47,8 @@ TEST(Schedule, SettingsComeFirstThenEventsInSampleOrderPointsBeforeNotes) {
                           e.kind == Kind::noteOn ? e.note : 0);
     }
     const std::vector<Row> expected{
-        {0, Kind::point, 5, 0},   {0, Kind::point, 1, 0},   {0, Kind::point, 2, 0},
-        {0, Kind::noteOn, 0, 36}, {100, Kind::point, 3, 0}, {200, Kind::point, 7, 0},
+        {0, Kind::point, 5, 0},   {0, Kind::point, 1, 0},     {0, Kind::point, 2, 0},
+        {0, Kind::noteOn, 0, 36}, {100, Kind::point, 3, 0},   {200, Kind::point, 7, 0},
         {200, Kind::point, 8, 0}, {200, Kind::noteOn, 0, 40}, {200, Kind::noteOn, 0, 41},
     };
     EXPECT_EQ(rows, expected);

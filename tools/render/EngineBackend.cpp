@@ -11,7 +11,7 @@ namespace {
 
 constexpr int lowestNote = 0;
 constexpr int highestNote = 127;
-constexpr int baseNote = 36;        // plays each layer at its own pitch
+constexpr int baseNote = 36;           // plays each layer at its own pitch
 constexpr double fadeSeconds = 0.005;  // "All sounds off"
 
 class EngineBackend final : public RenderBackend {
@@ -101,8 +101,8 @@ private:
 
 }  // namespace
 
-std::optional<NoteOnValues> noteOnValues(int note, float velocity,
-                                         const std::array<double, paramCount>& plainValues) noexcept {
+std::optional<NoteOnValues> noteOnValues(
+    int note, float velocity, const std::array<double, paramCount>& plainValues) noexcept {
     if (note < lowestNote || note > highestNote || !std::isfinite(velocity) || velocity <= 0.0f) {
         return std::nullopt;
     }

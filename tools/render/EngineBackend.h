@@ -18,8 +18,8 @@ struct NoteOnValues {
 
 // What a note-on plays with the current plain values, or nothing if it is ignored:
 // notes outside 0..127 and velocities that are not finite and above 0.
-std::optional<NoteOnValues> noteOnValues(int note, float velocity,
-                                         const std::array<double, paramCount>& plainValues) noexcept;
+std::optional<NoteOnValues> noteOnValues(
+    int note, float velocity, const std::array<double, paramCount>& plainValues) noexcept;
 
 // Prepared at `rate` and reset, as a processor is before its first block. With
 // f32, every sample is rounded to a 32-bit float as a 32-bit host buffer holds it.

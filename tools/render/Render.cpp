@@ -13,8 +13,8 @@ constexpr std::int64_t chunkFrames = 65536;  // per write; rounded to whole bloc
 
 }  // namespace
 
-bool renderToFile(const RenderJob& job, RenderBackend& backend,
-                  const std::filesystem::path& output, std::string& error) {
+bool renderToFile(const RenderJob& job, RenderBackend& backend, const std::filesystem::path& output,
+                  std::string& error) {
     const std::int64_t frames = frameCount(job);
     for (const ScheduledEvent& e : schedule(job, frames)) {
         if (e.kind == ScheduledEvent::Kind::point) {

@@ -13,7 +13,7 @@ namespace tarrabel {
 
 // The backend must be fresh (nothing rendered, nothing queued). On failure no
 // file is left at `output` that was not there before.
-bool renderToFile(const RenderJob& job, RenderBackend& backend,
-                  const std::filesystem::path& output, std::string& error);
+bool renderToFile(const RenderJob& job, RenderBackend& backend, const std::filesystem::path& output,
+                  std::string& error);
 
 }  // namespace tarrabel

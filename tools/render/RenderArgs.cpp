@@ -1,7 +1,6 @@
 #include "RenderArgs.h"
 
 #include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -36,9 +35,7 @@ struct BadArgument {
     std::string message;
 };
 
-[[noreturn]] void fail(std::string message) {
-    throw BadArgument{std::move(message)};
-}
+[[noreturn]] void fail(std::string message) { throw BadArgument{std::move(message)}; }
 
 // Whole-text numbers only: no blanks, no trailing characters; "." as decimal point.
 std::optional<double> readDouble(std::string_view text) {
@@ -81,8 +78,7 @@ unsigned readIndex(std::string_view option, std::string_view text) {
         fail(std::string(option) + ": '" + std::string(text) + "' is not a parameter index");
     }
     if (*index > lastParamIndex) {
-        fail(std::string(option) + ": parameter index " + std::string(text) +
-             " is above 50");
+        fail(std::string(option) + ": parameter index " + std::string(text) + " is above 50");
     }
     return *index;
 }
@@ -169,10 +165,8 @@ ParseResult parseRenderArgs(const std::vector<std::string>& args) {
     app.add_option("--param", points, "A parameter change at a time in seconds")
         ->type_name("TIME:INDEX:VALUE")
         ->allow_extra_args(false);
-    app.add_option("--rate", rate, "Sample rate, 8000 to 384000 (default 48000)")
-        ->type_name("HZ");
-    app.add_option("--length", length, "Length of each render (default 2)")
-        ->type_name("SECONDS");
+    app.add_option("--rate", rate, "Sample rate, 8000 to 384000 (default 48000)")->type_name("HZ");
+    app.add_option("--length", length, "Length of each render (default 2)")->type_name("SECONDS");
     app.add_option("--format", format, "Sample type: f32 (default), f64, s16 or s24")
         ->type_name("FORMAT");
     app.add_option("-o,--output", output, "The stereo WAV file to write")->type_name("FILE.wav");
@@ -184,8 +178,7 @@ ParseResult parseRenderArgs(const std::vector<std::string>& args) {
     app.add_option("--all-presets", allPresets,
                    "Render every factory preset into DIR, one WAV named after each preset")
         ->type_name("DIR");
-    app.add_option("--preset-file", presetFile, "Start from a user preset file")
-        ->type_name("PATH");
+    app.add_option("--preset-file", presetFile, "Start from a user preset file")->type_name("PATH");
     app.add_option("--save-preset", savePreset,
                    "Write the sound (after --preset and --set) as a user preset file")
         ->type_name("PATH");
@@ -222,14 +215,16 @@ ParseResult parseRenderArgs(const std::vector<std::string>& args) {
         if (given("--rate")) {
             const auto value = readInt<int>(rate);
             if (!value || *value < minRate || *value > maxRate) {
-                fail("--rate " + rate + ": the rate must be a whole number of Hz from 8000 to 384000");
+                fail("--rate " + rate +
+                     ": the rate must be a whole number of Hz from 8000 to 384000");
             }
             job.rate = *value;
         }
         int bytesPerSample = 4;
         if (given("--format")) {
-            const auto* found = std::find_if(std::begin(formats), std::end(formats),
-                                             [&format](const Format& f) { return format == f.name; });
+            const auto* found =
+                std::find_if(std::begin(formats), std::end(formats),
+                             [&format](const Format& f) { return format == f.name; });
             if (found == std::end(formats)) {
                 fail("--format " + format + ": the format must be f32, f64, s16 or s24");
             }

@@ -22,14 +22,14 @@ struct ParamSetting {
 // A note-on at `time` seconds; the note and velocity go to the plug-in unchanged,
 // which ignores notes outside 0..127 and velocities that are not above 0.
 struct Hit {
-    double time;  // s, >= 0
-    int note;     // fits a 16-bit MIDI pitch
+    double time;     // s, >= 0
+    int note;        // fits a 16-bit MIDI pitch
     float velocity;  // a MIDI event carries 32 bits
 };
 
 // A parameter change at `time` seconds.
 struct ParamPoint {
-    double time;  // s, >= 0
+    double time;     // s, >= 0
     unsigned index;  // 0..50
     double value;    // normalized, finite
 };
@@ -49,10 +49,10 @@ struct RenderJob {
     int rate = defaultRate;         // Hz, minRate..maxRate
     double length = defaultLength;  // s
     SampleFormat format = SampleFormat::f32;
-    std::filesystem::path output;  // empty: no single render
-    std::filesystem::path module;  // empty: the default bundle
-    int block = defaultBlock;      // 1..maxBlock
-    std::optional<int> preset;     // factory preset 1..presetCount
+    std::filesystem::path output;            // empty: no single render
+    std::filesystem::path module;            // empty: the default bundle
+    int block = defaultBlock;                // 1..maxBlock
+    std::optional<int> preset;               // factory preset 1..presetCount
     std::filesystem::path allPresetsFolder;  // empty: not asked for
     std::filesystem::path presetFile;        // empty: none
     std::filesystem::path savePreset;        // empty: none

@@ -34,7 +34,8 @@ bool renderAllPresets(const RenderJob& job, std::string& error) {
     std::error_code failure;
     std::filesystem::create_directories(job.allPresetsFolder, failure);
     if (failure) {
-        error = "cannot make the folder " + job.allPresetsFolder.string() + ": " + failure.message();
+        error =
+            "cannot make the folder " + job.allPresetsFolder.string() + ": " + failure.message();
         return false;
     }
     for (const FactoryPreset& preset : presets()) {

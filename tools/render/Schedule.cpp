@@ -5,9 +5,7 @@
 
 namespace tarrabel {
 
-double sampleAt(double seconds, int rate) noexcept {
-    return std::floor(seconds * rate + 0.5);
-}
+double sampleAt(double seconds, int rate) noexcept { return std::floor(seconds * rate + 0.5); }
 
 std::int64_t frameCount(const RenderJob& job) noexcept {
     return static_cast<std::int64_t>(sampleAt(job.length, job.rate));
@@ -41,10 +39,9 @@ std::vector<ScheduledEvent> schedule(const RenderJob& job, std::int64_t frames) 
     }
     // Points were added before hits, so a stable sort by sample alone keeps points
     // first at each sample and the command line's order within each kind.
-    std::stable_sort(timed.begin(), timed.end(),
-                     [](const ScheduledEvent& a, const ScheduledEvent& b) {
-                         return a.sample < b.sample;
-                     });
+    std::stable_sort(
+        timed.begin(), timed.end(),
+        [](const ScheduledEvent& a, const ScheduledEvent& b) { return a.sample < b.sample; });
     events.insert(events.end(), timed.begin(), timed.end());
     return events;
 }

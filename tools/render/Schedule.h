@@ -13,10 +13,10 @@ struct ScheduledEvent {
     enum class Kind { point, noteOn };
     std::int64_t sample;  // 0 <= sample < frames
     Kind kind;
-    unsigned index;   // point: the parameter
-    double value;     // point: normalized value
-    int note;         // note-on: MIDI pitch as given
-    float velocity;   // note-on: as the event carries it
+    unsigned index;  // point: the parameter
+    double value;    // point: normalized value
+    int note;        // note-on: MIDI pitch as given
+    float velocity;  // note-on: as the event carries it
 };
 
 // The sample a time falls on: floor(seconds x rate + 0.5), as a double so that

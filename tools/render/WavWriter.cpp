@@ -24,9 +24,7 @@ int sndfileFormat(SampleFormat format) {
 
 }  // namespace
 
-WavWriter::~WavWriter() {
-    discard();
-}
+WavWriter::~WavWriter() { discard(); }
 
 std::filesystem::path WavWriter::temporaryPath(const std::filesystem::path& target) {
     std::filesystem::path temporary = target;

@@ -17,9 +17,8 @@ int main(int argc, char** argv) {
     std::string error;
     if (parsed.outcome == tarrabel::ParseOutcome::failed ||
         !tarrabel::runRenderJob(parsed.job, error)) {
-        std::cerr << "tarrabel-render: " << (parsed.outcome == tarrabel::ParseOutcome::failed
-                                                  ? parsed.message
-                                                  : error)
+        std::cerr << "tarrabel-render: "
+                  << (parsed.outcome == tarrabel::ParseOutcome::failed ? parsed.message : error)
                   << '\n';
         return 2;
     }
