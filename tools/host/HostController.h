@@ -1,0 +1,140 @@
+// The controller side of the host, as a DAW has it: creates the edit controller that the
+// processor names, initializes and connects it, serves as its component handler (recording
+// every call and carrying each performed edit to the processor as a parameter point at the
+// start of the next block), moves the states between processor and controller, and turns
+// MIDI controllers into parameter points through the controller's MIDI mapping.
+// Host side, the same one thread as the PluginInstance it belongs to; destroy it before
+// that instance.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Module.h"
+#include "PluginInstance.h"
+#include "pluginterfaces/base/smartpointer.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
+
+namespace tarrabel {
+
+class Controller;
+
+// One call the controller made on the host's component handler, in call order.
+struct HandlerCall {
+    enum Kind {
+        beginEdit,
+        performEdit,
+        endEdit,
+        restartComponent,
+        setDirty,
+        requestOpenEditor,
+        startGroupEdit,
+        finishGroupEdit,
+    };
+    Kind kind;
+    Steinberg::Vst::ParamID id = 0;  // the three edit calls
+    double value = 0;                // performEdit: the value; setDirty: 1 or 0; restart: flags
+    bool operator==(const HandlerCall&) const = default;
+};
+
+// What a DAW keeps of the plug-in in its project.
+struct Project {
+    std::vector<std::uint8_t> componentState;   // the processor's getState
+    std::vector<std::uint8_t> controllerState;  // the controller's getState
+};
+
+class HostController : public Steinberg::Vst::IComponentHandler,
+                       public Steinberg::Vst::IComponentHandler2 {
+public:
+    // Creates the class of the processor's controller class id from `module`, initializes it
+    // with the processor's host context, connects the two, becomes its component handler and
+    // hands it the processor's current state. Null with a message in `error` on failure.
+    static std::unique_ptr<HostController> create(std::shared_ptr<Module> module,
+                                                  PluginInstance& processor, std::string& error);
+
+    // Disconnects, detaches the handler, terminates and releases the controller.
+    ~HostController();
+    HostController(const HostController&) = delete;
+    HostController& operator=(const HostController&) = delete;
+
+    Steinberg::Vst::IEditController* controller() const { return editController.get(); }
+    // The controller's MIDI mapping, or null when it has none.
+    Steinberg::Vst::IMidiMapping* midiMapping() const { return mapping.get(); }
+
+    // Every handler call so far.
+    const std::vector<HandlerCall>& calls() const { return recorded; }
+    void clearCalls() { recorded.clear(); }
+    // The last setDirty state the controller reported.
+    bool dirty() const { return dirtyState; }
+
+    // --- states, as a DAW moves them -------------------------------------------------------
+    // The processor's state to the controller's setComponentState; the latter's result
+    // (kResultFalse too when the processor's getState fails).
+    Steinberg::tresult pushComponentState();
+    // The controller's own state, through a memory stream; the calls' own results.
+    Steinberg::tresult getControllerState(std::vector<std::uint8_t>& bytes);
+    Steinberg::tresult setControllerState(const std::vector<std::uint8_t>& bytes);
+    // Saving a project: the processor's state, then the controller's.
+    bool saveProject(Project& project, std::string& error);
+    // Opening a project: the processor's setState, the controller's setComponentState with
+    // the same bytes, then the controller's setState.
+    bool openProject(const Project& project, std::string& error);
+
+    // --- MIDI --------------------------------------------------------------------------------
+    // A MIDI controller message at an absolute sample, with its value normalized as a DAW
+    // does it (0..1; pitch bend with its centre at 0.5). When the controller maps it, a point
+    // of the mapped parameter is queued at that sample and true is returned; otherwise the
+    // message is dropped, as a DAW drops it.
+    bool addMidiController(std::int64_t sample, Steinberg::int32 busIndex, Steinberg::int16 channel,
+                           Steinberg::Vst::CtrlNumber number, double value);
+
+    // --- presets, as the user picks them in the editor ---------------------------------------
+    // The plug-in's own controller object behind the COM interfaces, found through the SDK's
+    // object identity (FObject::isTypeOf "Controller"). The host links the plug-in's classes
+    // from the same build, so it can call what the editor calls; null for any other
+    // controller. Only meaningful while host and module come from one build.
+    Controller* tarrabelController() const;
+    // Loads factory preset `index` (0..19) through the controller's loadPreset: its edits
+    // reach this handler and, through it, the processor in the next block. False with a
+    // message when the index is outside the table or the controller is not this build's.
+    bool loadFactoryPreset(int index, std::string& error);
+
+    // --- IComponentHandler / IComponentHandler2 -----------------------------------------------
+    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override;
+    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id,
+                                              Steinberg::Vst::ParamValue valueNormalized) override;
+    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override;
+    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override;
+    Steinberg::tresult PLUGIN_API setDirty(Steinberg::TBool state) override;
+    Steinberg::tresult PLUGIN_API requestOpenEditor(Steinberg::FIDString name) override;
+    Steinberg::tresult PLUGIN_API startGroupEdit() override;
+    Steinberg::tresult PLUGIN_API finishGroupEdit() override;
+
+    // Owned by its unique_ptr: the controller's references are counted but never delete it.
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override;
+    Steinberg::uint32 PLUGIN_API release() override;
+
+private:
+    HostController(std::shared_ptr<Module> module, PluginInstance& processor)
+        : module(std::move(module)), processor(processor) {}
+    Steinberg::tresult record(HandlerCall call);
+
+    std::shared_ptr<Module> module;  // outlives the controller, whose code it holds
+    PluginInstance& processor;
+    Steinberg::IPtr<Steinberg::Vst::IEditController> editController;
+    Steinberg::IPtr<Steinberg::Vst::IMidiMapping> mapping;
+    Steinberg::IPtr<Steinberg::Vst::IConnectionPoint> processorPoint;
+    Steinberg::IPtr<Steinberg::Vst::IConnectionPoint> controllerPoint;
+    bool initialized = false;
+    bool connected = false;
+    std::vector<HandlerCall> recorded;
+    bool dirtyState = false;
+    Steinberg::uint32 references = 1;
+};
+
+}  // namespace tarrabel
