@@ -1,1 +1,317 @@
-// placeholder, filled in by its owner
+#include "Plugin/Processor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "Plugin/ComponentState.h"
+#include "Plugin/FlushToZero.h"
+#include "Plugin/PluginIds.h"
+#include "pluginterfaces/base/ustring.h"
+#include "pluginterfaces/vst/ivstevents.h"
+#include "pluginterfaces/vst/ivstparameterchanges.h"
+#include "pluginterfaces/vst/ivstprocesscontext.h"
+
+namespace tarrabel {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+constexpr double minRate = 8000.0;
+constexpr double maxRate = 384000.0;
+constexpr double tailSeconds = 15.0;
+constexpr double fadeSeconds = 0.005;
+constexpr int midiBaseNote = 36;  // plays each layer at its own pitch
+
+// Values from the host may be anything.
+double safe(double v) noexcept {
+    if (!std::isfinite(v) || v < 0.0)
+        return 0.0;
+    return v > 1.0 ? 1.0 : v;
+}
+
+// One parameter queue held for the block: where its next point is and what it says.
+struct HeldQueue {
+    IParamValueQueue* queue;
+    ParamID id;
+    int32 next;   // index of the next point
+    int32 count;  // 0 when the queue is finished
+    int32 offset;
+    ParamValue value;
+
+    bool due(int32 k, bool emptyBlock) const noexcept {
+        return next < count && (offset <= k || emptyBlock);
+    }
+    void advance() noexcept {
+        ++next;
+        if (next < count && queue->getPoint(next, offset, value) != kResultOk)
+            count = 0;
+    }
+};
+
+}  // namespace
+
+Processor::Processor() {
+    setControllerClass(controllerID);
+    const SoundValues defaults = defaultSound();
+    for (unsigned i = 0; i < paramCount; ++i)
+        pending[i].store(defaults[i]);
+    processContextRequirements.add(IProcessContextRequirements::kNeedTempo)
+        .add(IProcessContextRequirements::kNeedTransportState);
+}
+
+FUnknown* Processor::createInstance(void* /*context*/) {
+    return static_cast<IAudioProcessor*>(new Processor());
+}
+
+tresult PLUGIN_API Processor::initialize(FUnknown* context) {
+    const tresult result = AudioEffect::initialize(context);
+    if (result != kResultOk)
+        return result;
+    addEventInput(STR16("MIDI In"), 1, kMain, BusInfo::kDefaultActive);
+    addAudioOutput(STR16("Stereo Out"), SpeakerArr::kStereo, kMain, BusInfo::kDefaultActive);
+    return kResultOk;
+}
+
+tresult PLUGIN_API Processor::setActive(TBool state) {
+    if (state) {
+        syncState();
+        engine.reset();
+    }
+    return AudioEffect::setActive(state);
+}
+
+tresult PLUGIN_API Processor::setState(IBStream* state) {
+    if (state == nullptr)
+        return kResultFalse;
+    SoundValues values{};
+    if (!readState(state, values))
+        return kResultFalse;
+    for (unsigned i = 0; i < paramCount; ++i)
+        pending[i].store(values[i]);
+    // Last, so that process never sees the flag before all values are in.
+    stateChanged.store(true);
+    return kResultOk;
+}
+
+tresult PLUGIN_API Processor::getState(IBStream* state) {
+    if (state == nullptr)
+        return kInvalidArgument;
+    SoundValues values{};
+    for (unsigned i = 0; i < paramCount; ++i)
+        values[i] = pending[i].load();
+    return writeState(state, values);
+}
+
+tresult PLUGIN_API Processor::setBusArrangements(SpeakerArrangement* /*inputs*/, int32 numIns,
+                                                 SpeakerArrangement* outputs, int32 numOuts) {
+    if (numIns == 0 && numOuts == 1 && outputs != nullptr && outputs[0] == SpeakerArr::kStereo)
+        return kResultTrue;
+    return kResultFalse;
+}
+
+tresult PLUGIN_API Processor::canProcessSampleSize(int32 symbolicSampleSize) {
+    return symbolicSampleSize == kSample32 || symbolicSampleSize == kSample64 ? kResultTrue
+                                                                               : kResultFalse;
+}
+
+tresult PLUGIN_API Processor::setupProcessing(ProcessSetup& setup) {
+    const double rate = setup.sampleRate;
+    if (!std::isfinite(rate) || rate < minRate || rate > maxRate)
+        return kInvalidArgument;
+    if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue)
+        return kResultFalse;
+    syncState();
+    engine.prepare(std::clamp(rate, minRate, maxRate));
+    engine.reset();
+    return AudioEffect::setupProcessing(setup);
+}
+
+tresult PLUGIN_API Processor::setProcessing(TBool state) {
+    if (!state) {
+        engine.normalizedValues[allSoundsOffIndex] = 0.0;
+        engine.plainValues[allSoundsOffIndex] = 0.0;
+        engine.reset();
+        wasPlaying = false;
+    }
+    return AudioEffect::setProcessing(state);
+}
+
+uint32 PLUGIN_API Processor::getTailSamples() {
+    return static_cast<uint32>(tailSeconds * engine.sampleRate);
+}
+
+void Processor::fadeOut() noexcept { engine.fadeStep = 1.0 / (fadeSeconds * engine.sampleRate); }
+
+void Processor::parameter(ParamID index, double value) noexcept {
+    if (index >= paramCount)
+        return;
+    const double v = safe(value);
+    pending[index].store(v, std::memory_order_relaxed);
+    const double previous = engine.normalizedValues[index];
+    engine.normalizedValues[index] = v;
+    engine.plainValues[index] = plain(index, v);
+    switch (index) {
+        case allSoundsOffIndex:
+            // Every point fades, also one that repeats the value: MIDI all-sound-off and
+            // all-notes-off arrive this way.
+            fadeOut();
+            break;
+        case auditionTriggerIndex:
+            if (v > 0.0 && v != previous)
+                engine.trigger(1.0, engine.plainValues[pitchBendIndex]);
+            break;
+        default:
+            engine.update();
+            break;
+    }
+}
+
+void Processor::noteOn(const Event& event) noexcept {
+    if (event.type != Event::kNoteOnEvent || event.busIndex != 0)
+        return;
+    const NoteOnEvent& note = event.noteOn;
+    if (note.pitch < 0 || note.pitch > 127 || !std::isfinite(note.velocity) ||
+        !(note.velocity > 0.0f))
+        return;
+    const double velocity = std::min(static_cast<double>(note.velocity), 1.0);
+    double semitones = engine.plainValues[pitchBendIndex];
+    if (engine.plainValues[midiTuningIndex] >= 0.5)
+        semitones += note.pitch - midiBaseNote;
+    engine.trigger(velocity, semitones);
+}
+
+void Processor::syncState() noexcept {
+    for (unsigned i = 0; i < paramCount; ++i) {
+        if (i == pitchBendIndex || i == auditionTriggerIndex || i == allSoundsOffIndex)
+            continue;
+        const double v = safe(pending[i].load());
+        engine.normalizedValues[i] = v;
+        engine.plainValues[i] = plain(i, v);
+    }
+    engine.update();
+}
+
+tresult PLUGIN_API Processor::process(ProcessData& data) {
+    const ScopedFlushToZero flushToZero;
+
+    if (stateChanged.exchange(false)) {
+        syncState();
+        engine.reset();
+    }
+
+    if (data.processContext != nullptr) {
+        const bool playing = (data.processContext->state & ProcessContext::kPlaying) != 0;
+        if (wasPlaying && !playing) {
+            engine.normalizedValues[allSoundsOffIndex] = 0.0;
+            engine.plainValues[allSoundsOffIndex] = 0.0;
+            fadeOut();
+        }
+        wasPlaying = playing;
+    }
+
+    std::array<HeldQueue, paramCount> queues;
+    int32 heldCount = 0;
+    if (IParameterChanges* changes = data.inputParameterChanges) {
+        const int32 queueCount = changes->getParameterCount();
+        for (int32 i = 0; i < queueCount && heldCount < static_cast<int32>(paramCount); ++i) {
+            IParamValueQueue* queue = changes->getParameterData(i);
+            if (queue == nullptr)
+                continue;
+            const ParamID id = queue->getParameterId();
+            const int32 points = queue->getPointCount();
+            if (id >= paramCount || points <= 0)
+                continue;
+            HeldQueue& held = queues[static_cast<size_t>(heldCount++)];
+            held = HeldQueue{queue, id, 0, points, 0, 0.0};
+            if (queue->getPoint(0, held.offset, held.value) != kResultOk)
+                held.count = 0;
+        }
+    }
+
+    IEventList* eventList = data.inputEvents;
+    Event event{};
+    int32 eventCount = 0;
+    int32 eventIndex = 0;
+    bool haveEvent = false;
+    if (eventList != nullptr) {
+        eventCount = eventList->getEventCount();
+        haveEvent = eventCount > 0 && eventList->getEvent(0, event) == kResultOk;
+    }
+
+    const int32 numSamples = data.numSamples;
+    const bool emptyBlock = numSamples == 0;
+
+    // Output bus 0, channels 0 and 1, or nothing.
+    bool writeOutput = false;
+    Sample32* out32[2] = {nullptr, nullptr};
+    Sample64* out64[2] = {nullptr, nullptr};
+    const bool wide = data.symbolicSampleSize == kSample64;
+    if (data.numOutputs > 0 && data.outputs != nullptr && data.outputs[0].numChannels >= 2) {
+        AudioBusBuffers& bus = data.outputs[0];
+        bus.silenceFlags = 0;
+        if (wide) {
+            if (bus.channelBuffers64 != nullptr) {
+                out64[0] = bus.channelBuffers64[0];
+                out64[1] = bus.channelBuffers64[1];
+                writeOutput = out64[0] != nullptr && out64[1] != nullptr;
+            }
+        } else if (bus.channelBuffers32 != nullptr) {
+            out32[0] = bus.channelBuffers32[0];
+            out32[1] = bus.channelBuffers32[1];
+            writeOutput = out32[0] != nullptr && out32[1] != nullptr;
+        }
+    }
+
+    int32 k = 0;
+    while (emptyBlock || k < numSamples) {
+        // Points first, then note-ons: a note at the offset of a change plays the new value.
+        for (int32 q = 0; q < heldCount; ++q) {
+            HeldQueue& held = queues[static_cast<size_t>(q)];
+            while (held.due(k, emptyBlock)) {
+                parameter(held.id, held.value);
+                held.advance();
+            }
+        }
+        while (haveEvent && (event.sampleOffset <= k || emptyBlock)) {
+            noteOn(event);
+            ++eventIndex;
+            haveEvent = eventIndex < eventCount &&
+                        eventList->getEvent(eventIndex, event) == kResultOk;
+        }
+        if (emptyBlock)
+            return kResultOk;
+
+        // Until the next point or event nothing changes but the sound.
+        int32 until = numSamples;
+        for (int32 q = 0; q < heldCount; ++q) {
+            const HeldQueue& held = queues[static_cast<size_t>(q)];
+            if (held.next < held.count)
+                until = std::min(until, std::max(held.offset, k + 1));
+        }
+        if (haveEvent)
+            until = std::min(until, std::max(event.sampleOffset, k + 1));
+
+        if (!writeOutput) {
+            for (; k < until; ++k)
+                engine.tick();
+        } else if (wide) {
+            for (; k < until; ++k) {
+                const StereoSample s = engine.tick();
+                out64[0][k] = s.left;
+                out64[1][k] = s.right;
+            }
+        } else {
+            for (; k < until; ++k) {
+                const StereoSample s = engine.tick();
+                out32[0][k] = static_cast<Sample32>(s.left);
+                out32[1][k] = static_cast<Sample32>(s.right);
+            }
+        }
+    }
+    return kResultOk;
+}
+
+}  // namespace tarrabel
