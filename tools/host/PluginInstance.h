@@ -120,8 +120,11 @@ public:
 private:
     PluginInstance() = default;
     bool initialize(std::string& error, Steinberg::FUnknown* context);
-    // Fills the queues for a block of at most `numSamples`; the length that fits.
+    // Fills the host's lists for a block of at most `numSamples` from the queue; the
+    // length that fits (-1 when not even the first sample's work fits).
     Steinberg::int32 fillBlock(Steinberg::int32 numSamples) noexcept;
+    // Processes a block of `numSamples` with the filled lists and consumes what they hold.
+    Steinberg::tresult runBlock(Steinberg::int32 numSamples) noexcept;
 
     struct Queued {
         std::int64_t sample;
@@ -147,6 +150,7 @@ private:
 
     std::vector<Queued> queued;  // sorted by sample, stable
     std::size_t nextQueued = 0;
+    std::size_t filledUntil = 0;  // queue index after what the filled lists hold
     std::int64_t processed = 0;
     bool playing_ = false;
     BlockLayout layout_;

@@ -1,0 +1,152 @@
+#include "Module.h"
+
+#include <cstring>
+#include <system_error>
+
+#include "Library.h"
+#include "pluginterfaces/base/fplatform.h"
+
+namespace tarrabel {
+
+using namespace Steinberg;
+
+namespace {
+
+#if SMTG_OS_WINDOWS
+constexpr const char* architectureFolder = "x86_64-win";
+constexpr const char* binarySuffix = ".vst3";
+constexpr const char* entryName = "InitDll";
+constexpr const char* exitName = "ExitDll";
+using EntryFunction = bool(PLUGIN_API*)();
+#else
+constexpr const char* architectureFolder = "x86_64-linux";
+constexpr const char* binarySuffix = ".so";
+constexpr const char* entryName = "ModuleEntry";
+constexpr const char* exitName = "ModuleExit";
+using EntryFunction = bool (*)(void*);
+#endif
+using ExitFunction = bool(PLUGIN_API*)();
+
+template <size_t N>
+std::string text(const char8 (&field)[N]) {
+    return std::string(field, strnlen(field, N));
+}
+
+ClassRecord recordOf(const PClassInfo2& info) {
+    ClassRecord record;
+    std::memcpy(record.cid, info.cid, sizeof(TUID));
+    record.cardinality = info.cardinality;
+    record.category = text(info.category);
+    record.name = text(info.name);
+    record.classFlags = info.classFlags;
+    record.subCategories = text(info.subCategories);
+    record.vendor = text(info.vendor);
+    record.version = text(info.version);
+    record.sdkVersion = text(info.sdkVersion);
+    return record;
+}
+
+}  // namespace
+
+std::filesystem::path bundleBinary(const std::filesystem::path& bundle) {
+    std::filesystem::path name = bundle.filename();
+    if (name.empty())
+        name = bundle.parent_path().filename();  // a trailing separator
+    return bundle / "Contents" / architectureFolder /
+           (name.stem().string() + binarySuffix);
+}
+
+std::shared_ptr<Module> Module::load(const std::filesystem::path& path, std::string& error) {
+    error.clear();
+    std::error_code ignored;
+    std::shared_ptr<Module> module(new Module());
+    module->binary = std::filesystem::is_directory(path, ignored) ? bundleBinary(path) : path;
+    if (!std::filesystem::exists(module->binary, ignored)) {
+        error = "No plug-in binary at " + module->binary.string();
+        return nullptr;
+    }
+    module->library = Library::open(module->binary, error);
+    if (!module->library)
+        return nullptr;
+
+    auto entry = reinterpret_cast<EntryFunction>(module->library->symbol(entryName));
+    if (entry == nullptr) {
+        error = module->binary.string() + " exports no " + entryName;
+        return nullptr;
+    }
+#if SMTG_OS_WINDOWS
+    const bool entered = entry();
+#else
+    const bool entered = entry(module->library->handle());
+#endif
+    if (!entered) {
+        error = std::string(entryName) + " of " + module->binary.string() + " failed";
+        return nullptr;
+    }
+    module->entered = true;
+
+    auto getFactory = reinterpret_cast<GetFactoryProc>(module->library->symbol("GetPluginFactory"));
+    if (getFactory == nullptr) {
+        error = module->binary.string() + " exports no GetPluginFactory";
+        return nullptr;
+    }
+    IPluginFactory* factory = getFactory();
+    if (factory == nullptr) {
+        error = "GetPluginFactory of " + module->binary.string() + " returned no factory";
+        return nullptr;
+    }
+    module->pluginFactory = owned(factory);
+    if (factory->getFactoryInfo(&module->info) != kResultOk) {
+        error = "The factory of " + module->binary.string() + " gives no description";
+        return nullptr;
+    }
+
+    // The newest record the factory offers, as hosts read them.
+    IPtr<IPluginFactory2> factory2 = FUnknownPtr<IPluginFactory2>(factory);
+    const int32 count = factory->countClasses();
+    for (int32 i = 0; i < count; ++i) {
+        PClassInfo2 info2;
+        if (factory2 && factory2->getClassInfo2(i, &info2) == kResultOk) {
+            module->records.push_back(recordOf(info2));
+            continue;
+        }
+        PClassInfo info;
+        if (factory->getClassInfo(i, &info) != kResultOk) {
+            error = "The factory of " + module->binary.string() + " cannot describe class " +
+                    std::to_string(i);
+            return nullptr;
+        }
+        module->records.push_back(recordOf(
+            PClassInfo2(info.cid, info.cardinality, info.category, info.name, 0, nullptr,
+                        nullptr, nullptr, nullptr)));
+    }
+    return module;
+}
+
+Module::~Module() {
+    records.clear();
+    pluginFactory = nullptr;
+    if (entered && library) {
+        if (auto exit = reinterpret_cast<ExitFunction>(library->symbol(exitName)))
+            exit();
+    }
+    library.reset();
+}
+
+const ClassRecord* Module::findClass(std::string_view category) const {
+    for (const ClassRecord& record : records)
+        if (record.category == category)
+            return &record;
+    return nullptr;
+}
+
+const ClassRecord* Module::findClass(const TUID cid) const {
+    for (const ClassRecord& record : records)
+        if (std::memcmp(record.cid, cid, sizeof(TUID)) == 0)
+            return &record;
+    return nullptr;
+}
+
+void* Module::symbol(const char* name) const { return library ? library->symbol(name) : nullptr; }
+
+}  // namespace tarrabel
