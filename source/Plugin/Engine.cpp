@@ -14,8 +14,6 @@ constexpr double highpassOmega = 188.49555921538757;                      // 2 p
 constexpr double dcOmega = 75.39822368615503;                               // 2 pi 12 Hz
 constexpr double tailTime = 0.003;                                          // s
 constexpr double duckingTime = 0.14;                                        // s
-// Past this, exp(-sinceHit / 0.14) is below 1e-31 and 1 - 0.01 * ducking * it rounds to 1.
-constexpr double duckingOver = 10.0;  // s
 constexpr int duckingAnchorInterval = 15;
 constexpr double flushLimit = 1e-18;
 
@@ -75,6 +73,7 @@ void Engine::update() noexcept {
     rumbleMixTarget = 0.01 * p[rumbleMixIndex];
     masterDrive = decibels(p[masterDriveIndex]);
     masterTone = 1.0 - std::exp(-twoPi * std::min(p[masterToneIndex], 0.43 * sr) / (2.0 * sr));
+    idle = false;  // the smoothers may have somewhere to go
     if (!ready) return;
     for (unsigned i = 0; i < combs.size(); ++i) {
         const double length = static_cast<double>(combs[i].size());
@@ -106,6 +105,7 @@ void Engine::reset() noexcept {
     plainValues[auditionTriggerIndex] = plain(auditionTriggerIndex, 0.0);
     normalizedValues[pitchBendIndex] = normalized(pitchBendIndex, specs[pitchBendIndex].defaultValue);
     plainValues[pitchBendIndex] = 0.0;
+    idle = true;
 }
 
 void Engine::trigger(double velocity, double semitones) noexcept {
@@ -119,6 +119,7 @@ void Engine::trigger(double velocity, double semitones) noexcept {
     sinceHit = 0.0;
     fade = 1.0;
     duckingStepsToAnchor = 0;
+    idle = false;
 }
 
 bool Engine::quiet() const noexcept {
@@ -129,16 +130,7 @@ bool Engine::quiet() const noexcept {
            rumbleMix == rumbleMixTarget;
 }
 
-StereoSample Engine::tick() noexcept {
-    if (!ready) return {0.0, 0.0};
-    const double nextFade = fade - fadeStep;
-    if (quiet()) {
-        sinceHit += outputStep;
-        fade = nextFade > 0.0 ? nextFade : 0.0;
-        duckingStepsToAnchor = 0;
-        return {0.0, 0.0};
-    }
-
+StereoSample Engine::tickSounding() noexcept {
     for (unsigned layer = 0; layer < 2; ++layer) {
         level[layer] = smoothed(level[layer], levelTarget[layer], smoothing);
     }
@@ -155,21 +147,41 @@ StereoSample Engine::tick() noexcept {
         masterDriveNormal = 1.0 / std::tanh(masterDrive);
     }
 
-    double dry = 0.0;
-    for (int sub = 0; sub < 2; ++sub) {
-        double x = 0.0;
-        for (unsigned layer = 0; layer < 2; ++layer) {
-            double v = voices[layer].active ? voices[layer].tick(subStepRate) : 0.0;
-            const double g = tailGain[layer];
-            if (g > 0.0) {
-                v += (tails[layer].active ? tails[layer].tick(subStepRate) : 0.0) * g;
-                tailGain[layer] = std::max(0.0, g - tailStep);
+    // Both sub-steps of each layer first, then the master stages of both: the voices do not
+    // depend on the master chain, and the two drive stages can then run side by side.
+    std::array<double, 2> x{0.0, 0.0};
+    for (unsigned layer = 0; layer < 2; ++layer) {
+        KickVoice& voice = voices[layer];
+        std::array<double, 2> v{0.0, 0.0};
+        if (voice.active) v = voice.tickPair(subStepRate);
+        // The tail runs, and its gain falls, only in the sub-steps that begin above 0.
+        const double g0 = tailGain[layer];
+        if (g0 > 0.0) {
+            KickVoice& tail = tails[layer];
+            const double g1 = std::max(0.0, g0 - tailStep);
+            if (g1 > 0.0) {
+                if (tail.active) {
+                    const std::array<double, 2> t = tail.tickPair(subStepRate);
+                    v[0] += t[0] * g0;
+                    v[1] += t[1] * g1;
+                }
+                tailGain[layer] = std::max(0.0, g1 - tailStep);
+            } else {
+                if (tail.active) v[0] += tail.tick(subStepRate) * g0;
+                tailGain[layer] = g1;
             }
-            x += v * level[layer];
         }
-        if (crusherMix > 0.0) x += (std::round(crushSteps * x) / crushSteps - x) * crusherMix;
-        x = fastTanh(x * masterDrive) * masterDriveNormal;
-        masterTone1 = flushed(masterTone1 + (x - masterTone1) * masterTone);
+        x[0] += v[0] * level[layer];
+        x[1] += v[1] * level[layer];
+    }
+    if (crusherMix > 0.0) {
+        for (double& sum : x) sum += (std::round(crushSteps * sum) / crushSteps - sum) * crusherMix;
+    }
+    const Double2 driven = fastTanh(Double2{x[0], x[1]} * masterDrive) * masterDriveNormal;
+    x = {driven[0], driven[1]};
+    double dry = 0.0;
+    for (const double sum : x) {
+        masterTone1 = flushed(masterTone1 + (sum - masterTone1) * masterTone);
         const double y = masterTone2 + (masterTone1 - masterTone2) * masterTone;
         if (std::fabs(y) < flushLimit) {
             masterTone2 = 0.0;
@@ -231,8 +243,12 @@ StereoSample Engine::tick() noexcept {
     dcIn = z;
     dcOut = y;
 
-    fade = nextFade > 0.0 ? nextFade : 0.0;
-    const double out = fastTanh(y * output / 0.97) * 0.97 * fade;
+    fade = fade - fadeStep > 0.0 ? fade - fadeStep : 0.0;
+    if (quiet()) {
+        idle = true;
+        duckingStepsToAnchor = 0;  // the clock keeps running without the running product
+    }
+    const double out = fastTanh(y * output * (1.0 / 0.97)) * 0.97 * fade;
     return {out, out};
 }
 

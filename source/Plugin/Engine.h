@@ -31,7 +31,8 @@ public:
     void reset() noexcept;
     // Fires both layers. Real-time.
     void trigger(double velocity, double semitones) noexcept;
-    // One output sample; left equals right. Real-time.
+    // One output sample; left equals right. Real-time. (Inline below: silence costs a few
+    // instructions.)
     StereoSample tick() noexcept;
 
     SoundValues normalizedValues{};
@@ -68,8 +69,15 @@ public:
     double sampleRate = 48000.0;
 
 private:
-    // Nothing is sounding or moving: the next sample is exactly 0 and only the clocks advance.
+    // Nothing is sounding or moving: every following sample is exactly 0 and only the
+    // clocks advance, until trigger, update or reset.
     bool quiet() const noexcept;
+    // tick() past the early outs, kept apart so the silent path stays a few instructions.
+    StereoSample tickSounding() noexcept;
+    bool idle = false;  // quiet() held after the last sample
+
+    // Past this, exp(-sinceHit / 0.14) is below 1e-31 and the ducking rounds away.
+    static constexpr double duckingOver = 10.0;  // s
 
     // Set by prepare from the rate.
     double subStepRate = 96000.0;       // 2 * sampleRate
@@ -89,5 +97,16 @@ private:
     // the longest line's length on, all lines hold zeros and the combs can rest.
     std::size_t combQuietSamples = 0;
 };
+
+inline StereoSample Engine::tick() noexcept {
+    if (!ready) return {0.0, 0.0};
+    if (idle) {
+        // Past duckingOver the clock no longer changes anything, and only a hit restarts it.
+        if (sinceHit < duckingOver) sinceHit += outputStep;
+        if (fadeStep != 0.0) fade = fade - fadeStep > 0.0 ? fade - fadeStep : 0.0;
+        return {0.0, 0.0};
+    }
+    return tickSounding();
+}
 
 }  // namespace tarrabel

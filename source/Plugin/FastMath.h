@@ -11,6 +11,63 @@ namespace tarrabel {
 
 namespace fastmath {
 
+// 2^(j/64) for j = 0..63, correctly rounded.
+inline constexpr double exp2Table[64] = {
+    1.0, 1.0108892860517005, 1.0218971486541166, 1.0330248790212284,
+    1.0442737824274138, 1.0556451783605572, 1.0671404006768237, 1.0787607977571199,
+    1.0905077326652577, 1.102382583307841, 1.1143867425958924, 1.1265216186082418,
+    1.1387886347566916, 1.1511892299529827, 1.1637248587775775, 1.1763969916502812,
+    1.189207115002721, 1.202156731452703, 1.215247359980469, 1.22848053610687,
+    1.241857812073484, 1.255380757024691, 1.2690509571917332, 1.2828700160787783,
+    1.2968395546510096, 1.3109612115247644, 1.3252366431597413, 1.339667524053303,
+    1.3542555469368927, 1.3690024229745905, 1.383909881963832, 1.3989796725383112,
+    1.4142135623730951, 1.42961333839197, 1.4451808069770467, 1.460917794180647,
+    1.4768261459394993, 1.4929077282912648, 1.5091644275934228, 1.5255981507445384,
+    1.5422108254079407, 1.559004400237837, 1.5759808451078865, 1.593142151342267,
+    1.6104903319492543, 1.6280274218573478, 1.645755478153965, 1.6636765803267364,
+    1.681792830507429, 1.7001063537185235, 1.718619298122478, 1.7373338352737062,
+    1.7562521603732995, 1.7753764925265212, 1.7947090750031072, 1.8142521755003989,
+    1.8340080864093424, 1.8539791250833855, 1.8741676341103, 1.8945759815869656,
+    1.9152065613971474, 1.9360617934922943, 1.9571441241754002, 1.978456026387951,
+};
+
+}  // namespace fastmath
+
+// e^x within about 2 units in the last place. Outside (-708, 709), and for NaN, the
+// library does the work (rare in the loops). x = (64 m + j) ln2 / 64 + r with |r| <= ln2 / 128,
+// so e^x = 2^m 2^(j/64) e^r with a short polynomial: few steps in a row, for the latency.
+inline double fastExp(double x) noexcept {
+    if (!(x > -708.0 && x < 709.0)) return std::exp(x);
+    constexpr double toSteps = 92.33248261689366;  // 64 / ln 2
+    // ln 2 / 64 in two parts: k * high is exact for every k reached here.
+    constexpr double stepHigh = 0.01083042469326756;
+    constexpr double stepLow = 2.9815858269852933e-12;
+    // Adding 1.5 * 2^52 rounds to a whole number held in the low bits (round to nearest).
+    constexpr double shifter = 6755399441055744.0;
+    const double shifted = x * toSteps + shifter;
+    const double kd = shifted - shifter;
+    const auto k = static_cast<int64_t>(std::bit_cast<uint64_t>(shifted) -
+                                        std::bit_cast<uint64_t>(shifter));
+    const double r = (x - kd * stepHigh) - kd * stepLow;
+    // e^r to r^5: the remainder is below 4e-17 relative.
+    const double r2 = r * r;
+    const double low = 0.5 + r * (1.0 / 6.0);
+    const double high = 1.0 / 24.0 + r * (1.0 / 120.0);
+    const double p = (1.0 + r) + r2 * (low + r2 * high);
+    const double scale = std::bit_cast<double>(static_cast<uint64_t>((k >> 6) + 1023) << 52);
+    return fastmath::exp2Table[k & 63] * p * scale;
+}
+
+// tanh(x) with an absolute error of about 2e-16; exactly 0 for 0 and exactly +-1 far out.
+inline double fastTanh(double x) noexcept {
+    const double a = std::fabs(x);
+    if (a > 20.0) return std::copysign(1.0, x);  // tanh(20) rounds to 1
+    const double e = fastExp(-2.0 * a);
+    return std::copysign((1.0 - e) / (1.0 + e), x);
+}
+
+namespace fastmath {
+
 // 1/n! for the Taylor series below, computed at compile time.
 constexpr double inverseFactorial(int n) {
     double value = 1.0;
@@ -18,70 +75,22 @@ constexpr double inverseFactorial(int n) {
     return value;
 }
 
-}  // namespace fastmath
-
-// e^x. Outside (-708, 709), and for NaN, the library does the work (rare in the loops).
-inline double fastExp(double x) noexcept {
-    if (!(x > -708.0 && x < 709.0)) return std::exp(x);
-    using fastmath::inverseFactorial;
-    constexpr double log2e = 1.4426950408889634;
-    // ln 2 in two parts: k * ln2High is exact for every k reached here.
-    constexpr double ln2High = 6.93147180369123816490e-01;
-    constexpr double ln2Low = 1.90821492927058770002e-10;
-    // Adding 1.5 * 2^52 rounds to a whole number in the low bits (round to nearest).
-    constexpr double shifter = 6755399441055744.0;
-    const double kd = (x * log2e + shifter) - shifter;
-    const double r = (x - kd * ln2High) - kd * ln2Low;  // |r| <= 0.35
-    // Taylor series to r^13: the remainder is below 1e-17 relative.
-    double p = inverseFactorial(13);
-    p = p * r + inverseFactorial(12);
-    p = p * r + inverseFactorial(11);
-    p = p * r + inverseFactorial(10);
-    p = p * r + inverseFactorial(9);
-    p = p * r + inverseFactorial(8);
-    p = p * r + inverseFactorial(7);
-    p = p * r + inverseFactorial(6);
-    p = p * r + inverseFactorial(5);
-    p = p * r + inverseFactorial(4);
-    p = p * r + inverseFactorial(3);
-    p = p * r + 0.5;
-    p = p * r + 1.0;
-    p = p * r + 1.0;
-    const auto k = static_cast<int64_t>(kd);
-    const double scale = std::bit_cast<double>(static_cast<uint64_t>(k + 1023) << 52);
-    return p * scale;
-}
-
-// tanh(x) with an absolute error of about 2e-16; exactly 0 for 0 and exactly +-1 far out.
-inline double fastTanh(double x) noexcept {
-    const double a = std::fabs(x);
-    if (a > 20.0) return std::copysign(1.0, x);  // tanh(20) rounds to 1
-    const double t = 1.0 - 2.0 / (fastExp(2.0 * a) + 1.0);
-    return std::copysign(t, x);
-}
-
-namespace fastmath {
-
-// sin and cos of x for |x| <= pi/4 (remainders below 5e-17).
+// sin and cos of x for |x| <= pi/4 (remainders below 5e-17), powers summed in pairs so
+// the chain of dependent steps stays short.
 inline void sinCosSmall(double x, double& s, double& c) noexcept {
     const double x2 = x * x;
-    double ps = -inverseFactorial(15);
-    ps = ps * x2 + inverseFactorial(13);
-    ps = ps * x2 - inverseFactorial(11);
-    ps = ps * x2 + inverseFactorial(9);
-    ps = ps * x2 - inverseFactorial(7);
-    ps = ps * x2 + inverseFactorial(5);
-    ps = ps * x2 - inverseFactorial(3);
-    s = x + x * x2 * ps;
-    double pc = inverseFactorial(16);
-    pc = pc * x2 - inverseFactorial(14);
-    pc = pc * x2 + inverseFactorial(12);
-    pc = pc * x2 - inverseFactorial(10);
-    pc = pc * x2 + inverseFactorial(8);
-    pc = pc * x2 - inverseFactorial(6);
-    pc = pc * x2 + inverseFactorial(4);
-    pc = pc * x2 - 0.5;
-    c = 1.0 + x2 * pc;
+    const double x4 = x2 * x2;
+    const double x8 = x4 * x4;
+    const double s0 = -inverseFactorial(3) + x2 * inverseFactorial(5);
+    const double s1 = -inverseFactorial(7) + x2 * inverseFactorial(9);
+    const double s2 = -inverseFactorial(11) + x2 * inverseFactorial(13);
+    const double s3 = -inverseFactorial(15);
+    s = x + x * x2 * ((s0 + x4 * s1) + x8 * (s2 + x4 * s3));
+    const double c0 = -0.5 + x2 * inverseFactorial(4);
+    const double c1 = -inverseFactorial(6) + x2 * inverseFactorial(8);
+    const double c2 = -inverseFactorial(10) + x2 * inverseFactorial(12);
+    const double c3 = -inverseFactorial(14) + x2 * inverseFactorial(16);
+    c = 1.0 + x2 * ((c0 + x4 * c1) + x8 * (c2 + x4 * c3));
 }
 
 }  // namespace fastmath
@@ -103,11 +112,112 @@ inline void sinCos2Pi(double p, double& s, double& c) noexcept {
     }
 }
 
+// sin(2 pi p) alone for 0 <= p < 1, folded to |x| <= pi/2 and summed in pairs of powers
+// (the terms' chain is short, which is what the voice loop waits on).
 inline double sin2Pi(double p) noexcept {
-    double s = 0.0;
-    double c = 0.0;
-    sinCos2Pi(p, s, c);
-    return s;
+    using fastmath::inverseFactorial;
+    constexpr double twoPi = 6.283185307179586;
+    // sin(2 pi p) = sin(2 pi (0.5 - p)) and sin(2 pi (p - 1)): both differences are exact.
+    double r = p < 0.25 ? p : (p < 0.75 ? 0.5 - p : p - 1.0);
+    const double x = twoPi * r;
+    const double x2 = x * x;
+    const double x4 = x2 * x2;
+    const double x8 = x4 * x4;
+    // Taylor to x^23 (remainder below 2e-18 for |x| <= pi/2).
+    const double a = -inverseFactorial(3) + x2 * inverseFactorial(5);
+    const double b = -inverseFactorial(7) + x2 * inverseFactorial(9);
+    const double c = -inverseFactorial(11) + x2 * inverseFactorial(13);
+    const double d = -inverseFactorial(15) + x2 * inverseFactorial(17);
+    const double e = -inverseFactorial(19) + x2 * inverseFactorial(21);
+    const double f = -inverseFactorial(23);
+    const double low = a + x4 * b;
+    const double high = (c + x4 * d) + x8 * (e + x4 * f);
+    return x + x * x2 * (low + x8 * high);
+}
+
+// Two lanes at once (SSE2 on x86-64): the voice computes two consecutive steps side by side,
+// so their long chains of dependent operations overlap.
+using Double2 = double __attribute__((vector_size(16)));
+using Int2 = int64_t __attribute__((vector_size(16)));
+
+inline Double2 fastExp(Double2 x) noexcept {
+    if (!(x[0] > -708.0 && x[0] < 709.0 && x[1] > -708.0 && x[1] < 709.0)) {
+        return Double2{fastExp(x[0]), fastExp(x[1])};
+    }
+    constexpr double toSteps = 92.33248261689366;
+    constexpr double stepHigh = 0.01083042469326756;
+    constexpr double stepLow = 2.9815858269852933e-12;
+    constexpr Double2 shifter{6755399441055744.0, 6755399441055744.0};
+    const Double2 shifted = x * toSteps + shifter;
+    const Double2 kd = shifted - shifter;
+    const Int2 k = std::bit_cast<Int2>(shifted) - std::bit_cast<Int2>(shifter);
+    const Double2 r = (x - kd * stepHigh) - kd * stepLow;
+    const Double2 r2 = r * r;
+    const Double2 low = 0.5 + r * (1.0 / 6.0);
+    const Double2 high = 1.0 / 24.0 + r * (1.0 / 120.0);
+    const Double2 p = (1.0 + r) + r2 * (low + r2 * high);
+    const Int2 j = k & 63;
+    const Double2 table{fastmath::exp2Table[j[0]], fastmath::exp2Table[j[1]]};
+    const Int2 scale = ((k >> 6) + 1023) << 52;
+    return table * p * std::bit_cast<Double2>(scale);
+}
+
+inline Double2 fastTanh(Double2 x) noexcept {
+    constexpr Int2 signBit{INT64_MIN, INT64_MIN};
+    const Int2 bits = std::bit_cast<Int2>(x);
+    Double2 a = std::bit_cast<Double2>(bits & ~signBit);
+    a = a > 20.0 ? Double2{20.0, 20.0} : a;  // tanh(20) rounds to 1; NaN stays NaN
+    const Double2 e = fastExp(-2.0 * a);
+    const Double2 t = (1.0 - e) / (1.0 + e);
+    return std::bit_cast<Double2>(std::bit_cast<Int2>(t) | (bits & signBit));
+}
+
+inline Double2 sin2Pi(Double2 p) noexcept {
+    using fastmath::inverseFactorial;
+    constexpr double twoPi = 6.283185307179586;
+    const Double2 r = p < 0.25 ? p : (p < 0.75 ? 0.5 - p : p - 1.0);
+    const Double2 x = twoPi * r;
+    const Double2 x2 = x * x;
+    const Double2 x4 = x2 * x2;
+    const Double2 x8 = x4 * x4;
+    const Double2 a = -inverseFactorial(3) + x2 * inverseFactorial(5);
+    const Double2 b = -inverseFactorial(7) + x2 * inverseFactorial(9);
+    const Double2 c = -inverseFactorial(11) + x2 * inverseFactorial(13);
+    const Double2 d = -inverseFactorial(15) + x2 * inverseFactorial(17);
+    const Double2 e = -inverseFactorial(19) + x2 * inverseFactorial(21);
+    const Double2 f = Double2{0.0, 0.0} - inverseFactorial(23);
+    const Double2 low = a + x4 * b;
+    const Double2 high = (c + x4 * d) + x8 * (e + x4 * f);
+    return x + x * x2 * (low + x8 * high);
+}
+
+inline void sinCos2Pi(Double2 p, Double2& s, Double2& c) noexcept {
+    using fastmath::inverseFactorial;
+    constexpr double twoPi = 6.283185307179586;
+    constexpr Double2 shifter{6755399441055744.0, 6755399441055744.0};
+    const Double2 shifted = p * 4.0 + shifter;  // nearest quarter turn
+    const Int2 quarter = std::bit_cast<Int2>(shifted) - std::bit_cast<Int2>(shifter);
+    const Double2 r = p - (shifted - shifter) * 0.25;  // exact, |r| <= 1/8
+    const Double2 x = twoPi * r;
+    const Double2 x2 = x * x;
+    const Double2 x4 = x2 * x2;
+    const Double2 x8 = x4 * x4;
+    const Double2 s0 = -inverseFactorial(3) + x2 * inverseFactorial(5);
+    const Double2 s1 = -inverseFactorial(7) + x2 * inverseFactorial(9);
+    const Double2 s2 = -inverseFactorial(11) + x2 * inverseFactorial(13);
+    const Double2 s3 = Double2{0.0, 0.0} - inverseFactorial(15);
+    const Double2 sr = x + x * x2 * ((s0 + x4 * s1) + x8 * (s2 + x4 * s3));
+    const Double2 c0 = -0.5 + x2 * inverseFactorial(4);
+    const Double2 c1 = -inverseFactorial(6) + x2 * inverseFactorial(8);
+    const Double2 c2 = -inverseFactorial(10) + x2 * inverseFactorial(12);
+    const Double2 c3 = -inverseFactorial(14) + x2 * inverseFactorial(16);
+    const Double2 cr = 1.0 + x2 * ((c0 + x4 * c1) + x8 * (c2 + x4 * c3));
+    const Int2 odd = (quarter & 1) != 0;
+    const Int2 half = (quarter & 2) != 0;
+    const Double2 s1q = odd ? cr : sr;
+    const Double2 c1q = odd ? -sr : cr;
+    s = half ? -s1q : s1q;
+    c = half ? -c1q : c1q;
 }
 
 }  // namespace tarrabel

@@ -20,8 +20,8 @@ constexpr double endFade = 0.025;                      // s
 constexpr double flushLimit = 1e-18;
 // Below this sweep * level, 2^(sweep * level / 12) rounds to exactly 1.
 constexpr double sweepNegligible = 6e-16;
-// Below this the click adds less than 1e-28 to the drive input.
-constexpr double clickNegligible = 1e-30;
+// Below this the click moves the drive input by less than 1e-14.
+constexpr double clickNegligible = 1e-16;
 // Steps between exact recomputations of the running exponentials.
 constexpr int32_t anchorInterval = 15;
 
@@ -73,7 +73,7 @@ void KickVoice::start(const std::array<double, paramCount>& plainValues, unsigne
 
 void KickVoice::setRate(double rate) noexcept {
     cachedRate = rate;
-    step = 1.0 / rate;
+    period = 1.0 / rate;
     clickHighCoefficient = 1.0 - std::exp(-clickHighOmega / rate);
     frequencyCap = 0.42 * rate;
     harmonicLimit = 0.44 * rate;
@@ -82,17 +82,21 @@ void KickVoice::setRate(double rate) noexcept {
     sweepRatio = std::exp(-ln1000 / (pitchDecay * rate));
     clickRatio = std::exp(-ln1000 / (clickLength * rate));
     decayRatio = std::exp(-5.0 / (decay * rate));
+    inverseAttack = 1.0 / attack;
+    inverseDecay = 1.0 / decay;
+    holdEnd = attack + hold;
+    endTime = attack + hold + decay + endFade;
     stepsToAnchor = 0;
     decayRunning = false;
 }
 
-double KickVoice::tick(double rate) noexcept {
-    if (!active) return 0.0;
+[[gnu::always_inline]] inline bool KickVoice::advance(double rate, Step& step) noexcept {
+    if (!active) return false;
     if (rate != cachedRate) setRate(rate);
     const double t0 = time;
-    time = t0 + step;
+    time = t0 + period;
     const double t = t0 - offset;
-    if (t < 0.0) return 0.0;  // start delay
+    if (t < 0.0) return false;  // start delay
 
     const bool anchor = stepsToAnchor == 0;
     stepsToAnchor = anchor ? anchorInterval : stepsToAnchor - 1;
@@ -102,32 +106,32 @@ double KickVoice::tick(double rate) noexcept {
     const double d = decay;
     double env = 0.0;
     if (t < a) {
-        env = t / a;
-    } else if (t < a + h) {
+        env = t * inverseAttack;
+    } else if (t < holdEnd) {
         env = 1.0;
     } else {
-        const double u = (t - a - h) / d;
+        const double u = (t - a - h) * inverseDecay;
         if (u < 1.0) {
             double level = 0.0;
             if (curve == 1.0) {
-                decayLevel = anchor || !decayRunning ? std::exp(-5.0 * u) : decayLevel * decayRatio;
+                decayLevel = anchor || !decayRunning ? fastExp(-5.0 * u) : decayLevel * decayRatio;
                 decayRunning = true;
                 level = decayLevel;
             } else {
                 level = fastExp(-5.0 * std::pow(u, curve));
             }
-            env = (level - expMinus5) / oneMinusExpMinus5;
+            env = (level - expMinus5) * (1.0 / oneMinusExpMinus5);
             if (!(env > 0.0)) env = 0.0;
         }
     }
-    if (t > a + h + d + endFade) {
+    if (t > endTime) {
         active = false;
-        return 0.0;
+        return false;
     }
 
     double f = frequency;
     if (!sweepDone) {
-        sweepLevel = anchor ? std::exp(-ln1000 * t / pitchDecay) : sweepLevel * sweepRatio;
+        sweepLevel = anchor ? fastExp(-ln1000 * t / pitchDecay) : sweepLevel * sweepRatio;
         if (sweep * sweepLevel < sweepNegligible) {
             sweepDone = true;
         } else {
@@ -135,10 +139,12 @@ double KickVoice::tick(double rate) noexcept {
         }
     }
     f = std::min(f, frequencyCap);
-    const double dt = f / rate;
+    const double dt = f * period;
     const double p = phase;
-    // The oscillator only matters while the envelope is open.
-    const double voiced = env > 0.0 ? oscillator(waveform, p, dt, f, harmonicLimit) * env : 0.0;
+    step.phase = p;
+    step.increment = dt;
+    step.frequency = f;
+    step.envelope = env;
     const double next = p + dt;  // below 1.42
     phase = next >= 1.0 ? next - 1.0 : next;
 
@@ -150,19 +156,68 @@ double KickVoice::tick(double rate) noexcept {
         const double noise = seed * 0x1p-31 - 1.0;
         clickLow += (noise - clickLow) * clickTone;
         clickHigh += clickHighCoefficient * (clickLow - clickHigh);
-        clickLevel = anchor ? std::exp(-ln1000 * t / clickLength) : clickLevel * clickRatio;
-        const double envelope = clickLevel * std::min(t / clickFadeIn, 1.0);
+        clickLevel = anchor ? fastExp(-ln1000 * t / clickLength) : clickLevel * clickRatio;
+        const double envelope = clickLevel * std::min(t * (1.0 / clickFadeIn), 1.0);
         click = (clickLow - clickHigh) * clickAmount * 1.3 * envelope;
         if (clickLevel < clickNegligible) clickDone = true;
     }
 
-    const double x = fastTanh((click + voiced) * drive) * driveNormal;
+    step.click = click;
+    const double e = (t - a - h - d) * (1.0 / endFade);
+    step.endGain = e < 0.0 ? 1.0 : (e > 1.0 ? 0.0 : 1.0 - e);
+    return true;
+}
+
+[[gnu::always_inline]] inline double KickVoice::finish(double x, double endGain) noexcept {
     tone1 = flushed(tone1 + (x - tone1) * tone);
     tone2 = flushed(tone2 + (tone1 - tone2) * tone);
+    return tone2 * velocityGain * polarity * endGain;
+}
 
-    const double e = (t - a - h - d) / endFade;
-    const double g = e < 0.0 ? 1.0 : (e > 1.0 ? 0.0 : 1.0 - e);
-    return tone2 * velocityGain * polarity * g;
+// The oscillator only matters while the envelope is open.
+double KickVoice::voicedValue(const Step& s) const noexcept {
+    return s.envelope > 0.0
+               ? oscillator(waveform, s.phase, s.increment, s.frequency, harmonicLimit) * s.envelope
+               : 0.0;
+}
+
+double KickVoice::tick(double rate) noexcept {
+    Step s;
+    if (!advance(rate, s)) return 0.0;
+    return finish(fastTanh((s.click + voicedValue(s)) * drive) * driveNormal, s.endGain);
+}
+
+std::array<double, 2> KickVoice::tickPair(double rate) noexcept {
+    Step s0;
+    Step s1;
+    const bool first = advance(rate, s0);
+    const bool second = first && advance(rate, s1);
+    if (!second) {
+        // Ended or waiting: at most one step of sound, and the voice may still start later.
+        const double out0 = first ? finish(fastTanh((s0.click + voicedValue(s0)) * drive) *
+                                               driveNormal,
+                                           s0.endGain)
+                                  : 0.0;
+        return {out0, first ? 0.0 : tick(rate)};
+    }
+    Double2 osc{0.0, 0.0};
+    const Double2 phases{s0.phase, s1.phase};
+    switch (waveform) {
+        case sineWave: osc = sin2Pi(phases); break;
+        case triangleWave:
+            osc = triangle(phases, Double2{s0.frequency, s1.frequency}, harmonicLimit);
+            break;
+        case squareWave:
+            osc = Double2{square(s0.phase, s0.increment), square(s1.phase, s1.increment)};
+            break;
+        default: osc = Double2{saw(s0.phase, s0.increment), saw(s1.phase, s1.increment)}; break;
+    }
+    const Double2 env{s0.envelope, s1.envelope};
+    const Double2 voiced = env > 0.0 ? osc * env : Double2{0.0, 0.0};
+    const Double2 x = fastTanh((Double2{s0.click, s1.click} + voiced) * drive) * driveNormal;
+    const double out0 = finish(x[0], s0.endGain);
+    const double out1 = finish(x[1], s1.endGain);
+    return {out0, out1};
 }
 
 }  // namespace tarrabel

@@ -17,6 +17,9 @@ public:
                double semitones, double sampleRate) noexcept;
     // One sample at `rate` (the engine passes twice its sample rate).
     double tick(double rate) noexcept;
+    // Two steps at `rate`, the same values as two calls of tick(rate); the costly parts of
+    // both run side by side.
+    std::array<double, 2> tickPair(double rate) noexcept;
 
     bool active = false;
     double time = 0.0;       // s since the hit
@@ -46,15 +49,34 @@ public:
 private:
     // Recomputes what depends on the rate and the hit, and re-anchors the running values.
     void setRate(double rate) noexcept;
+    // One step up to the oscillator: what the rest of the step needs.
+    struct Step {
+        double phase = 0.0;      // cycles, before this step's advance
+        double increment = 0.0;  // cycles per step
+        double frequency = 0.0;  // Hz
+        double envelope = 0.0;
+        double click = 0.0;    // click signal at the drive input, before the drive gain
+        double endGain = 0.0;  // end fade
+    };
+    // Advances the clocks, envelopes, phase and click: false when the step returns 0 without
+    // filtering (inactive, start delay, just ended).
+    bool advance(double rate, Step& step) noexcept;
+    double voicedValue(const Step& step) const noexcept;
+    // The rest of the step from the drive's output x.
+    double finish(double x, double endGain) noexcept;
 
     // Values fixed for the hit at one rate (set by start, or by tick when the rate changes).
     double cachedRate = 0.0;  // 0: nothing cached yet
-    double step = 0.0;        // 1 / rate, s
+    double period = 0.0;      // 1 / rate, s
     double clickHighCoefficient = 0.0;
     double frequencyCap = 0.0;   // Hz
     double harmonicLimit = 0.0;  // Hz, the triangle's
     double sweepExponent = 0.0;  // sweep * ln 2 / 12
     double driveNormal = 1.0;    // 1 / tanh(drive)
+    double inverseAttack = 0.0;  // 1/s
+    double inverseDecay = 0.0;   // 1/s
+    double holdEnd = 0.0;        // s, attack + hold
+    double endTime = 0.0;        // s, where the voice stops
     // The three exponential decays (sweep, click, decay envelope with curve 1) run as
     // products with their per-step ratio and are recomputed exactly every few steps, so
     // their rounding cannot build up.

@@ -49,6 +49,29 @@ inline double triangle(double p, double f, double limit) noexcept {
     return sum * 0.8105694691387022;  // 8 / pi^2
 }
 
+// The same for two phases and fundamentals at once.
+inline Double2 triangle(Double2 p, Double2 f, double limit) noexcept {
+    static constexpr std::array<double, 7> weights{-1.0 / 9,   1.0 / 25,  -1.0 / 49, 1.0 / 81,
+                                                   -1.0 / 121, 1.0 / 169, -1.0 / 225};
+    Double2 s{0.0, 0.0};
+    Double2 c{1.0, 1.0};
+    sinCos2Pi(p, s, c);
+    constexpr Double2 zero{0.0, 0.0};
+    Double2 sum = f < limit ? s : zero;
+    const Double2 s2 = 2.0 * s * c;
+    const Double2 c2 = c * c - s * s;
+    for (unsigned i = 0; i < weights.size(); ++i) {
+        const double k = 3.0 + 2.0 * i;
+        const Double2 kf = k * f;
+        if (!(kf[0] < limit) && !(kf[1] < limit)) break;
+        const Double2 next = s * c2 + c * s2;
+        c = c * c2 - s * s2;
+        s = next;
+        sum += (kf < limit ? weights[i] * s : zero);
+    }
+    return sum * 0.8105694691387022;
+}
+
 inline double square(double p, double dt) noexcept {
     double q = p + 0.5;
     if (q >= 1.0) q -= 1.0;
