@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Plugin/Crusher.h"
 #include "Plugin/FastMath.h"
 
 namespace tarrabel {
@@ -140,7 +141,7 @@ StereoSample Engine::tickSounding() noexcept {
     const double crusherMix = 0.01 * plainValues[crusherMixIndex];
     if (crusherMix > 0.0 && plainValues[bitDepthIndex] != cachedBitDepth) {
         cachedBitDepth = plainValues[bitDepthIndex];
-        crushSteps = std::pow(2.0, cachedBitDepth - 1.0);
+        crusherSteps = crushSteps(cachedBitDepth);
     }
     if (masterDrive != cachedMasterDrive) {
         cachedMasterDrive = masterDrive;
@@ -175,7 +176,7 @@ StereoSample Engine::tickSounding() noexcept {
         x[1] += v[1] * level[layer];
     }
     if (crusherMix > 0.0) {
-        for (double& sum : x) sum += (std::round(crushSteps * sum) / crushSteps - sum) * crusherMix;
+        for (double& sum : x) sum = crush(sum, crusherSteps, crusherMix);
     }
     const Double2 driven = fastTanh(Double2{x[0], x[1]} * masterDrive) * masterDriveNormal;
     x = {driven[0], driven[1]};

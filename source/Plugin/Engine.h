@@ -89,7 +89,7 @@ private:
     double cachedMasterDrive = 0.0;
     double masterDriveNormal = 1.0;  // 1 / tanh(masterDrive)
     double cachedBitDepth = 0.0;
-    double crushSteps = 0.0;  // 2^(bit depth - 1)
+    double crusherSteps = 0.0;  // 2^(bit depth - 1)
     // exp(-sinceHit / 0.14) as a running product, recomputed exactly every few samples.
     double ducking = 0.0;
     int duckingStepsToAnchor = 0;
