@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Plugin/Parameters.h"
+#include "Plugin/PresetAccess.h"
 #include "UserPresets/PresetCodec.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
@@ -26,6 +27,11 @@ public:
 
     DEFINE_INTERFACES
     DEF_INTERFACE(Steinberg::Vst::IMidiMapping)
+    if (Steinberg::FUnknownPrivate::iidEqual(iid, IPresetAccess::iid)) {
+        addRef();
+        *obj = static_cast<IPresetAccess*>(&presetPort);
+        return Steinberg::kResultOk;
+    }
     END_DEFINE_INTERFACES(EditControllerEx1)
     REFCOUNT_METHODS(EditControllerEx1)
     OBJ_METHODS(Controller, EditControllerEx1)
@@ -75,6 +81,25 @@ public:
 
 private:
     void forgetUserPreset();
+
+    // The private preset interface as a part of this object: its references are the
+    // controller's own (CurrentPreset.cpp).
+    class PresetPort : public IPresetAccess {
+    public:
+        explicit PresetPort(Controller& owner) : owner(owner) {}
+        tresult PLUGIN_API loadFactoryPreset(Steinberg::int32 index) override;
+        Steinberg::int32 PLUGIN_API factoryPresetIndex() override;
+        tresult PLUGIN_API getPresetTitle(char* utf8, Steinberg::int32 size) override;
+        tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override {
+            return owner.queryInterface(iid, obj);
+        }
+        Steinberg::uint32 PLUGIN_API addRef() override { return owner.addRef(); }
+        Steinberg::uint32 PLUGIN_API release() override { return owner.release(); }
+
+    private:
+        Controller& owner;
+    };
+    PresetPort presetPort{*this};
 };
 
 }  // namespace tarrabel

@@ -1,6 +1,8 @@
 // The controller's preset operations: loading factory and user presets as host edits,
 // recognising the current factory preset and building the title the editor shows.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "Plugin/Controller.h"
@@ -69,6 +71,28 @@ bool Controller::loadUserPreset(const UserPreset& preset) {
     userPreset = preset;
     applySound(preset.values);
     return true;
+}
+
+Steinberg::tresult PLUGIN_API Controller::PresetPort::loadFactoryPreset(Steinberg::int32 index) {
+    if (index < 0 || index >= factoryPresetCount) return Steinberg::kInvalidArgument;
+    owner.loadPreset(index);
+    return Steinberg::kResultOk;
+}
+
+Steinberg::int32 PLUGIN_API Controller::PresetPort::factoryPresetIndex() {
+    return owner.presetIndex();
+}
+
+Steinberg::tresult PLUGIN_API Controller::PresetPort::getPresetTitle(char* utf8,
+                                                                     Steinberg::int32 size) {
+    if (utf8 == nullptr || size < 1) return Steinberg::kInvalidArgument;
+    const std::string title = owner.presetTitle();
+    std::size_t length = std::min(title.size(), static_cast<std::size_t>(size) - 1);
+    // Never cut a UTF-8 sequence in two.
+    while (length < title.size() && length > 0 && (title[length] & 0xC0) == 0x80) --length;
+    std::memcpy(utf8, title.data(), length);
+    utf8[length] = 0;
+    return Steinberg::kResultOk;
 }
 
 }  // namespace tarrabel

@@ -1,10 +1,12 @@
 // The module's one exported factory function: creates the class factory on the first
 // call and registers the processor and the edit controller, in that order.
+#include "Plugin/Controller.h"
 #include "Plugin/PluginIds.h"
 #include "Plugin/Processor.h"
 #include "Vst3/PluginFactory.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
 
 using namespace Steinberg;
 
@@ -21,7 +23,10 @@ extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* PLUGIN_API GetPluginFactory() {
         "VST 3.8.1");
     gPluginFactory->registerClass(&componentClass, tarrabel::Processor::createInstance, nullptr);
 
-    // --- edit controller class record (added with the controller) ---
+    static const PClassInfo2 controllerClass(
+        tarrabel::controllerID.toTUID(), PClassInfo::kManyInstances, kVstComponentControllerClass,
+        "Tarrabel Controller", 0, "", "", "1.0.0", "VST 3.8.1");
+    gPluginFactory->registerClass(&controllerClass, tarrabel::Controller::createInstance, nullptr);
 
     // The reference made above passes to the caller.
     return gPluginFactory;

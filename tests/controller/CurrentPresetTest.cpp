@@ -2,6 +2,7 @@
 // its four states: factory preset, custom, user preset, modified user preset.
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "ControllerFixture.h"
@@ -212,6 +213,76 @@ TEST(CurrentPresetWithoutHost, LoadingWithoutAComponentHandlerStillSetsTheSound)
     EXPECT_EQ(controller->presetTitle(), "14  House Classic");
     controller->terminate();
     controller->release();
+}
+
+}  // namespace
+}  // namespace tarrabel::test
+
+namespace tarrabel::test {
+namespace {
+
+// The private preset interface that the project's own host and tools use.
+class PresetAccessTest : public ControllerTest {
+protected:
+    void SetUp() override {
+        ControllerTest::SetUp();
+        ASSERT_EQ(controller->queryInterface(IPresetAccess::iid, reinterpret_cast<void**>(&access)),
+                  Steinberg::kResultOk);
+        ASSERT_NE(access, nullptr);
+    }
+    void TearDown() override {
+        access->release();
+        ControllerTest::TearDown();
+    }
+    std::string title(Steinberg::int32 size) {
+        std::vector<char> buffer(static_cast<std::size_t>(size), 'x');
+        EXPECT_EQ(access->getPresetTitle(buffer.data(), size), Steinberg::kResultOk);
+        return buffer.data();
+    }
+    IPresetAccess* access = nullptr;
+};
+
+TEST_F(PresetAccessTest, LoadsPresetsAsTheControllerDoes) {
+    ASSERT_EQ(access->loadFactoryPreset(6), Steinberg::kResultOk);
+    EXPECT_EQ(handler.calls, groupEditOf(presets()[6].values));
+    EXPECT_EQ(access->factoryPresetIndex(), 6);
+    EXPECT_EQ(title(128), "07  Industrial Press");
+    handler.calls.clear();
+    for (Steinberg::int32 index : {-1, 20}) {
+        EXPECT_EQ(access->loadFactoryPreset(index), Steinberg::kInvalidArgument);
+        EXPECT_TRUE(handler.calls.empty());
+    }
+    controller->setParamNormalized(3, 0.0);
+    EXPECT_EQ(access->factoryPresetIndex(), -1);
+    EXPECT_EQ(title(128), "CUSTOM / MODIFIED");
+}
+
+TEST_F(PresetAccessTest, TitleIsCutToTheBufferWithoutSplittingACharacter) {
+    UserPreset preset = fat();
+    preset.name = "Caf\xC3\xA9";  // the last character takes two bytes
+    controller->rememberUserPreset(preset);
+    EXPECT_EQ(title(64), "Caf\xC3\xA9 *");
+    EXPECT_EQ(title(6), "Caf\xC3\xA9");
+    EXPECT_EQ(title(5), "Caf");  // not the first byte of the two
+    EXPECT_EQ(title(1), "");
+    char buffer[4] = "abc";
+    EXPECT_EQ(access->getPresetTitle(buffer, 0), Steinberg::kInvalidArgument);
+    EXPECT_EQ(access->getPresetTitle(nullptr, 10), Steinberg::kInvalidArgument);
+    EXPECT_STREQ(buffer, "abc");
+}
+
+TEST_F(PresetAccessTest, SharesTheControllersReferences) {
+    const Steinberg::uint32 count = controller->addRef();
+    EXPECT_EQ(access->addRef(), count + 1);
+    EXPECT_EQ(access->release(), count);
+    controller->release();
+    // Back from the interface to the controller's own.
+    Steinberg::Vst::IEditController* editController = nullptr;
+    ASSERT_EQ(access->queryInterface(Steinberg::Vst::IEditController::iid,
+                                     reinterpret_cast<void**>(&editController)),
+              Steinberg::kResultOk);
+    EXPECT_EQ(editController, static_cast<Steinberg::Vst::IEditController*>(controller));
+    editController->release();
 }
 
 }  // namespace

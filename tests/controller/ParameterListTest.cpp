@@ -170,8 +170,8 @@ TEST_F(ParameterListTest, NamesItsClassAndItsBaseChain) {
 
 TEST_F(ParameterListTest, AnswersTheHostInterfaces) {
     const FUID* interfaces[] = {
-        &IEditController::iid, &IEditController2::iid, &IMidiMapping::iid, &IUnitInfo::iid,
-        &IPluginBase::iid,     &IConnectionPoint::iid, &FUnknown::iid};
+        &IEditController::iid, &IEditController2::iid, &IMidiMapping::iid,  &IUnitInfo::iid,
+        &IPluginBase::iid,     &IConnectionPoint::iid, &IPresetAccess::iid, &FUnknown::iid};
     for (const FUID* iid : interfaces) {
         void* object = nullptr;
         EXPECT_EQ(controller->queryInterface(*iid, &object), kResultOk);

@@ -1,8 +1,5 @@
 #include "HostController.h"
 
-#include "Plugin/Controller.h"
-#include "Plugin/FactoryPresets.h"
-#include "base/source/fobject.h"
 #include "public.sdk/source/common/memorystream.h"
 
 namespace tarrabel {
@@ -72,6 +69,7 @@ std::unique_ptr<HostController> HostController::create(std::shared_ptr<Module> m
         return nullptr;
     }
     host->mapping = FUnknownPtr<IMidiMapping>(host->editController);
+    host->presets = FUnknownPtr<IPresetAccess>(host->editController);
     if (host->pushComponentState() != kResultOk) {
         error = "The controller refused the processor's state.";
         return nullptr;
@@ -85,6 +83,7 @@ HostController::~HostController() {
         processorPoint->disconnect(controllerPoint);
     }
     mapping = nullptr;
+    presets = nullptr;
     if (editController) {
         if (initialized) {
             editController->setComponentHandler(nullptr);
@@ -154,24 +153,24 @@ bool HostController::addMidiController(std::int64_t sample, int32 busIndex, int1
     return true;
 }
 
-Controller* HostController::tarrabelController() const {
-    return FCast<Controller>(static_cast<FUnknown*>(editController.get()));
-}
-
 bool HostController::loadFactoryPreset(int index, std::string& error) {
     error.clear();
-    if (index < 0 || index >= factoryPresetCount) {
-        error = "There is no factory preset " + std::to_string(index + 1) + " (1 to " +
-                std::to_string(factoryPresetCount) + ").";
+    if (!presets) {
+        error = "The controller offers no factory presets.";
         return false;
     }
-    Controller* own = tarrabelController();
-    if (own == nullptr) {
-        error = "The controller is not this build's Tarrabel controller.";
+    if (presets->loadFactoryPreset(index) != kResultOk) {
+        error = "There is no factory preset " + std::to_string(index + 1) + ".";
         return false;
     }
-    own->loadPreset(index);
     return true;
+}
+
+std::string HostController::presetTitle() const {
+    if (!presets) return {};
+    char title[1024] = {};  // names are at most 512 bytes, plus the modified mark
+    if (presets->getPresetTitle(title, sizeof title) != kResultOk) return {};
+    return title;
 }
 
 // The performed value goes to the processor at the start of the next block (a position

@@ -14,14 +14,13 @@
 #include <vector>
 
 #include "Module.h"
+#include "Plugin/PresetAccess.h"
 #include "PluginInstance.h"
 #include "pluginterfaces/base/smartpointer.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 
 namespace tarrabel {
-
-class Controller;
 
 // One call the controller made on the host's component handler, in call order.
 struct HandlerCall {
@@ -93,15 +92,15 @@ public:
                            Steinberg::Vst::CtrlNumber number, double value);
 
     // --- presets, as the user picks them in the editor ---------------------------------------
-    // The plug-in's own controller object behind the COM interfaces, found through the SDK's
-    // object identity (FObject::isTypeOf "Controller"). The host links the plug-in's classes
-    // from the same build, so it can call what the editor calls; null for any other
-    // controller. Only meaningful while host and module come from one build.
-    Controller* tarrabelController() const;
-    // Loads factory preset `index` (0..19) through the controller's loadPreset: its edits
-    // reach this handler and, through it, the processor in the next block. False with a
-    // message when the index is outside the table or the controller is not this build's.
+    // The controller's private preset interface (the project's own, not part of VST 3), or
+    // null when the controller has none.
+    IPresetAccess* presetAccess() const { return presets.get(); }
+    // Loads factory preset `index` (0..19) through the controller, as the editor's preset
+    // menu does: its edits reach this handler and, through it, the processor in the next
+    // block. False with a message for another index or a controller without the interface.
     bool loadFactoryPreset(int index, std::string& error);
+    // The controller's preset title (UTF-8); empty without the interface.
+    std::string presetTitle() const;
 
     // --- IComponentHandler / IComponentHandler2 -----------------------------------------------
     Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override;
@@ -128,6 +127,7 @@ private:
     PluginInstance& processor;
     Steinberg::IPtr<Steinberg::Vst::IEditController> editController;
     Steinberg::IPtr<Steinberg::Vst::IMidiMapping> mapping;
+    Steinberg::IPtr<IPresetAccess> presets;
     Steinberg::IPtr<Steinberg::Vst::IConnectionPoint> processorPoint;
     Steinberg::IPtr<Steinberg::Vst::IConnectionPoint> controllerPoint;
     bool initialized = false;
