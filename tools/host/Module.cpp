@@ -140,7 +140,7 @@ const ClassRecord* Module::findClass(std::string_view category) const {
     return nullptr;
 }
 
-const ClassRecord* Module::findClass(const TUID cid) const {
+const ClassRecord* Module::findClass(const TUID& cid) const {
     for (const ClassRecord& record : records)
         if (std::memcmp(record.cid, cid, sizeof(TUID)) == 0)
             return &record;

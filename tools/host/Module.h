@@ -52,7 +52,9 @@ public:
     // The first class of `category` ("Audio Module Class", "Component Controller Class"),
     // or null.
     const ClassRecord* findClass(std::string_view category) const;
-    const ClassRecord* findClass(const Steinberg::TUID cid) const;
+    // The class with id `cid`, or null. (A reference to the 16 bytes, so that a category
+    // literal never picks this overload.)
+    const ClassRecord* findClass(const Steinberg::TUID& cid) const;
 
     // An instance of class `cid` asked for interface T; null when the factory refuses.
     template <typename T>
