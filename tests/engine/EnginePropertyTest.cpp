@@ -1,0 +1,124 @@
+// Every parameter across its range, and random combinations, at every supported kind of
+// rate: no NaN, infinity or subnormal number ever appears in a filter state or the output.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "EngineDriver.h"
+#include "Plugin/Engine.h"
+
+namespace tarrabel {
+namespace {
+
+constexpr double rates[] = {8000, 22050, 44100, 48000, 96000, 192000, 384000};
+
+// Empty when every value is a normal number or zero; else the first offender's name.
+std::string badValue(const Engine& e, double out) {
+    auto bad = [](double x) { return !std::isfinite(x) || std::fpclassify(x) == FP_SUBNORMAL; };
+    if (bad(out)) return "output";
+    for (const KickVoice* v : {&e.voices[0], &e.voices[1], &e.tails[0], &e.tails[1]}) {
+        for (double x : {v->time, v->phase, v->clickLow, v->clickHigh, v->tone1, v->tone2}) {
+            if (bad(x)) return "voice state";
+        }
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (bad(e.level[i]) || bad(e.tailGain[i])) return "layer gain";
+    }
+    for (std::size_t i = 0; i < e.combs.size(); ++i) {
+        const std::vector<double>& line = e.combs[i];
+        const double written = line[(e.combIndex[i] + line.size() - 1) % line.size()];
+        if (bad(e.combLow[i]) || bad(written)) return "comb";
+    }
+    for (double x : {e.rumbleLow, e.rumbleHigh, e.masterTone1, e.masterTone2, e.dcIn, e.dcOut,
+                     e.output, e.rumbleMix, e.fade, e.sinceHit}) {
+        if (bad(x)) return "master state";
+    }
+    return {};
+}
+
+// Renders `seconds` with hits at 0 and 40 % and a fade at 90 %, checking every sample.
+void expectClean(Engine& engine, double seconds, const std::string& what) {
+    const auto length = static_cast<std::size_t>(seconds * engine.sampleRate);
+    for (std::size_t n = 0; n < length; ++n) {
+        if (n == 0 || n == length * 4 / 10) engine.trigger(n == 0 ? 1.0 : 0.3, 0.0);
+        if (n == length * 9 / 10) engine.fadeStep = 1.0 / (0.005 * engine.sampleRate);
+        const StereoSample s = engine.tick();
+        const std::string bad = badValue(engine, s.left);
+        if (!bad.empty()) {
+            ADD_FAILURE() << what << ": " << bad << " at sample " << n;
+            return;
+        }
+    }
+}
+
+void setNormalized(Engine& engine, unsigned index, double v) {
+    engine.normalizedValues[index] = v;
+    engine.plainValues[index] = plain(index, v);
+    engine.update();
+}
+
+TEST(EngineProperties, EachParameterAcrossItsRange) {
+    for (const double rate : rates) {
+        for (unsigned index = 0; index < paramCount; ++index) {
+            if (index == allSoundsOffIndex || index == auditionTriggerIndex) continue;
+            for (const double v : {0.0, 0.37, 1.0}) {
+                Engine engine;
+                engine.prepare(rate);
+                engine.reset();
+                setNormalized(engine, index, v);
+                expectClean(engine, 0.12, std::to_string(rate) + " Hz, parameter " +
+                                              std::to_string(index) + " = " + std::to_string(v));
+            }
+        }
+    }
+}
+
+TEST(EngineProperties, RandomCombinations) {
+    std::mt19937 random(20251222);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (const double rate : rates) {
+        for (int combination = 0; combination < 6; ++combination) {
+            Engine engine;
+            for (unsigned i = 0; i < soundParamCount; ++i) engine.normalizedValues[i] = unit(random);
+            engine.normalizedValues[bypassIndex] = unit(random) < 0.2 ? 1.0 : 0.0;
+            for (unsigned i = 0; i < paramCount; ++i) {
+                engine.plainValues[i] = plain(i, engine.normalizedValues[i]);
+            }
+            engine.prepare(rate);
+            engine.reset();
+            expectClean(engine, 0.3, std::to_string(rate) + " Hz, combination " +
+                                         std::to_string(combination));
+        }
+    }
+}
+
+// Long decays to silence are where subnormal numbers would appear: gains gliding to 0 and
+// filters ringing down after the sound has gone.
+TEST(EngineProperties, LongDecaysToSilenceStayClean) {
+    const std::vector<Setting> settings = {{rumbleMixIndex, 100},       {rumbleDecayIndex, 2.5},
+                                           {layerA(enabledOffset), 0},  {layerB(decayOffset), 35},
+                                           {layerB(toneOffset), 150},   {masterToneIndex, 500},
+                                           {layerB(pitchOffset), 25}};
+    for (const double rate : rates) {
+        Engine engine;
+        applySettings(engine, settings);
+        engine.prepare(rate);
+        engine.reset();
+        engine.trigger(1.0, 0.0);
+        setNormalized(engine, bypassIndex, 1.0);  // the output gain glides to 0 as well
+        const auto length = static_cast<std::size_t>(6.0 * rate);
+        for (std::size_t n = 0; n < length; ++n) {
+            const StereoSample s = engine.tick();
+            const std::string bad = badValue(engine, s.left);
+            ASSERT_TRUE(bad.empty()) << rate << " Hz: " << bad << " at sample " << n;
+        }
+        EXPECT_EQ(engine.output, 0.0);
+        EXPECT_EQ(engine.level[0], 0.0);
+    }
+}
+
+}  // namespace
+}  // namespace tarrabel
