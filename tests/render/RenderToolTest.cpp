@@ -108,6 +108,8 @@ TEST_P(ToolRejects, WithStatus2OneLineAndNoFile) {
     for (std::string& a : args) {
         if (a == "OUT") {
             a = (folder / "out.wav").string();
+        } else if (a == "NOWHERE") {
+            a = (folder / "nowhere" / "Tarrabel.vst3").string();
         } else if (a == "MISSING") {
             a = (folder / "missing" / "out.wav").string();
         }
@@ -131,6 +133,8 @@ const BadRun badRuns[] = {
     {{"--block", "0", "-o", "OUT"}, "bad block size"},
     {{"--length", "-2", "-o", "OUT"}, "bad length"},
     {{"-o", "MISSING"}, "unwritable output"},
+    {{"--module", "NOWHERE", "-o", "OUT"}, "unloadable module"},
+    {{"--module", "NOWHERE", "--all-presets", "OUT"}, "unloadable module for the kit"},
     {{"--preset-file", "MISSING", "-o", "OUT"}, "unreadable preset file"},
     {{"--save-preset", "MISSING", "--name", "Fat", "-o", "OUT"}, "unwritable preset file"},
     {{"--save-preset", "OUT", "--name", ""}, "preset name refused"},
@@ -138,10 +142,37 @@ const BadRun badRuns[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, ToolRejects, testing::ValuesIn(badRuns));
 
+TEST(Tool, AFailedRenderLeavesAnEarlierFileAlone) {
+    ScratchFolder folder;
+    const auto earlier = render(folder, "kick.wav", {"--length", "0.1"});
+    const std::string bytes = test::readBytes(earlier);
+    const ToolRun run = runTool(
+        {"--module", (folder / "nowhere").string(), "--length", "0.2", "-o", earlier.string()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(test::readBytes(earlier) == bytes);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"kick.wav"});
+}
+
+TEST(Tool, WithoutModuleItUsesTheBundleStagedBesideIt) {
+    // A copy of the tool in out/bin/ with an empty, unloadable out/linux/Tarrabel.vst3:
+    // the tool must pick that one (and fail on it) rather than the build tree's.
+    ScratchFolder out;
+    std::filesystem::create_directories(out / "bin");
+    std::filesystem::create_directories(out / "linux" / "Tarrabel.vst3");
+    const auto tool = out / "bin" / "tarrabel-render";
+    std::filesystem::copy_file(TARRABEL_RENDER_EXE, tool);
+    const ToolRun run = test::runProgram(tool, {"-o", (out / "kick.wav").string()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find((out / "linux" / "Tarrabel.vst3").string()), std::string::npos)
+        << run.err;
+    EXPECT_FALSE(std::filesystem::exists(out / "kick.wav"));
+}
+
 TEST(Tool, HelpGoesToStandardOutputWithStatus0) {
     const ToolRun run = runTool({"--help"});
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("--hit"), std::string::npos);
+    EXPECT_NE(run.out.find("--all-presets"), std::string::npos);  // the Makefile looks for it
     EXPECT_EQ(run.err, "");
 }
 

@@ -28,6 +28,10 @@ std::string readBytes(const std::filesystem::path& file) {
 }
 
 ToolRun runTool(const std::vector<std::string>& args) {
+    return runProgram(TARRABEL_RENDER_EXE, args);
+}
+
+ToolRun runProgram(const std::filesystem::path& program, const std::vector<std::string>& args) {
     ScratchFolder captures;
     const std::string outPath = (captures / "stdout").string();
     const std::string errPath = (captures / "stderr").string();
@@ -37,9 +41,10 @@ ToolRun runTool(const std::vector<std::string>& args) {
                                      0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
-    std::vector<std::string> command{TARRABEL_RENDER_EXE};
+    std::vector<std::string> command{program.string()};
     command.insert(command.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(command.size() + 1);
     for (std::string& a : command) {
         argv.push_back(a.data());
     }

@@ -14,7 +14,9 @@ struct ToolRun {
     std::string err;
 };
 
+// The built tool, or any program, with `args`.
 ToolRun runTool(const std::vector<std::string>& args);
+ToolRun runProgram(const std::filesystem::path& program, const std::vector<std::string>& args);
 
 // A fresh empty folder, removed with everything in it when the object goes.
 class ScratchFolder {

@@ -3,7 +3,8 @@
 #include <optional>
 #include <system_error>
 
-#include "EngineBackend.h"
+#include "ModuleBackend.h"
+#include "ModulePath.h"
 #include "Plugin/FactoryPresets.h"
 #include "Render.h"
 #include "UserPresets/PresetFiles.h"
@@ -11,8 +12,8 @@
 namespace tarrabel {
 namespace {
 
-// The job with `sound` (parameters 0..46) put in front of its own settings, so
-// the settings given on the command line win.
+// The job with `sound` (parameters 0..46) put in front of its own settings, as the
+// controller pushes a loaded user preset; the command line's settings come after.
 RenderJob startingFrom(const RenderJob& job, const SoundValues& sound) {
     RenderJob started = job;
     started.settings.clear();
@@ -23,64 +24,105 @@ RenderJob startingFrom(const RenderJob& job, const SoundValues& sound) {
     return started;
 }
 
-bool renderOne(const RenderJob& job, const std::optional<SoundValues>& sound,
-               const std::filesystem::path& output, std::string& error) {
-    const RenderJob started = sound ? startingFrom(job, *sound) : job;
-    const auto backend = makeEngineBackend(job.rate, job.format);
-    return renderToFile(started, *backend, output, error);
-}
+class ToolRun {
+public:
+    explicit ToolRun(const RenderJob& job)
+        : job(job),
+          bundle(job.module.empty() ? defaultModulePath(executablePath(), TARRABEL_BUILT_BUNDLE)
+                                    : job.module) {}
 
-bool renderAllPresets(const RenderJob& job, std::string& error) {
-    std::error_code failure;
-    std::filesystem::create_directories(job.allPresetsFolder, failure);
-    if (failure) {
-        error =
-            "cannot make the folder " + job.allPresetsFolder.string() + ": " + failure.message();
-        return false;
-    }
-    for (const FactoryPreset& preset : presets()) {
-        const auto output = job.allPresetsFolder / (std::string(preset.name) + ".wav");
-        if (!renderOne(job, preset.values, output, error)) {
+    bool run(std::string& error) {
+        if (!job.presetFile.empty()) {
+            UserPreset preset;
+            std::string message;
+            if (!readPresetFile(job.presetFile, preset, message)) {
+                error = job.presetFile.string() + ": " + message;
+                return false;
+            }
+            fileSound = preset.values;
+        }
+        const std::optional<int> preset =
+            job.preset ? std::optional<int>(*job.preset - 1) : std::nullopt;
+        if (!job.savePreset.empty() && !savePreset(preset, error)) {
             return false;
         }
-    }
-    return true;
-}
-
-}  // namespace
-
-bool runRenderJob(const RenderJob& job, std::string& error) {
-    std::optional<SoundValues> sound;
-    if (job.preset) {
-        sound = presets()[static_cast<std::size_t>(*job.preset - 1)].values;
-    }
-    if (!job.presetFile.empty()) {
-        UserPreset preset;
-        std::string message;
-        if (!readPresetFile(job.presetFile, preset, message)) {
-            error = job.presetFile.string() + ": " + message;
+        if (!job.output.empty() && !renderOne(preset, job.output, error)) {
             return false;
         }
-        sound = preset.values;
+        if (!job.allPresetsFolder.empty() && !renderAllPresets(error)) {
+            return false;
+        }
+        return true;
     }
-    if (!job.savePreset.empty()) {
-        UserPreset preset{job.presetName, sound.value_or(defaultSound())};
+
+private:
+    std::unique_ptr<ModuleBackend> backend(std::optional<int> preset, std::string& error) const {
+        return makeModuleBackend({bundle, job.rate, job.block, job.format, preset}, error);
+    }
+
+    bool renderOne(std::optional<int> preset, const std::filesystem::path& output,
+                   std::string& error) const {
+        const auto renderer = backend(preset, error);
+        return renderer && renderWith(*renderer, output, error);
+    }
+
+    bool renderWith(ModuleBackend& renderer, const std::filesystem::path& output,
+                    std::string& error) const {
+        return renderToFile(fileSound ? startingFrom(job, *fileSound) : job, renderer, output,
+                            error);
+    }
+
+    bool renderAllPresets(std::string& error) const {
+        for (int k = 0; k < factoryPresetCount; ++k) {
+            const auto renderer = backend(k, error);
+            if (!renderer) {
+                return false;
+            }
+            // Made only once the module has loaded, so a bad module leaves nothing.
+            std::error_code failure;
+            std::filesystem::create_directories(job.allPresetsFolder, failure);
+            if (failure) {
+                error = "cannot make the folder " + job.allPresetsFolder.string() + ": " +
+                        failure.message();
+                return false;
+            }
+            const std::string name = presets()[static_cast<std::size_t>(k)].name;
+            if (!renderWith(*renderer, job.allPresetsFolder / (name + ".wav"), error)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The sound a user would have after loading the preset (through the controller)
+    // or the preset file, and then typing the settings in.
+    bool savePreset(std::optional<int> preset, std::string& error) const {
+        UserPreset saved{job.presetName, fileSound.value_or(defaultSound())};
+        if (preset) {
+            const auto renderer = backend(preset, error);
+            if (!renderer) {
+                return false;
+            }
+            saved.values = *renderer->controllerSound();
+        }
         for (const ParamSetting& s : job.settings) {
-            preset.values[s.index] = s.value;
+            saved.values[s.index] = s.value;
         }
         std::string message;
-        if (!writePresetFile(job.savePreset, preset, message)) {
+        if (!writePresetFile(job.savePreset, saved, message)) {
             error = job.savePreset.string() + ": " + message;
             return false;
         }
+        return true;
     }
-    if (!job.output.empty() && !renderOne(job, sound, job.output, error)) {
-        return false;
-    }
-    if (!job.allPresetsFolder.empty() && !renderAllPresets(job, error)) {
-        return false;
-    }
-    return true;
-}
+
+    const RenderJob& job;
+    const std::filesystem::path bundle;
+    std::optional<SoundValues> fileSound;
+};
+
+}  // namespace
+
+bool runRenderJob(const RenderJob& job, std::string& error) { return ToolRun(job).run(error); }
 
 }  // namespace tarrabel
