@@ -324,6 +324,71 @@ TEST(Tool, SettingsOverrideThePreset) {
     EXPECT_EQ(peak(wav.left, 0, wav.left.size()), 0.0);
 }
 
+TEST(Tool, NoteOnsPlayAsThePlugInTurnsThemIntoVelocityAndPitch) {
+    struct Case {
+        std::vector<std::string> args;
+        double frequency;  // Kick A's resting pitch late in the hit; 0: silence
+    };
+    const Case cases[] = {
+        {{"--hit", "0:36:0"}, 0.0},
+        {{"--hit", "0:36:-1"}, 0.0},
+        {{"--hit", "0:36:nan"}, 0.0},
+        {{"--hit", "0:36:1e300"}, 0.0},  // infinite as a float
+        {{"--hit", "0:128:1"}, 0.0},
+        {{"--hit", "0:-1:1"}, 0.0},
+        {{"--hit", "0:48:1"}, 52.0},  // "MIDI tuning" off: every note at the layer's pitch
+        {{"--set", "46=1", "--hit", "0:48:1"}, 104.0},
+        {{"--set", "46=1", "--hit", "0:24:1"}, 26.0},
+        {{"--set", "47=1"}, 52.0 * std::pow(2.0, 2.0 / 12)},  // "Pitch bend" +2 st
+        {{"--set", "47=1", "--set", "46=1", "--hit", "0:48:1"}, 104.0 * std::pow(2.0, 2.0 / 12)},
+    };
+    ScratchFolder folder;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        auto args = c.args;
+        args.insert(args.end(), {"--length", "0.4", "--format", "f64"});
+        const Wav wav = readWav(render(folder, std::to_string(n++) + ".wav", args));
+        ASSERT_EQ(wav.left.size(), 19200u);
+        if (c.frequency == 0.0) {
+            EXPECT_EQ(peak(wav.left, 0, wav.left.size()), 0.0);
+        } else {
+            EXPECT_NEAR(meanFrequency(wav.left, 4800, 19200, 48000), c.frequency,
+                        c.frequency * 0.02);
+        }
+    }
+    // Velocities above 1 play as 1.
+    const std::vector<std::string> common{"--length", "0.2", "--format", "f64", "--hit"};
+    auto args = common;
+    args.push_back("0:36:1.5");
+    const std::string loud = test::readBytes(render(folder, "loud.wav", args));
+    args = common;
+    args.push_back("0:36:1");
+    EXPECT_TRUE(loud == test::readBytes(render(folder, "full.wav", args)));
+}
+
+TEST(Tool, ParameterPointsActAtTheirSample) {
+    ScratchFolder folder;
+    const std::vector<std::string> common{"--length", "0.5", "--format", "f64"};
+    const auto with = [&](const std::string& name, std::vector<std::string> extra) {
+        auto args = common;
+        args.insert(args.end(), extra.begin(), extra.end());
+        return readWav(render(folder, name, args)).left;
+    };
+    const auto plain = with("plain.wav", {});
+    // "All sounds off" at 100 ms: untouched before, silent from 5 ms later on.
+    const auto faded = with("faded.wav", {"--param", "0.1:49:1"});
+    ASSERT_EQ(faded.size(), plain.size());
+    EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + 4800, faded.begin()));
+    EXPECT_NE(faded[4800], plain[4800]);
+    EXPECT_EQ(peak(faded, 4800 + 240, faded.size()), 0.0);
+    // The audition trigger at 300 ms fires exactly as a note 36 at full velocity there.
+    const auto auditioned = with("audition.wav", {"--param", "0.3:48:1"});
+    const auto hitTwice = with("twice.wav", {"--hit", "0:36:1", "--hit", "0.3:36:1"});
+    EXPECT_EQ(auditioned, hitTwice);
+    EXPECT_NE(auditioned, plain);
+}
+
 TEST(Tool, TheDefaultRenderIsAKick) {
     ScratchFolder folder;
     const Wav wav = readWav(render(folder, "kick.wav", {"--format", "f64"}));
