@@ -108,6 +108,8 @@ TEST_P(ToolRejects, WithStatus2OneLineAndNoFile) {
     for (std::string& a : args) {
         if (a == "OUT") {
             a = (folder / "out.wav").string();
+        } else if (a == "PRESET") {
+            a = (folder / "p.tarrabel").string();
         } else if (a == "NOWHERE") {
             a = (folder / "nowhere" / "Tarrabel.vst3").string();
         } else if (a == "MISSING") {
@@ -136,8 +138,11 @@ const BadRun badRuns[] = {
     {{"--module", "NOWHERE", "-o", "OUT"}, "unloadable module"},
     {{"--module", "NOWHERE", "--all-presets", "OUT"}, "unloadable module for the kit"},
     {{"--preset-file", "MISSING", "-o", "OUT"}, "unreadable preset file"},
-    {{"--save-preset", "MISSING", "--name", "Fat", "-o", "OUT"}, "unwritable preset file"},
-    {{"--save-preset", "OUT", "--name", ""}, "preset name refused"},
+    {{"--save-preset", "MISSING", "--name", "Fat"}, "unwritable preset file"},
+    {{"--save-preset", "PRESET", "--name", ""}, "preset name refused"},
+    {{"--save-preset", "PRESET", "--name", "", "-o", "OUT"}, "refused before rendering"},
+    {{"--save-preset", "PRESET", "--name", "Fat", "--module", "NOWHERE", "-o", "OUT"},
+     "render failed, nothing saved"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ToolRejects, testing::ValuesIn(badRuns));

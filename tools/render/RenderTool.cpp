@@ -1,7 +1,9 @@
 #include "RenderTool.h"
 
+#include <cstdint>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 #include "ModuleBackend.h"
 #include "ModulePath.h"
@@ -43,13 +45,21 @@ public:
         }
         const std::optional<int> preset =
             job.preset ? std::optional<int>(*job.preset - 1) : std::nullopt;
-        if (!job.savePreset.empty() && !savePreset(preset, error)) {
+        // A preset that cannot be encoded (a bad name) fails before anything is
+        // rendered; the file itself is written last.
+        UserPreset saved;
+        if (!job.savePreset.empty() && !presetToSave(preset, saved, error)) {
             return false;
         }
         if (!job.output.empty() && !renderOne(preset, job.output, error)) {
             return false;
         }
         if (!job.allPresetsFolder.empty() && !renderAllPresets(error)) {
+            return false;
+        }
+        std::string message;
+        if (!job.savePreset.empty() && !writePresetFile(job.savePreset, saved, message)) {
+            error = job.savePreset.string() + ": " + message;
             return false;
         }
         return true;
@@ -96,8 +106,8 @@ private:
 
     // The sound a user would have after loading the preset (through the controller)
     // or the preset file, and then typing the settings in.
-    bool savePreset(std::optional<int> preset, std::string& error) const {
-        UserPreset saved{job.presetName, fileSound.value_or(defaultSound())};
+    bool presetToSave(std::optional<int> preset, UserPreset& saved, std::string& error) const {
+        saved = {job.presetName, fileSound.value_or(defaultSound())};
         if (preset) {
             const auto renderer = backend(preset, error);
             if (!renderer) {
@@ -108,8 +118,9 @@ private:
         for (const ParamSetting& s : job.settings) {
             saved.values[s.index] = s.value;
         }
+        std::vector<std::uint8_t> bytes;
         std::string message;
-        if (!writePresetFile(job.savePreset, saved, message)) {
+        if (!encodePreset(saved, bytes, message)) {
             error = job.savePreset.string() + ": " + message;
             return false;
         }
