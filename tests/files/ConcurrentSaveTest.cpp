@@ -8,8 +8,10 @@ namespace {
 
 using ConcurrentSave = ScratchFolder;
 
-// Several saves to one target at once: each takes its own temporary name, so all of
-// them succeed and the target ends up as one complete preset, the last one renamed.
+// Several saves to one target at once: each takes its own temporary name, and the
+// target ends up as one complete preset, the last one renamed. POSIX renames onto one
+// target never collide; Windows may refuse a rename while another replaces the same
+// file, and such a save must then fail as any failed rename does.
 TEST_F(ConcurrentSave, OneTargetEndsAsOneCompletePreset) {
     constexpr int writers = 6;
     constexpr int rounds = 15;
@@ -21,15 +23,22 @@ TEST_F(ConcurrentSave, OneTargetEndsAsOneCompletePreset) {
     std::string error;
     ASSERT_TRUE(writePresetFile(target, presets[0], error)) << error;
 
+    std::vector<int> saved(writers, 0);
     std::atomic<int> failures{0};
+    std::atomic<int> wrongMessages{0};
     std::atomic<bool> writing{true};
     std::vector<std::thread> threads;
     for (int i = 0; i < writers; ++i) {
         threads.emplace_back([&, i] {
             for (int round = 0; round < rounds; ++round) {
                 std::string message;
-                if (!writePresetFile(target, presets[i], message)) {
+                if (writePresetFile(target, presets[i], message)) {
+                    ++saved[i];
+                } else {
                     ++failures;
+                    if (message != "Cannot finish saving. The previous preset was preserved.") {
+                        ++wrongMessages;
+                    }
                 }
             }
         });
@@ -54,14 +63,17 @@ TEST_F(ConcurrentSave, OneTargetEndsAsOneCompletePreset) {
 #ifndef _WIN32
     reader.join();
     EXPECT_EQ(badReads, 0);
-#endif
     EXPECT_EQ(failures, 0);
+#endif
+    EXPECT_EQ(wrongMessages, 0);
+    EXPECT_LT(failures, writers * rounds);
 
     UserPreset result;
     ASSERT_TRUE(readPresetFile(target, result, error)) << error;
     bool matched = false;
-    for (const UserPreset& preset : presets) {
-        if (preset.name == result.name) {
+    for (int i = 0; i < writers; ++i) {
+        const UserPreset& preset = presets[i];
+        if (preset.name == result.name && (saved[i] > 0 || i == 0)) {
             matched = true;
             for (unsigned k = 0; k < soundParamCount; ++k) {
                 EXPECT_EQ(result.values[k], preset.values[k]) << k;

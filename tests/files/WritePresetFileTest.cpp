@@ -100,6 +100,18 @@ TEST_F(WritePresetFile, MissingFolderIsNotWritable) {
     EXPECT_FALSE(fs::exists(missing));
 }
 
+// A folder in the target's place cannot be replaced by a file; it stays as it was.
+TEST_F(WritePresetFile, FolderInTheTargetsPlaceIsLeftAlone) {
+    const fs::path target = folder / "Deep.tarrabel";
+    fs::create_directory(target);
+    writeBytes(target / "inside", Bytes{7});
+    std::string error;
+    EXPECT_FALSE(writePresetFile(target, samplePreset("Deep"), error));
+    EXPECT_EQ(error, "Cannot finish saving. The previous preset was preserved.");
+    EXPECT_EQ(readBytes(target / "inside"), Bytes{7});
+    EXPECT_EQ(folderContents(folder), std::vector<std::string>{"Deep.tarrabel"});
+}
+
 // A leftover temporary file (say from a crashed save) holding the very name the next
 // save would build: it is skipped, not overwritten and not deleted.
 TEST_F(WritePresetFile, SkipsALeftoverTemporaryName) {
