@@ -1,0 +1,136 @@
+// Cost of the plug-in's processor as a host drives it, against the bare engine doing the
+// same work: 48 kHz, 64-sample blocks, a point on one parameter in every block and a
+// kick every 125 ms. Reports the real-time factor ("x_realtime", seconds of audio per
+// second) of each and, at the end, the processor's overhead over the engine.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Module.h"
+#include "Plugin/Engine.h"
+#include "Plugin/Parameters.h"
+#include "PluginInstance.h"
+
+namespace tarrabel {
+namespace {
+
+using namespace Steinberg;
+
+constexpr double rate = 48000.0;
+constexpr int blockSize = 64;
+constexpr std::size_t second = 48000;     // samples per iteration
+constexpr std::size_t hitSpacing = 6000;  // 125 ms
+constexpr unsigned automated = outputIndex;
+
+// The automated value in block `block`, at offset `block % blockSize`.
+double automation(std::size_t block) { return 0.8 + 0.15 * static_cast<double>(block % 7) / 7.0; }
+
+void reportRate(benchmark::State& state) {
+    const auto samples = static_cast<double>(state.iterations()) * static_cast<double>(second);
+    state.counters["x_realtime"] = benchmark::Counter(samples / rate, benchmark::Counter::kIsRate);
+}
+
+void bareEngine(benchmark::State& state) {
+    Engine engine;
+    engine.prepare(rate);
+    engine.reset();
+    std::vector<double> left(second), right(second);
+    for (auto _ : state) {
+        for (std::size_t start = 0; start < second; start += blockSize) {
+            const std::size_t block = start / blockSize;
+            const std::size_t pointAt = start + block % blockSize;
+            for (std::size_t k = start; k < start + blockSize; ++k) {
+                if (k == pointAt) {
+                    engine.normalizedValues[automated] = automation(block);
+                    engine.plainValues[automated] = plain(automated, automation(block));
+                    engine.update();
+                }
+                if (k % hitSpacing == 3)
+                    engine.trigger(0.9, 0.0);
+                const StereoSample s = engine.tick();
+                left[k] = s.left;
+                right[k] = s.right;
+            }
+        }
+        benchmark::DoNotOptimize(left.data());
+        benchmark::DoNotOptimize(right.data());
+    }
+    reportRate(state);
+}
+
+void throughHost(benchmark::State& state, int32 sampleSize) {
+    std::string error;
+    std::shared_ptr<Module> module = Module::load(TARRABEL_BUNDLE, error);
+    std::unique_ptr<PluginInstance> plugin =
+        module ? PluginInstance::create(module, error) : nullptr;
+    if (!plugin || !plugin->setup(rate, blockSize, sampleSize, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::vector<double> left(second), right(second);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::int64_t origin = plugin->position();
+        for (std::size_t start = 0; start < second; start += blockSize) {
+            const std::size_t block = start / blockSize;
+            plugin->addParameterPoint(origin + static_cast<std::int64_t>(start + block % blockSize),
+                                      automated, automation(block));
+        }
+        for (std::size_t hit = 3; hit < second; hit += hitSpacing)
+            plugin->addNoteOn(origin + static_cast<std::int64_t>(hit), 36, 0.9f);
+        state.ResumeTiming();
+        if (!plugin->render(second, blockSize, left.data(), right.data(), error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(left.data());
+    }
+    reportRate(state);
+}
+
+void processor32(benchmark::State& state) { throughHost(state, Vst::kSample32); }
+void processor64(benchmark::State& state) { throughHost(state, Vst::kSample64); }
+
+// Medians of five runs: the comparison must not hinge on one noisy run.
+BENCHMARK(bareEngine)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(processor32)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(processor64)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The console output, and the median time per iteration of every benchmark for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
+                !run.error_occurred)
+                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+}  // namespace tarrabel
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    tarrabel::SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const auto engine = reporter.times.find("bareEngine");
+    if (engine == reporter.times.end())
+        return 0;
+    for (const char* name : {"processor32", "processor64"}) {
+        const auto found = reporter.times.find(name);
+        if (found != reporter.times.end())
+            std::printf("%s: overhead over the bare engine %+.1f %%\n", name,
+                        100.0 * (found->second / engine->second - 1.0));
+    }
+    return 0;
+}
