@@ -24,8 +24,7 @@ public:
     virtual ~FileOperations() = default;
 
     // Creates `path` only if nothing of that name exists, opened exclusively for writing.
-    virtual CreateResult createExclusive(const std::filesystem::path& path,
-                                         FileHandle& handle) = 0;
+    virtual CreateResult createExclusive(const std::filesystem::path& path, FileHandle& handle) = 0;
     // Writes all `size` bytes as one operation; `written` receives the count achieved.
     virtual bool writeAll(FileHandle handle, const std::uint8_t* data, std::size_t size,
                           std::size_t& written) = 0;

@@ -1,9 +1,10 @@
 // POSIX file operations for preset saving and listing (Linux, macOS).
-#include "UserPresets/FileSystem.h"
-
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+
+#include "UserPresets/FileSystem.h"
 
 namespace tarrabel {
 namespace {
@@ -85,9 +86,7 @@ public:
         return true;
     }
 
-    bool remove(const std::filesystem::path& path) override {
-        return ::unlink(path.c_str()) == 0;
-    }
+    bool remove(const std::filesystem::path& path) override { return ::unlink(path.c_str()) == 0; }
 
     std::uint32_t processId() override { return static_cast<std::uint32_t>(::getpid()); }
 };

@@ -24,9 +24,8 @@ public:
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             const DWORD code = GetLastError();
-            return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS
-                       ? CreateResult::exists
-                       : CreateResult::failed;
+            return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS ? CreateResult::exists
+                                                                             : CreateResult::failed;
         }
         handle = reinterpret_cast<FileHandle>(file);
         return CreateResult::created;

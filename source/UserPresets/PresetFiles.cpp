@@ -1,7 +1,5 @@
 #include "UserPresets/PresetFiles.h"
 
-#include "UserPresets/FileSystem.h"
-
 #include <algorithm>
 #include <atomic>
 #include <fstream>
@@ -9,6 +7,8 @@
 #include <system_error>
 #include <utility>
 #include <vector>
+
+#include "UserPresets/FileSystem.h"
 
 namespace tarrabel {
 namespace {
@@ -42,11 +42,11 @@ Char foldAscii(Char c) noexcept {
 
 // Display order: ASCII letters folded to lower case, then unsigned bytes; a prefix first.
 bool listedBefore(const PresetFile& a, const PresetFile& b) noexcept {
-    return std::lexicographical_compare(
-        a.name.begin(), a.name.end(), b.name.begin(), b.name.end(), [](char x, char y) {
-            return static_cast<unsigned char>(foldAscii(x)) <
-                   static_cast<unsigned char>(foldAscii(y));
-        });
+    return std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
+                                        [](char x, char y) {
+                                            return static_cast<unsigned char>(foldAscii(x)) <
+                                                   static_cast<unsigned char>(foldAscii(y));
+                                        });
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ bool presetExtension(const std::filesystem::path& path) {
         return false;
     }
     for (std::size_t i = 0; i < extension.size(); ++i) {
-        if (foldAscii(extension[i]) != static_cast<unsigned char>(wanted[i])) {
+        if (foldAscii(extension[i]) != static_cast<std::filesystem::path::value_type>(wanted[i])) {
             return false;
         }
     }
@@ -130,14 +130,14 @@ bool writePresetFile(const std::filesystem::path& path, const UserPreset& preset
             }
             temporary = temporaryPresetPath(path, processId, temporarySerial().fetch_add(1));
             switch (operations.createExclusive(temporary, handle)) {
-            case CreateResult::created:
-                created = open = true;
-                break;
-            case CreateResult::exists:  // a leftover or another process's save: next name
-                break;
-            case CreateResult::failed:
-                error = folderNotWritable;
-                return false;
+                case CreateResult::created:
+                    created = open = true;
+                    break;
+                case CreateResult::exists:  // a leftover or another process's save: next name
+                    break;
+                case CreateResult::failed:
+                    error = folderNotWritable;
+                    return false;
             }
         }
 

@@ -3,12 +3,12 @@
 // display order. Called by the editor's preset browser on the UI thread.
 #pragma once
 
-#include "UserPresets/PresetCodec.h"
-
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "UserPresets/PresetCodec.h"
 
 namespace tarrabel {
 

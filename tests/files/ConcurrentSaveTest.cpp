@@ -1,7 +1,7 @@
-#include "PresetFileFixtures.h"
-
 #include <atomic>
 #include <thread>
+
+#include "PresetFileFixtures.h"
 
 namespace tarrabel::testing {
 namespace {
@@ -17,6 +17,7 @@ TEST_F(ConcurrentSave, OneTargetEndsAsOneCompletePreset) {
     constexpr int rounds = 15;
     const fs::path target = folder / "Shared.tarrabel";
     std::vector<UserPreset> presets;
+    presets.reserve(writers);
     for (int i = 0; i < writers; ++i) {
         presets.push_back(samplePreset("Writer " + std::to_string(i), i / 10.0));
     }
@@ -28,6 +29,7 @@ TEST_F(ConcurrentSave, OneTargetEndsAsOneCompletePreset) {
     std::atomic<int> wrongMessages{0};
     std::atomic<bool> writing{true};
     std::vector<std::thread> threads;
+    threads.reserve(writers);
     for (int i = 0; i < writers; ++i) {
         threads.emplace_back([&, i] {
             for (int round = 0; round < rounds; ++round) {

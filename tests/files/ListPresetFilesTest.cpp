@@ -36,6 +36,7 @@ TEST(PresetExtension, MatchesTheLastExtensionIgnoringAsciiCase) {
 
 std::vector<std::string> namesOf(const std::vector<PresetFile>& files) {
     std::vector<std::string> names;
+    names.reserve(files.size());
     for (const PresetFile& file : files) {
         names.push_back(file.name);
     }
@@ -79,14 +80,16 @@ INSTANTIATE_TEST_SUITE_P(
                  {"A", "b", "c"}},
         ListCase{"BareExtensionIsNoPreset", {".tarrabel", "x.tarrabel"}, {"x"}},
         ListCase{"OnlyTheLastExtensionGoes", {"Deep.Kick.tarrabel"}, {"Deep.Kick"}},
-        ListCase{"PrefixFirst", {"Kick 2.tarrabel", "Kick.tarrabel", "Kick 10.tarrabel"},
+        ListCase{"PrefixFirst",
+                 {"Kick 2.tarrabel", "Kick.tarrabel", "Kick 10.tarrabel"},
                  {"Kick", "Kick 10", "Kick 2"}},
         // Letters fold to lower case: "_" (0x5F) sorts before "a" (0x61) but after "A".
-        ListCase{"FoldsToLowerCase", {"Ax.tarrabel", "_x.tarrabel", "ay.tarrabel"},
-                 {"_x", "Ax", "ay"}},
+        ListCase{
+            "FoldsToLowerCase", {"Ax.tarrabel", "_x.tarrabel", "ay.tarrabel"}, {"_x", "Ax", "ay"}},
         // Non-ASCII letters are not folded; their UTF-8 bytes are all 0x80 or above.
         ListCase{"NonAsciiByBytes",
-                 {"\xC3\x89lan.tarrabel", "Zed.tarrabel", "apple.tarrabel", "\xC3\xA9t\xC3\xA9.tarrabel"},
+                 {"\xC3\x89lan.tarrabel", "Zed.tarrabel", "apple.tarrabel",
+                  "\xC3\xA9t\xC3\xA9.tarrabel"},
                  {"apple", "Zed", "\xC3\x89lan", "\xC3\xA9t\xC3\xA9"}},
         ListCase{"Empty", {}, {}}),
     [](const auto& info) { return std::string(info.param.label); });

@@ -3,10 +3,6 @@
 // purpose at one chosen step while doing the real work for every other step.
 #pragma once
 
-#include "UserPresets/FileSystem.h"
-#include "UserPresets/PresetCodec.h"
-#include "UserPresets/PresetFiles.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +14,10 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "UserPresets/FileSystem.h"
+#include "UserPresets/PresetCodec.h"
+#include "UserPresets/PresetFiles.h"
 
 namespace tarrabel::testing {
 
@@ -31,7 +31,8 @@ inline fs::path utf8Path(const std::string& utf8) {
 inline void writeBytes(const fs::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     ASSERT_TRUE(out.is_open()) << path;
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(out.good()) << path;
 }
 
@@ -98,12 +99,12 @@ enum class Fault {
     none,
     createExists,  // the first `existsCount` creations find the name taken
     createFails,
-    shortWrite,    // half the bytes reach the file, the call reports success
-    writeFails,    // half the bytes reach the file, the call reports failure
+    shortWrite,  // half the bytes reach the file, the call reports success
+    writeFails,  // half the bytes reach the file, the call reports failure
     flushFails,
-    closeFails,    // the handle is closed, the call reports failure
+    closeFails,  // the handle is closed, the call reports failure
     replaceFails,
-    writeThrows,   // half the bytes reach the file, then out of memory
+    writeThrows,  // half the bytes reach the file, then out of memory
 };
 
 class FaultyFileOperations final : public FileOperations {
@@ -130,16 +131,16 @@ public:
     bool writeAll(FileHandle handle, const std::uint8_t* data, std::size_t size,
                   std::size_t& written) override {
         switch (fault_) {
-        case Fault::shortWrite:
-            return real_.writeAll(handle, data, size / 2, written);
-        case Fault::writeFails:
-            real_.writeAll(handle, data, size / 2, written);
-            return false;
-        case Fault::writeThrows:
-            real_.writeAll(handle, data, size / 2, written);
-            throw std::bad_alloc();
-        default:
-            return real_.writeAll(handle, data, size, written);
+            case Fault::shortWrite:
+                return real_.writeAll(handle, data, size / 2, written);
+            case Fault::writeFails:
+                real_.writeAll(handle, data, size / 2, written);
+                return false;
+            case Fault::writeThrows:
+                real_.writeAll(handle, data, size / 2, written);
+                throw std::bad_alloc();
+            default:
+                return real_.writeAll(handle, data, size, written);
         }
     }
 

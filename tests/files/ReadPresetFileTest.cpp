@@ -43,15 +43,14 @@ TEST_P(ReadRefused, ReportsWhyAndLeavesThePresetUntouched) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ReadRefused,
-    ::testing::Values(
-        ReadCase{"Missing", false, {}, "Cannot open this preset file."},
-        ReadCase{"Empty", true, {}, "This is not an Tarrabel .tarrabel file."},
-        ReadCase{"LargestReadable", true, headerThenZeros(65536),
-                 "The preset is incomplete or invalid."},
-        ReadCase{"OneByteTooLarge", true, headerThenZeros(65537),
-                 "The preset file is too large or unreadable."},
-        ReadCase{"Damaged", true, damaged(encoded(samplePreset("Deep"))),
-                 "The preset is damaged (checksum mismatch)."}),
+    ::testing::Values(ReadCase{"Missing", false, {}, "Cannot open this preset file."},
+                      ReadCase{"Empty", true, {}, "This is not an Tarrabel .tarrabel file."},
+                      ReadCase{"LargestReadable", true, headerThenZeros(65536),
+                               "The preset is incomplete or invalid."},
+                      ReadCase{"OneByteTooLarge", true, headerThenZeros(65537),
+                               "The preset file is too large or unreadable."},
+                      ReadCase{"Damaged", true, damaged(encoded(samplePreset("Deep"))),
+                               "The preset is damaged (checksum mismatch)."}),
     [](const auto& info) { return std::string(info.param.label); });
 
 using ReadPresetFile = ScratchFolder;

@@ -79,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Use a non-empty name (up to 512 UTF-8 bytes), without control characters."},
         RefusedCase{"TabInName", "De\tep", 0.5,
                     "Use a non-empty name (up to 512 UTF-8 bytes), without control characters."},
-        RefusedCase{"ValueAboveOne", "Deep", 1.5, "Invalid sound setting. The preset was not saved."}),
+        RefusedCase{"ValueAboveOne", "Deep", 1.5,
+                    "Invalid sound setting. The preset was not saved."}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(WritePresetFile, PathWithoutFileNameIsRefused) {
@@ -116,8 +117,8 @@ TEST_F(WritePresetFile, FolderInTheTargetsPlaceIsLeftAlone) {
 // save would build: it is skipped, not overwritten and not deleted.
 TEST_F(WritePresetFile, SkipsALeftoverTemporaryName) {
     const fs::path target = folder / "Deep.tarrabel";
-    const fs::path leftover = temporaryPresetPath(
-        target, platformFileOperations().processId(), nextTemporarySerial());
+    const fs::path leftover =
+        temporaryPresetPath(target, platformFileOperations().processId(), nextTemporarySerial());
     writeBytes(leftover, Bytes{1, 2, 3});
     const UserPreset preset = samplePreset("Deep");
     std::string error;
@@ -161,20 +162,20 @@ TEST_P(WriteFault, PreservesTheTargetAndRemovesTheTemporaryFile) {
 INSTANTIATE_TEST_SUITE_P(
     EachStep, WriteFault,
     ::testing::Combine(
-        ::testing::Values(
-            FaultCase{"CreateFails", Fault::createFails,
-                      "Cannot save in this folder. Choose a writable location."},
-            FaultCase{"ShortWrite", Fault::shortWrite,
-                      "Cannot finish saving. The previous preset was preserved."},
-            FaultCase{"WriteFails", Fault::writeFails,
-                      "Cannot finish saving. The previous preset was preserved."},
-            FaultCase{"FlushFails", Fault::flushFails,
-                      "Cannot finish saving. The previous preset was preserved."},
-            FaultCase{"CloseFails", Fault::closeFails,
-                      "Cannot finish saving. The previous preset was preserved."},
-            FaultCase{"ReplaceFails", Fault::replaceFails,
-                      "Cannot finish saving. The previous preset was preserved."},
-            FaultCase{"OutOfMemory", Fault::writeThrows, "Cannot save this preset file."}),
+        ::testing::Values(FaultCase{"CreateFails", Fault::createFails,
+                                    "Cannot save in this folder. Choose a writable location."},
+                          FaultCase{"ShortWrite", Fault::shortWrite,
+                                    "Cannot finish saving. The previous preset was preserved."},
+                          FaultCase{"WriteFails", Fault::writeFails,
+                                    "Cannot finish saving. The previous preset was preserved."},
+                          FaultCase{"FlushFails", Fault::flushFails,
+                                    "Cannot finish saving. The previous preset was preserved."},
+                          FaultCase{"CloseFails", Fault::closeFails,
+                                    "Cannot finish saving. The previous preset was preserved."},
+                          FaultCase{"ReplaceFails", Fault::replaceFails,
+                                    "Cannot finish saving. The previous preset was preserved."},
+                          FaultCase{"OutOfMemory", Fault::writeThrows,
+                                    "Cannot save this preset file."}),
         ::testing::Bool()),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).label) +
@@ -221,7 +222,9 @@ TEST_P(WriteTakenNames, TriesConsecutiveSerialsUpToSixtyFour) {
 INSTANTIATE_TEST_SUITE_P(Serials, WriteTakenNames,
                          ::testing::Values(TakenCase{1, true}, TakenCase{63, true},
                                            TakenCase{64, false}),
-                         [](const auto& info) { return "Taken" + std::to_string(info.param.taken); });
+                         [](const auto& info) {
+                             return "Taken" + std::to_string(info.param.taken);
+                         });
 
 }  // namespace
 }  // namespace tarrabel::testing
