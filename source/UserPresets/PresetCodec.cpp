@@ -72,6 +72,11 @@ bool validValue(double value) noexcept {
     return std::isfinite(value) && value >= 0.0 && value <= 1.0;
 }
 
+// Byte by byte: GCC 12 misreads a range insert after reserve() as an overflow.
+void putBytes(std::vector<uint8_t>& out, std::string_view text) {
+    for (char c : text) out.push_back(static_cast<uint8_t>(c));
+}
+
 void putU32(std::vector<uint8_t>& out, uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
 }
@@ -113,11 +118,11 @@ bool encodePreset(const UserPreset& preset, std::vector<uint8_t>& bytes, std::st
     }
     std::vector<uint8_t> encoded;
     encoded.reserve(headerSize + preset.name.size() + recordSize * soundParamCount + checksumSize);
-    encoded.insert(encoded.end(), magic.begin(), magic.end());
+    putBytes(encoded, magic);
     putU32(encoded, formatVersion);
     putU32(encoded, static_cast<uint32_t>(preset.name.size()));
     putU32(encoded, soundParamCount);
-    encoded.insert(encoded.end(), preset.name.begin(), preset.name.end());
+    putBytes(encoded, preset.name);
     for (unsigned i = 0; i < soundParamCount; ++i) {
         putU32(encoded, i);
         putDouble(encoded, preset.values[i]);
