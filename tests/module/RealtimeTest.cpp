@@ -28,12 +28,19 @@ std::unique_ptr<PluginInstance> linkedProcessor(std::string& error) {
     return PluginInstance::adopt(component, error);
 }
 
-// Sets up `plugin`, counting what setupProcessing allocates (the engine's delay lines)
-// as a check that this program sees the processor's allocations at all.
+// Sets up `plugin`, counting what the processor's setupProcessing allocates (the
+// engine's delay lines) as a check that this program sees the processor's allocations.
 std::size_t setUpCounting(PluginInstance& plugin, int32 sampleSize) {
-    CountingScope scope;
+    ProcessSetup setup{kRealtime, sampleSize, blockSize, 48000.0};
+    std::size_t counted = 0;
+    {
+        CountingScope scope;
+        EXPECT_EQ(plugin.processor()->setupProcessing(setup), kResultOk);
+        counted = scope.count();
+    }
+    // Again through the host, which sizes its own buffers.
     EXPECT_EQ(plugin.setupProcessing(48000.0, blockSize, sampleSize), kResultOk);
-    return scope.count();
+    return counted;
 }
 
 // Renders `blocks` blocks on a new thread with a point on one parameter in every block,
