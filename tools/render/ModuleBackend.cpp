@@ -1,7 +1,6 @@
 #include "ModuleBackend.h"
 
 #include <algorithm>
-#include <string_view>
 
 #include "HostController.h"
 #include "Module.h"
@@ -35,20 +34,7 @@ std::unique_ptr<ModuleBackend> makeModuleBackend(const ModuleSetup& setup, std::
     if (!parts->module) {
         return failed("load the plug-in module");
     }
-    // Looked up by category here and adopted: PluginInstance::create passes the
-    // category as a plain char pointer, which selects findClass's class-id overload.
-    const ClassRecord* processorClass =
-        parts->module->findClass(std::string_view(kVstAudioEffectClass));
-    if (processorClass == nullptr) {
-        message = "the module has no audio processor class";
-        return failed("create the processor of");
-    }
-    auto component = parts->module->createInstance<Steinberg::Vst::IComponent>(processorClass->cid);
-    if (!component) {
-        message = "the factory did not create the audio processor";
-        return failed("create the processor of");
-    }
-    parts->instance = PluginInstance::adopt(component, message);
+    parts->instance = PluginInstance::create(parts->module, message);
     if (!parts->instance) {
         return failed("create the processor of");
     }
