@@ -1,6 +1,6 @@
 // Cost of one output sample of the engine at 48 kHz in three situations: the default kick
 // hit every 500 ms, the heaviest settings hit every 2 ms (so every tail runs), and silence.
-// Reports ns per sample and "x_realtime" (samples per second / 48000).
+// Reports the time per output sample and "x_realtime" (samples per second / 48000).
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
@@ -41,8 +41,9 @@ void run(benchmark::State& state, const Case& c) {
     }
     const auto samples = static_cast<double>(state.iterations() * block);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(block));
-    state.counters["ns_per_sample"] =
-        benchmark::Counter(samples * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Seconds per output sample, shown with an SI prefix ("150n" is 150 ns).
+    state.counters["time_per_sample"] =
+        benchmark::Counter(samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["x_realtime"] = benchmark::Counter(samples / rate, benchmark::Counter::kIsRate);
 }
 

@@ -11,10 +11,10 @@ namespace {
 
 constexpr double twoPi = 6.283185307179586;
 constexpr std::array<double, 4> combDelays{0.0437, 0.0611, 0.0797, 0.0973};  // s
-constexpr double highpassOmega = 188.49555921538757;                      // 2 pi 30 Hz
-constexpr double dcOmega = 75.39822368615503;                               // 2 pi 12 Hz
-constexpr double tailTime = 0.003;                                          // s
-constexpr double duckingTime = 0.14;                                        // s
+constexpr double highpassOmega = 188.49555921538757;                         // 2 pi 30 Hz
+constexpr double dcOmega = 75.39822368615503;                                // 2 pi 12 Hz
+constexpr double tailTime = 0.003;                                           // s
+constexpr double duckingTime = 0.14;                                         // s
 constexpr int duckingAnchorInterval = 15;
 constexpr double flushLimit = 1e-18;
 
@@ -104,7 +104,8 @@ void Engine::reset() noexcept {
     level = levelTarget;
     normalizedValues[auditionTriggerIndex] = 0.0;
     plainValues[auditionTriggerIndex] = plain(auditionTriggerIndex, 0.0);
-    normalizedValues[pitchBendIndex] = normalized(pitchBendIndex, specs[pitchBendIndex].defaultValue);
+    normalizedValues[pitchBendIndex] =
+        normalized(pitchBendIndex, specs[pitchBendIndex].defaultValue);
     plainValues[pitchBendIndex] = 0.0;
     idle = true;
 }

@@ -35,6 +35,8 @@ public:
     // instructions.)
     StereoSample tick() noexcept;
 
+    // The processor writes the value arrays (then calls update()) and fadeStep; everything
+    // else changes only through the calls above, which the resting fast path relies on.
     SoundValues normalizedValues{};
     std::array<double, paramCount> plainValues{};
     std::array<KickVoice, 2> voices{};

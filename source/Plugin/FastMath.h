@@ -12,6 +12,7 @@ namespace tarrabel {
 namespace fastmath {
 
 // 2^(j/64) for j = 0..63, correctly rounded.
+// clang-format off
 inline constexpr double exp2Table[64] = {
     1.0, 1.0108892860517005, 1.0218971486541166, 1.0330248790212284,
     1.0442737824274138, 1.0556451783605572, 1.0671404006768237, 1.0787607977571199,
@@ -30,6 +31,7 @@ inline constexpr double exp2Table[64] = {
     1.8340080864093424, 1.8539791250833855, 1.8741676341103, 1.8945759815869656,
     1.9152065613971474, 1.9360617934922943, 1.9571441241754002, 1.978456026387951,
 };
+// clang-format on
 
 }  // namespace fastmath
 
@@ -46,8 +48,8 @@ inline double fastExp(double x) noexcept {
     constexpr double shifter = 6755399441055744.0;
     const double shifted = x * toSteps + shifter;
     const double kd = shifted - shifter;
-    const auto k = static_cast<int64_t>(std::bit_cast<uint64_t>(shifted) -
-                                        std::bit_cast<uint64_t>(shifter));
+    const auto k =
+        static_cast<int64_t>(std::bit_cast<uint64_t>(shifted) - std::bit_cast<uint64_t>(shifter));
     const double r = (x - kd * stepHigh) - kd * stepLow;
     // e^r to r^5: the remainder is below 4e-17 relative.
     const double r2 = r * r;
@@ -105,10 +107,22 @@ inline void sinCos2Pi(double p, double& s, double& c) noexcept {
     double cr = 1.0;
     fastmath::sinCosSmall(twoPi * r, sr, cr);
     switch (quarter & 3) {
-        case 0: s = sr; c = cr; break;
-        case 1: s = cr; c = -sr; break;
-        case 2: s = -sr; c = -cr; break;
-        default: s = -cr; c = sr; break;
+        case 0:
+            s = sr;
+            c = cr;
+            break;
+        case 1:
+            s = cr;
+            c = -sr;
+            break;
+        case 2:
+            s = -sr;
+            c = -cr;
+            break;
+        default:
+            s = -cr;
+            c = sr;
+            break;
     }
 }
 

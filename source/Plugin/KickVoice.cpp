@@ -15,8 +15,8 @@ constexpr double ln2 = 0.6931471805599453;
 constexpr double expMinus5 = 0.006737946999085467;
 constexpr double oneMinusExpMinus5 = 0.9932620530009145;
 constexpr double clickHighOmega = 2199.114857512855;  // 2 pi 350 Hz
-constexpr double clickFadeIn = 0.00015;                // s
-constexpr double endFade = 0.025;                      // s
+constexpr double clickFadeIn = 0.00015;               // s
+constexpr double endFade = 0.025;                     // s
 constexpr double flushLimit = 1e-18;
 // Below this sweep * level, 2^(sweep * level / 12) rounds to exactly 1.
 constexpr double sweepNegligible = 6e-16;
@@ -194,23 +194,26 @@ std::array<double, 2> KickVoice::tickPair(double rate) noexcept {
     const bool second = first && advance(rate, s1);
     if (!second) {
         // Ended or waiting: at most one step of sound, and the voice may still start later.
-        const double out0 = first ? finish(fastTanh((s0.click + voicedValue(s0)) * drive) *
-                                               driveNormal,
-                                           s0.endGain)
-                                  : 0.0;
+        const double out0 =
+            first ? finish(fastTanh((s0.click + voicedValue(s0)) * drive) * driveNormal, s0.endGain)
+                  : 0.0;
         return {out0, first ? 0.0 : tick(rate)};
     }
     Double2 osc{0.0, 0.0};
     const Double2 phases{s0.phase, s1.phase};
     switch (waveform) {
-        case sineWave: osc = sin2Pi(phases); break;
+        case sineWave:
+            osc = sin2Pi(phases);
+            break;
         case triangleWave:
             osc = triangle(phases, Double2{s0.frequency, s1.frequency}, harmonicLimit);
             break;
         case squareWave:
             osc = Double2{square(s0.phase, s0.increment), square(s1.phase, s1.increment)};
             break;
-        default: osc = Double2{saw(s0.phase, s0.increment), saw(s1.phase, s1.increment)}; break;
+        default:
+            osc = Double2{saw(s0.phase, s0.increment), saw(s1.phase, s1.increment)};
+            break;
     }
     const Double2 env{s0.envelope, s1.envelope};
     const Double2 voiced = env > 0.0 ? osc * env : Double2{0.0, 0.0};

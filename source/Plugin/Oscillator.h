@@ -36,8 +36,8 @@ inline double triangle(double p, double f, double limit) noexcept {
     double c = 1.0;
     sinCos2Pi(p, s, c);
     double sum = f < limit ? s : 0.0;
-    const double s2 = 2.0 * s * c;      // sin 2w
-    const double c2 = c * c - s * s;    // cos 2w
+    const double s2 = 2.0 * s * c;    // sin 2w
+    const double c2 = c * c - s * s;  // cos 2w
     for (unsigned i = 0; i < weights.size(); ++i) {
         const double k = 3.0 + 2.0 * i;
         if (!(k * f < limit)) break;  // k f only grows with k
@@ -83,10 +83,14 @@ inline double saw(double p, double dt) noexcept { return 2.0 * p - 1.0 - blep(p,
 // One oscillator value; dt = f / rate, `limit` is the triangle's harmonic limit in Hz.
 inline double oscillator(int32_t waveform, double p, double dt, double f, double limit) noexcept {
     switch (waveform) {
-        case sineWave: return sin2Pi(p);
-        case triangleWave: return triangle(p, f, limit);
-        case squareWave: return square(p, dt);
-        default: return saw(p, dt);
+        case sineWave:
+            return sin2Pi(p);
+        case triangleWave:
+            return triangle(p, f, limit);
+        case squareWave:
+            return square(p, dt);
+        default:
+            return saw(p, dt);
     }
 }
 

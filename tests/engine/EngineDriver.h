@@ -39,9 +39,15 @@ void applySettings(E& engine, const std::vector<Setting>& settings) {
 template <class E>
 void apply(E& engine, const Event& event) {
     switch (event.kind) {
-        case Event::set: setPlain(engine, event.index, event.value); break;
-        case Event::hit: engine.trigger(event.value, event.semitones); break;
-        case Event::fadeOut: engine.fadeStep = 1.0 / (0.005 * engine.sampleRate); break;
+        case Event::set:
+            setPlain(engine, event.index, event.value);
+            break;
+        case Event::hit:
+            engine.trigger(event.value, event.semitones);
+            break;
+        case Event::fadeOut:
+            engine.fadeStep = 1.0 / (0.005 * engine.sampleRate);
+            break;
     }
 }
 

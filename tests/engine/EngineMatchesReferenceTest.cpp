@@ -46,38 +46,73 @@ std::vector<MatchCase> cases() {
     for (int wave = 0; wave < 4; ++wave) {
         std::string name = "waveform_";
         name += std::to_string(wave);
-        list.push_back({name, 44100, 0.6,
-                        bothLayers(waveformOffset, wave), hitsEverySeconds(44100, 0.25, 0.6)});
+        list.push_back({name, 44100, 0.6, bothLayers(waveformOffset, wave),
+                        hitsEverySeconds(44100, 0.25, 0.6)});
     }
-    list.push_back({"triangle_high_keys", 48000, 0.4,
+    list.push_back({"triangle_high_keys",
+                    48000,
+                    0.4,
                     bothLayers(waveformOffset, 1) + bothLayers(pitchOffset, 180),
                     {{0, Event::hit, 0, 1.0, 40.0}, {9600, Event::hit, 0, 0.7, 24.0}}});
-    list.push_back({"rumble", 96000, 1.0,
-                    {{rumbleMixIndex, 100}, {rumbleDecayIndex, 2.5}, {rumbleToneIndex, 1200},
+    list.push_back({"rumble",
+                    96000,
+                    1.0,
+                    {{rumbleMixIndex, 100},
+                     {rumbleDecayIndex, 2.5},
+                     {rumbleToneIndex, 1200},
                      {rumbleDuckingIndex, 100}},
-                    {{0, Event::hit, 0, 1.0}, {19200, Event::hit, 0, 0.5},
-                     {40000, Event::set, rumbleMixIndex, 30}, {60000, Event::set, rumbleDecayIndex, 0.15}}});
-    list.push_back({"rumble_raised_later", 48000, 1.0, {{rumbleToneIndex, 80}},
+                    {{0, Event::hit, 0, 1.0},
+                     {19200, Event::hit, 0, 0.5},
+                     {40000, Event::set, rumbleMixIndex, 30},
+                     {60000, Event::set, rumbleDecayIndex, 0.15}}});
+    list.push_back({"rumble_raised_later",
+                    48000,
+                    1.0,
+                    {{rumbleToneIndex, 80}},
                     {{0, Event::hit, 0, 1.0}, {24000, Event::set, rumbleMixIndex, 100}}});
-    list.push_back({"crusher_4_bits_half", 48000, 0.5,
-                    {{crusherMixIndex, 50}, {bitDepthIndex, 4}}, hitsEverySeconds(48000, 0.2, 0.5)});
-    list.push_back({"crusher_16_bits_full", 48000, 0.5,
+    list.push_back({"crusher_4_bits_half",
+                    48000,
+                    0.5,
+                    {{crusherMixIndex, 50}, {bitDepthIndex, 4}},
+                    hitsEverySeconds(48000, 0.2, 0.5)});
+    list.push_back({"crusher_16_bits_full",
+                    48000,
+                    0.5,
                     {{crusherMixIndex, 100}, {bitDepthIndex, 16}, {masterDriveIndex, 18}},
                     {{0, Event::hit, 0, 1.0}, {12000, Event::set, bitDepthIndex, 7}}});
-    list.push_back({"bypass_toggles", 48000, 0.6, {},
-                    {{0, Event::hit, 0, 1.0}, {4800, Event::set, bypassIndex, 1},
-                     {9600, Event::set, bypassIndex, 0}, {12000, Event::hit, 0, 1.0},
+    list.push_back({"bypass_toggles",
+                    48000,
+                    0.6,
+                    {},
+                    {{0, Event::hit, 0, 1.0},
+                     {4800, Event::set, bypassIndex, 1},
+                     {9600, Event::set, bypassIndex, 0},
+                     {12000, Event::hit, 0, 1.0},
                      {12100, Event::set, bypassIndex, 1}}});
-    list.push_back({"level_changes", 48000, 0.5, {},
-                    {{0, Event::hit, 0, 1.0}, {1440, Event::set, layerB(enabledOffset), 0},
+    list.push_back({"level_changes",
+                    48000,
+                    0.5,
+                    {},
+                    {{0, Event::hit, 0, 1.0},
+                     {1440, Event::set, layerB(enabledOffset), 0},
                      {2400, Event::set, layerA(levelOffset), -60},
                      {4800, Event::set, layerA(levelOffset), 3},
                      {7200, Event::set, layerB(enabledOffset), 1},
-                     {9600, Event::set, outputIndex, 0}, {12000, Event::set, outputIndex, -36}}});
-    list.push_back({"fades", 48000, 0.5, {{rumbleMixIndex, 60}},
-                    {{0, Event::hit, 0, 1.0}, {2400, Event::fadeOut}, {7200, Event::hit, 0, 1.0},
-                     {7300, Event::fadeOut}, {7400, Event::hit, 0, 0.2}, {20000, Event::fadeOut}}});
-    list.push_back({"extremes_hot", 48000, 0.5,
+                     {9600, Event::set, outputIndex, 0},
+                     {12000, Event::set, outputIndex, -36}}});
+    list.push_back({"fades",
+                    48000,
+                    0.5,
+                    {{rumbleMixIndex, 60}},
+                    {{0, Event::hit, 0, 1.0},
+                     {2400, Event::fadeOut},
+                     {7200, Event::hit, 0, 1.0},
+                     {7300, Event::fadeOut},
+                     {7400, Event::hit, 0, 0.2},
+                     {20000, Event::fadeOut}}});
+    list.push_back({"extremes_hot",
+                    48000,
+                    0.5,
                     bothLayers(driveOffset, 30) + bothLayers(pitchSweepOffset, 60) +
                         bothLayers(pitchDecayOffset, 2) + bothLayers(clickAmountOffset, 100) +
                         std::vector<Setting>{{masterDriveIndex, 18}, {masterToneIndex, 500}},
@@ -94,7 +129,9 @@ std::vector<MatchCase> cases() {
                                          {layerA(clickLengthOffset), 25},
                                          {layerB(clickLengthOffset), 0.3}},
                     hitsEverySeconds(48000, 0.3, 0.6)});
-    list.push_back({"square_and_saw_long", 22050, 3.2,
+    list.push_back({"square_and_saw_long",
+                    22050,
+                    3.2,
                     std::vector<Setting>{{layerA(waveformOffset), 2},
                                          {layerB(waveformOffset), 3},
                                          {layerA(decayOffset), 3000},
@@ -103,11 +140,15 @@ std::vector<MatchCase> cases() {
                     {{0, Event::hit, 0, 1.0, 12.0}}});
     list.push_back({"low_rate", 8000, 0.8, worstCase() + bothLayers(toneOffset, 18000),
                     hitsEverySeconds(8000, 0.1, 0.8)});
-    list.push_back({"rate_192k", 192000, 0.4, {{rumbleMixIndex, 40}},
-                    hitsEverySeconds(192000, 0.15, 0.4)});
+    list.push_back(
+        {"rate_192k", 192000, 0.4, {{rumbleMixIndex, 40}}, hitsEverySeconds(192000, 0.15, 0.4)});
     list.push_back({"rate_384k", 384000, 0.3, worstCase(), hitsEverySeconds(384000, 0.1, 0.3)});
-    list.push_back({"velocity_and_sensitivity", 44100, 0.4, {{velocitySensitivityIndex, 100}},
-                    {{0, Event::hit, 0, 0.1}, {4410, Event::hit, 0, 1.0}, {8820, Event::hit, 0, 0.5}}});
+    list.push_back(
+        {"velocity_and_sensitivity",
+         44100,
+         0.4,
+         {{velocitySensitivityIndex, 100}},
+         {{0, Event::hit, 0, 0.1}, {4410, Event::hit, 0, 1.0}, {8820, Event::hit, 0, 0.5}}});
     return list;
 }
 
@@ -150,11 +191,12 @@ TEST_P(EngineMatchesReference, EverySampleWithinTolerance) {
     EXPECT_LE(worst, tolerance) << "at sample " << worstAt;
     EXPECT_GT(peak, 0.01);  // the render is not silence
     RecordProperty("max_difference", std::to_string(worst));
-    std::printf("%-26s max |diff| %.3g\n", c.name.c_str(), worst);
 }
 
 INSTANTIATE_TEST_SUITE_P(Renders, EngineMatchesReference, testing::ValuesIn(cases()),
-                         [](const testing::TestParamInfo<MatchCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<MatchCase>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace tarrabel

@@ -69,8 +69,9 @@ TEST(EngineProperties, EachParameterAcrossItsRange) {
                 engine.prepare(rate);
                 engine.reset();
                 setNormalized(engine, index, v);
-                expectClean(engine, 0.12, std::to_string(rate) + " Hz, parameter " +
-                                              std::to_string(index) + " = " + std::to_string(v));
+                expectClean(engine, 0.12,
+                            std::to_string(rate) + " Hz, parameter " + std::to_string(index) +
+                                " = " + std::to_string(v));
             }
         }
     }
@@ -82,15 +83,16 @@ TEST(EngineProperties, RandomCombinations) {
     for (const double rate : rates) {
         for (int combination = 0; combination < 6; ++combination) {
             Engine engine;
-            for (unsigned i = 0; i < soundParamCount; ++i) engine.normalizedValues[i] = unit(random);
+            for (unsigned i = 0; i < soundParamCount; ++i)
+                engine.normalizedValues[i] = unit(random);
             engine.normalizedValues[bypassIndex] = unit(random) < 0.2 ? 1.0 : 0.0;
             for (unsigned i = 0; i < paramCount; ++i) {
                 engine.plainValues[i] = plain(i, engine.normalizedValues[i]);
             }
             engine.prepare(rate);
             engine.reset();
-            expectClean(engine, 0.3, std::to_string(rate) + " Hz, combination " +
-                                         std::to_string(combination));
+            expectClean(engine, 0.3,
+                        std::to_string(rate) + " Hz, combination " + std::to_string(combination));
         }
     }
 }
@@ -98,9 +100,9 @@ TEST(EngineProperties, RandomCombinations) {
 // Long decays to silence are where subnormal numbers would appear: gains gliding to 0 and
 // filters ringing down after the sound has gone.
 TEST(EngineProperties, LongDecaysToSilenceStayClean) {
-    const std::vector<Setting> settings = {{rumbleMixIndex, 100},       {rumbleDecayIndex, 2.5},
-                                           {layerA(enabledOffset), 0},  {layerB(decayOffset), 35},
-                                           {layerB(toneOffset), 150},   {masterToneIndex, 500},
+    const std::vector<Setting> settings = {{rumbleMixIndex, 100},      {rumbleDecayIndex, 2.5},
+                                           {layerA(enabledOffset), 0}, {layerB(decayOffset), 35},
+                                           {layerB(toneOffset), 150},  {masterToneIndex, 500},
                                            {layerB(pitchOffset), 25}};
     for (const double rate : rates) {
         Engine engine;

@@ -36,7 +36,8 @@ std::vector<double> render(Engine& engine, std::size_t samples) {
 
 double peakOf(const std::vector<double>& x, std::size_t from = 0, std::size_t to = SIZE_MAX) {
     double peak = 0.0;
-    for (std::size_t n = from; n < std::min(to, x.size()); ++n) peak = std::max(peak, std::fabs(x[n]));
+    for (std::size_t n = from; n < std::min(to, x.size()); ++n)
+        peak = std::max(peak, std::fabs(x[n]));
     return peak;
 }
 
@@ -81,8 +82,10 @@ TEST(Engine, PrepareSizesTheCombsAndTheirFeedback) {
 TEST(Engine, PrepareKeepsAnImpossibleRateInRange) {
     const struct {
         double asked, used;
-    } cases[] = {{std::numeric_limits<double>::quiet_NaN(), 8000.0}, {0.0, 8000.0},
-                 {-48000.0, 8000.0}, {1e12, 384000.0},
+    } cases[] = {{std::numeric_limits<double>::quiet_NaN(), 8000.0},
+                 {0.0, 8000.0},
+                 {-48000.0, 8000.0},
+                 {1e12, 384000.0},
                  {std::numeric_limits<double>::infinity(), 384000.0}};
     for (const auto& c : cases) {
         Engine engine;
@@ -133,7 +136,7 @@ TEST(Crusher, QuantisesToTheBitDepthsSteps) {
         double x, steps, mix, result;
     } cases[] = {
         {0.3, 8.0, 1.0, 0.25},
-        {0.0625, 8.0, 1.0, 0.125},    // a half step rounds away from zero
+        {0.0625, 8.0, 1.0, 0.125},  // a half step rounds away from zero
         {-0.0625, 8.0, 1.0, -0.125},
         {0.3, 8.0, 0.5, 0.275},
         {0.3, 8.0, 0.0, 0.3},

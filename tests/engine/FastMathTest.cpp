@@ -17,7 +17,8 @@ TEST(FastMath, ExpIsWithinAFewUlpOverItsRange) {
         const double exact = std::exp(x);
         if (exact == 0.0) continue;
         const double pair = fastExp(Double2{x, -x * 0.5})[0];
-        worst = std::max({worst, std::fabs(fastExp(x) - exact) / exact, std::fabs(pair - exact) / exact});
+        worst = std::max(
+            {worst, std::fabs(fastExp(x) - exact) / exact, std::fabs(pair - exact) / exact});
     }
     EXPECT_LT(worst, 5e-16);
     EXPECT_EQ(fastExp(0.0), 1.0);

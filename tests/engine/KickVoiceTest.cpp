@@ -19,7 +19,8 @@ using PlainValues = std::array<double, paramCount>;
 
 PlainValues defaults() {
     PlainValues values{};
-    for (unsigned i = 0; i < paramCount; ++i) values[i] = plain(i, normalized(i, specs[i].defaultValue));
+    for (unsigned i = 0; i < paramCount; ++i)
+        values[i] = plain(i, normalized(i, specs[i].defaultValue));
     return values;
 }
 
@@ -199,10 +200,10 @@ TEST(Oscillator, TriangleSumsHarmonicsBelowTheLimit) {
         int highest;
     };
     const Case cases[] = {
-        {3000.0, 13},          // 15 * 3000 = 45000 is over the limit
-        {limit / 13.0, 11},    // exactly at the limit is out
-        {limit / 15.1, 15},    // all eight
-        {limit / 2.0, 1},      // the fundamental alone
+        {3000.0, 13},        // 15 * 3000 = 45000 is over the limit
+        {limit / 13.0, 11},  // exactly at the limit is out
+        {limit / 15.1, 15},  // all eight
+        {limit / 2.0, 1},    // the fundamental alone
         {20000.0, 1},
     };
     for (const Case& c : cases) {
@@ -232,12 +233,13 @@ TEST(Oscillator, SquareHasFlatPlateausAndCorrectedSteps) {
         {0.5 - 2 * dt, 1.0},
         {0.5 + 2 * dt, -1.0},
         {1.0 - 2 * dt, -1.0},
-        {0.5 * dt, 0.75},        // 1 + (2y - y^2 - 1) with y = 1/2
+        {0.5 * dt, 0.75},         // 1 + (2y - y^2 - 1) with y = 1/2
         {0.5 + 0.5 * dt, -0.75},  // -1 - (2y - y^2 - 1)
     };
     for (const Case& c : cases) EXPECT_NEAR(square(c.p, dt), c.value, 1e-12) << c.p;
     // Antisymmetric about the half cycle, steps included.
-    for (double p = 0.0; p < 0.5; p += 0.013) EXPECT_NEAR(square(p + 0.5, dt), -square(p, dt), 1e-12);
+    for (double p = 0.0; p < 0.5; p += 0.013)
+        EXPECT_NEAR(square(p + 0.5, dt), -square(p, dt), 1e-12);
 }
 
 TEST(Oscillator, SawRampsWithACorrectedReset) {

@@ -89,7 +89,9 @@ double ReferenceVoice::tick(double rate) {
     const double p = phase;
     double o = 0;
     switch (waveform) {
-        case 0: o = std::sin(2 * pi * p); break;
+        case 0:
+            o = std::sin(2 * pi * p);
+            break;
         case 1: {
             const double L = 0.44 * rate;
             double sum = 0;
@@ -109,7 +111,9 @@ double ReferenceVoice::tick(double rate) {
             o = (p < 0.5 ? 1 : -1) + blep(p, dt) - blep(q, dt);
             break;
         }
-        default: o = 2 * p - 1 - blep(p, dt); break;
+        default:
+            o = 2 * p - 1 - blep(p, dt);
+            break;
     }
     phase = (p + dt) - std::floor(p + dt);
 
@@ -120,9 +124,8 @@ double ReferenceVoice::tick(double rate) {
     clickLow += (n - clickLow) * clickTone;
     clickHigh += (1 - std::exp(-2 * pi * 350 / rate)) * (clickLow - clickHigh);
     const double c = std::exp(-std::log(1000.0) * t / clickLength) * std::min(t / 0.00015, 1.0);
-    const double x =
-        std::tanh(((clickLow - clickHigh) * clickAmount * 1.3 * c + o * env) * drive) /
-        std::tanh(drive);
+    const double x = std::tanh(((clickLow - clickHigh) * clickAmount * 1.3 * c + o * env) * drive) /
+                     std::tanh(drive);
     tone1 = flush(tone1 + (x - tone1) * tone);
     tone2 = flush(tone2 + (tone1 - tone2) * tone);
     const double e = (t - a - h - d) / 0.025;
@@ -202,7 +205,8 @@ void ReferenceEngine::trigger(double velocity, double semitones) {
 double ReferenceEngine::tick() {
     if (!ready) return 0;
     const double sr = sampleRate;
-    for (int i = 0; i < 2; ++i) level[i] = flush(level[i] + (levelTarget[i] - level[i]) * smoothing);
+    for (int i = 0; i < 2; ++i)
+        level[i] = flush(level[i] + (levelTarget[i] - level[i]) * smoothing);
     output = flush(output + (outputTarget - output) * smoothing);
     rumbleMix = flush(rumbleMix + (rumbleMixTarget - rumbleMix) * smoothing);
 
