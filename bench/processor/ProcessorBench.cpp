@@ -49,8 +49,7 @@ void bareEngine(benchmark::State& state) {
                     engine.plainValues[automated] = plain(automated, automation(block));
                     engine.update();
                 }
-                if (k % hitSpacing == 3)
-                    engine.trigger(0.9, 0.0);
+                if (k % hitSpacing == 3) engine.trigger(0.9, 0.0);
                 const StereoSample s = engine.tick();
                 left[k] = s.left;
                 right[k] = s.right;
@@ -118,14 +117,12 @@ public:
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     tarrabel::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     const auto engine = reporter.times.find("bareEngine");
-    if (engine == reporter.times.end())
-        return 0;
+    if (engine == reporter.times.end()) return 0;
     for (const char* name : {"processor32", "processor64"}) {
         const auto found = reporter.times.find(name);
         if (found != reporter.times.end())

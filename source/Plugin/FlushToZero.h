@@ -14,7 +14,7 @@ namespace tarrabel {
 class ScopedFlushToZero {
 public:
 #if TARRABEL_HAS_MXCSR
-    static constexpr unsigned flushToZero = 0x8000;     // FTZ: subnormal results become 0
+    static constexpr unsigned flushToZero = 0x8000;       // FTZ: subnormal results become 0
     static constexpr unsigned denormalsAreZero = 0x0040;  // DAZ: subnormal inputs read as 0
 
     ScopedFlushToZero() noexcept : saved(_mm_getcsr()) {

@@ -19,8 +19,7 @@ extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* PLUGIN_API GetPluginFactory() {
 
     static const PClassInfo2 componentClass(
         tarrabel::processorID.toTUID(), PClassInfo::kManyInstances, kVstAudioEffectClass,
-        "Tarrabel", Vst::kDistributable, Vst::PlugType::kInstrumentDrum, "", "1.0.0",
-        "VST 3.8.1");
+        "Tarrabel", Vst::kDistributable, Vst::PlugType::kInstrumentDrum, "", "1.0.0", "VST 3.8.1");
     gPluginFactory->registerClass(&componentClass, tarrabel::Processor::createInstance, nullptr);
 
     static const PClassInfo2 controllerClass(

@@ -27,8 +27,7 @@ constexpr int midiBaseNote = 36;  // plays each layer at its own pitch
 
 // Values from the host may be anything.
 double safe(double v) noexcept {
-    if (!std::isfinite(v) || v < 0.0)
-        return 0.0;
+    if (!std::isfinite(v) || v < 0.0) return 0.0;
     return v > 1.0 ? 1.0 : v;
 }
 
@@ -46,8 +45,7 @@ struct HeldQueue {
     }
     void advance() noexcept {
         ++next;
-        if (next < count && queue->getPoint(next, offset, value) != kResultOk)
-            count = 0;
+        if (next < count && queue->getPoint(next, offset, value) != kResultOk) count = 0;
     }
 };
 
@@ -56,8 +54,7 @@ struct HeldQueue {
 Processor::Processor() {
     setControllerClass(controllerID);
     const SoundValues defaults = defaultSound();
-    for (unsigned i = 0; i < paramCount; ++i)
-        pending[i].store(defaults[i]);
+    for (unsigned i = 0; i < paramCount; ++i) pending[i].store(defaults[i]);
     processContextRequirements.add(IProcessContextRequirements::kNeedTempo)
         .add(IProcessContextRequirements::kNeedTransportState);
 }
@@ -68,8 +65,7 @@ FUnknown* Processor::createInstance(void* /*context*/) {
 
 tresult PLUGIN_API Processor::initialize(FUnknown* context) {
     const tresult result = AudioEffect::initialize(context);
-    if (result != kResultOk)
-        return result;
+    if (result != kResultOk) return result;
     addEventInput(STR16("MIDI In"), 1, kMain, BusInfo::kDefaultActive);
     addAudioOutput(STR16("Stereo Out"), SpeakerArr::kStereo, kMain, BusInfo::kDefaultActive);
     return kResultOk;
@@ -84,24 +80,19 @@ tresult PLUGIN_API Processor::setActive(TBool state) {
 }
 
 tresult PLUGIN_API Processor::setState(IBStream* state) {
-    if (state == nullptr)
-        return kResultFalse;
+    if (state == nullptr) return kResultFalse;
     SoundValues values{};
-    if (!readState(state, values))
-        return kResultFalse;
-    for (unsigned i = 0; i < paramCount; ++i)
-        pending[i].store(values[i]);
+    if (!readState(state, values)) return kResultFalse;
+    for (unsigned i = 0; i < paramCount; ++i) pending[i].store(values[i]);
     // Last, so that process never sees the flag before all values are in.
     stateChanged.store(true);
     return kResultOk;
 }
 
 tresult PLUGIN_API Processor::getState(IBStream* state) {
-    if (state == nullptr)
-        return kInvalidArgument;
+    if (state == nullptr) return kInvalidArgument;
     SoundValues values{};
-    for (unsigned i = 0; i < paramCount; ++i)
-        values[i] = pending[i].load();
+    for (unsigned i = 0; i < paramCount; ++i) values[i] = pending[i].load();
     return writeState(state, values);
 }
 
@@ -114,15 +105,13 @@ tresult PLUGIN_API Processor::setBusArrangements(SpeakerArrangement* /*inputs*/,
 
 tresult PLUGIN_API Processor::canProcessSampleSize(int32 symbolicSampleSize) {
     return symbolicSampleSize == kSample32 || symbolicSampleSize == kSample64 ? kResultTrue
-                                                                               : kResultFalse;
+                                                                              : kResultFalse;
 }
 
 tresult PLUGIN_API Processor::setupProcessing(ProcessSetup& setup) {
     const double rate = setup.sampleRate;
-    if (!std::isfinite(rate) || rate < minRate || rate > maxRate)
-        return kInvalidArgument;
-    if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue)
-        return kResultFalse;
+    if (!std::isfinite(rate) || rate < minRate || rate > maxRate) return kInvalidArgument;
+    if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue) return kResultFalse;
     syncState();
     engine.prepare(std::clamp(rate, minRate, maxRate));
     engine.reset();
@@ -146,8 +135,7 @@ uint32 PLUGIN_API Processor::getTailSamples() {
 void Processor::fadeOut() noexcept { engine.fadeStep = 1.0 / (fadeSeconds * engine.sampleRate); }
 
 void Processor::parameter(ParamID index, double value) noexcept {
-    if (index >= paramCount)
-        return;
+    if (index >= paramCount) return;
     const double v = safe(value);
     pending[index].store(v, std::memory_order_relaxed);
     const double previous = engine.normalizedValues[index];
@@ -160,8 +148,7 @@ void Processor::parameter(ParamID index, double value) noexcept {
             fadeOut();
             break;
         case auditionTriggerIndex:
-            if (v > 0.0 && v != previous)
-                engine.trigger(1.0, engine.plainValues[pitchBendIndex]);
+            if (v > 0.0 && v != previous) engine.trigger(1.0, engine.plainValues[pitchBendIndex]);
             break;
         default:
             engine.update();
@@ -170,23 +157,20 @@ void Processor::parameter(ParamID index, double value) noexcept {
 }
 
 void Processor::noteOn(const Event& event) noexcept {
-    if (event.type != Event::kNoteOnEvent || event.busIndex != 0)
-        return;
+    if (event.type != Event::kNoteOnEvent || event.busIndex != 0) return;
     const NoteOnEvent& note = event.noteOn;
     if (note.pitch < 0 || note.pitch > 127 || !std::isfinite(note.velocity) ||
         !(note.velocity > 0.0f))
         return;
     const double velocity = std::min(static_cast<double>(note.velocity), 1.0);
     double semitones = engine.plainValues[pitchBendIndex];
-    if (engine.plainValues[midiTuningIndex] >= 0.5)
-        semitones += note.pitch - midiBaseNote;
+    if (engine.plainValues[midiTuningIndex] >= 0.5) semitones += note.pitch - midiBaseNote;
     engine.trigger(velocity, semitones);
 }
 
 void Processor::syncState() noexcept {
     for (unsigned i = 0; i < paramCount; ++i) {
-        if (i == pitchBendIndex || i == auditionTriggerIndex || i == allSoundsOffIndex)
-            continue;
+        if (i == pitchBendIndex || i == auditionTriggerIndex || i == allSoundsOffIndex) continue;
         const double v = safe(pending[i].load());
         engine.normalizedValues[i] = v;
         engine.plainValues[i] = plain(i, v);
@@ -218,16 +202,13 @@ tresult PLUGIN_API Processor::process(ProcessData& data) {
         const int32 queueCount = changes->getParameterCount();
         for (int32 i = 0; i < queueCount && heldCount < static_cast<int32>(paramCount); ++i) {
             IParamValueQueue* queue = changes->getParameterData(i);
-            if (queue == nullptr)
-                continue;
+            if (queue == nullptr) continue;
             const ParamID id = queue->getParameterId();
             const int32 points = queue->getPointCount();
-            if (id >= paramCount || points <= 0)
-                continue;
+            if (id >= paramCount || points <= 0) continue;
             HeldQueue& held = queues[static_cast<size_t>(heldCount++)];
             held = HeldQueue{queue, id, 0, points, 0, 0.0};
-            if (queue->getPoint(0, held.offset, held.value) != kResultOk)
-                held.count = 0;
+            if (queue->getPoint(0, held.offset, held.value) != kResultOk) held.count = 0;
         }
     }
 
@@ -278,25 +259,21 @@ tresult PLUGIN_API Processor::process(ProcessData& data) {
         while (haveEvent && (event.sampleOffset <= k || emptyBlock)) {
             noteOn(event);
             ++eventIndex;
-            haveEvent = eventIndex < eventCount &&
-                        eventList->getEvent(eventIndex, event) == kResultOk;
+            haveEvent =
+                eventIndex < eventCount && eventList->getEvent(eventIndex, event) == kResultOk;
         }
-        if (emptyBlock)
-            return kResultOk;
+        if (emptyBlock) return kResultOk;
 
         // Until the next point or event nothing changes but the sound.
         int32 until = numSamples;
         for (int32 q = 0; q < heldCount; ++q) {
             const HeldQueue& held = queues[static_cast<size_t>(q)];
-            if (held.next < held.count)
-                until = std::min(until, std::max(held.offset, k + 1));
+            if (held.next < held.count) until = std::min(until, std::max(held.offset, k + 1));
         }
-        if (haveEvent)
-            until = std::min(until, std::max(event.sampleOffset, k + 1));
+        if (haveEvent) until = std::min(until, std::max(event.sampleOffset, k + 1));
 
         if (!writeOutput) {
-            for (; k < until; ++k)
-                engine.tick();
+            for (; k < until; ++k) engine.tick();
         } else if (wide) {
             for (; k < until; ++k) {
                 const StereoSample s = engine.tick();

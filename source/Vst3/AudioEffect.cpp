@@ -42,8 +42,7 @@ namespace {
 
 template <typename BusClass>
 BusClass* busAt(BusList& list, int32 index) {
-    if (index < 0 || index >= static_cast<int32>(list.size()))
-        return nullptr;
+    if (index < 0 || index >= static_cast<int32>(list.size())) return nullptr;
     return FCast<BusClass>(list.at(static_cast<size_t>(index)).get());
 }
 
@@ -56,27 +55,23 @@ EventBus* AudioEffect::getEventOutput(int32 index) { return busAt<EventBus>(even
 
 tresult PLUGIN_API AudioEffect::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
                                                    SpeakerArrangement* outputs, int32 numOuts) {
-    if (numIns < 0 || numOuts < 0)
-        return kInvalidArgument;
+    if (numIns < 0 || numOuts < 0) return kInvalidArgument;
     if (numIns != static_cast<int32>(audioInputs.size()) ||
         numOuts != static_cast<int32>(audioOutputs.size()))
         return kResultFalse;
     if ((numIns > 0 && inputs == nullptr) || (numOuts > 0 && outputs == nullptr))
         return kInvalidArgument;
     for (int32 i = 0; i < numIns; ++i)
-        if (AudioBus* bus = getAudioInput(i))
-            bus->setArrangement(inputs[i]);
+        if (AudioBus* bus = getAudioInput(i)) bus->setArrangement(inputs[i]);
     for (int32 i = 0; i < numOuts; ++i)
-        if (AudioBus* bus = getAudioOutput(i))
-            bus->setArrangement(outputs[i]);
+        if (AudioBus* bus = getAudioOutput(i)) bus->setArrangement(outputs[i]);
     return kResultTrue;
 }
 
 tresult PLUGIN_API AudioEffect::getBusArrangement(BusDirection dir, int32 index,
                                                   SpeakerArrangement& arr) {
     AudioBus* bus = dir == kInput ? getAudioInput(index) : getAudioOutput(index);
-    if (bus == nullptr)
-        return kInvalidArgument;
+    if (bus == nullptr) return kInvalidArgument;
     arr = bus->getArrangement();
     return kResultTrue;
 }
@@ -86,8 +81,7 @@ tresult PLUGIN_API AudioEffect::canProcessSampleSize(int32 symbolicSampleSize) {
 }
 
 tresult PLUGIN_API AudioEffect::setupProcessing(ProcessSetup& setup) {
-    if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue)
-        return kResultFalse;
+    if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue) return kResultFalse;
     processSetup = setup;
     return kResultOk;
 }

@@ -9,10 +9,8 @@ namespace {
 std::atomic<int> entries{0};
 
 bool enter() {
-    if (entries.fetch_add(1) != 0)
-        return true;
-    if (InitModule())
-        return true;
+    if (entries.fetch_add(1) != 0) return true;
+    if (InitModule()) return true;
     entries.fetch_sub(1);
     return false;
 }
@@ -51,8 +49,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
 
 extern "C" {
 SMTG_EXPORT_SYMBOL bool ModuleEntry(void* sharedLibraryHandle) {
-    if (!enter())
-        return false;
+    if (!enter()) return false;
     moduleHandle = sharedLibraryHandle;
     return true;
 }

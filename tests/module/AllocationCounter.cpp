@@ -10,15 +10,13 @@ thread_local int openScopes = 0;
 thread_local std::size_t operations = 0;
 
 void note() noexcept {
-    if (openScopes > 0)
-        ++operations;
+    if (openScopes > 0) ++operations;
 }
 
 void* allocate(std::size_t size) {
     note();
     void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr)
-        throw std::bad_alloc();
+    if (p == nullptr) throw std::bad_alloc();
     return p;
 }
 
@@ -31,21 +29,18 @@ void* allocateAligned(std::size_t size, std::align_val_t alignment) {
 #else
     void* p = std::aligned_alloc(align, rounded == 0 ? align : rounded);
 #endif
-    if (p == nullptr)
-        throw std::bad_alloc();
+    if (p == nullptr) throw std::bad_alloc();
     return p;
 }
 
 void release(void* p) noexcept {
-    if (p == nullptr)
-        return;
+    if (p == nullptr) return;
     note();
     std::free(p);
 }
 
 void releaseAligned(void* p) noexcept {
-    if (p == nullptr)
-        return;
+    if (p == nullptr) return;
     note();
 #ifdef _WIN32
     _aligned_free(p);

@@ -34,12 +34,10 @@ void setValue(std::vector<std::uint8_t>& state, unsigned index, double value) {
 // A well-formed state: header, 51 values in the unit range.
 bool whole(const std::vector<std::uint8_t>& state) {
     const std::uint8_t header[12] = {0x53, 0x42, 0x52, 0x54, 1, 0, 0, 0, 51, 0, 0, 0};
-    if (state.size() != 420 || std::memcmp(state.data(), header, sizeof header) != 0)
-        return false;
+    if (state.size() != 420 || std::memcmp(state.data(), header, sizeof header) != 0) return false;
     for (unsigned i = 0; i < paramCount; ++i) {
         const double v = valueAt(state, i);
-        if (!(v >= 0.0 && v <= 1.0))
-            return false;
+        if (!(v >= 0.0 && v <= 1.0)) return false;
     }
     return true;
 }
@@ -55,33 +53,30 @@ TEST(ConcurrentState, SaveAndRestoreDuringProcessingLoseNothing) {
     for (int k = 0; k < 8; ++k) {
         std::vector<std::uint8_t> sound = base;
         for (unsigned i = 0; i < soundParamCount; ++i)
-            if (i != automated)
-                setValue(sound, i, std::fmod(0.123 * (k + 1) + 0.071 * i, 1.0));
+            if (i != automated) setValue(sound, i, std::fmod(0.123 * (k + 1) + 0.071 * i, 1.0));
         setValue(sound, bypassIndex, 0.0);
         sounds.push_back(sound);
     }
 
     constexpr int blocks = 20000;
     for (int block = 0; block < blocks; ++block) {
-        plugin->addParameterPoint(std::int64_t{block} * 64 + 7, automated, 0.25 + 0.5 * (block % 2));
-        if (block % 50 == 0)
-            plugin->addNoteOn(std::int64_t{block} * 64, 36, 1.0f);
+        plugin->addParameterPoint(std::int64_t{block} * 64 + 7, automated,
+                                  0.25 + 0.5 * (block % 2));
+        if (block % 50 == 0) plugin->addNoteOn(std::int64_t{block} * 64, 36, 1.0f);
     }
 
     std::atomic<bool> done{false};
     std::atomic<int> processFailures{0};
     std::thread audio([&] {
         for (int block = 0; block < blocks; ++block)
-            if (plugin->processBlock(64) != kResultOk)
-                ++processFailures;
+            if (plugin->processBlock(64) != kResultOk) ++processFailures;
         done = true;
     });
     std::atomic<int> brokenSaves{0};
     std::thread saver([&] {
         std::vector<std::uint8_t> state;
         while (!done) {
-            if (plugin->getState(state) != kResultOk || !whole(state))
-                ++brokenSaves;
+            if (plugin->getState(state) != kResultOk || !whole(state)) ++brokenSaves;
         }
     });
 
@@ -94,11 +89,9 @@ TEST(ConcurrentState, SaveAndRestoreDuringProcessingLoseNothing) {
         std::vector<std::uint8_t> state;
         ASSERT_EQ(plugin->getState(state), kResultOk);
         for (unsigned i = 0; i < paramCount; ++i)
-            if (i != automated && valueAt(state, i) != valueAt(sound, i))
-                ++lost;
+            if (i != automated && valueAt(state, i) != valueAt(sound, i)) ++lost;
         const double moved = valueAt(state, automated);
-        if (moved != valueAt(sound, automated) && moved != 0.25 && moved != 0.75)
-            ++lost;
+        if (moved != valueAt(sound, automated) && moved != 0.25 && moved != 0.75) ++lost;
     }
     audio.join();
     saver.join();
@@ -107,8 +100,7 @@ TEST(ConcurrentState, SaveAndRestoreDuringProcessingLoseNothing) {
     EXPECT_EQ(lost, 0);
     EXPECT_EQ(brokenSaves, 0);
     EXPECT_EQ(processFailures, 0);
-    for (int32 i = 0; i < 64; ++i)
-        ASSERT_TRUE(std::isfinite(plugin->output(0, i)));
+    for (int32 i = 0; i < 64; ++i) ASSERT_TRUE(std::isfinite(plugin->output(0, i)));
 }
 
 }  // namespace

@@ -132,8 +132,7 @@ TEST_F(FactoryTest, ListsTheProcessorThenTheController) {
         EXPECT_EQ(bytesOf(wide.cid), *want.cid);
         EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(wide.name)),
                   std::u16string(want.name, want.name + std::strlen(want.name)));
-        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(wide.sdkVersion)),
-                  u"VST 3.8.1");
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(wide.sdkVersion)), u"VST 3.8.1");
     }
 }
 
@@ -153,8 +152,7 @@ TEST_F(FactoryTest, RefusesClassIndicesOutsideTheList) {
 }
 
 TEST_F(FactoryTest, ProcessorNamesTheControllerClassInTheSdkByteOrder) {
-    IPtr<Vst::IComponent> processor =
-        module->createInstance<Vst::IComponent>(asId(processorBytes));
+    IPtr<Vst::IComponent> processor = module->createInstance<Vst::IComponent>(asId(processorBytes));
     ASSERT_TRUE(processor);
     TUID cid{};
     ASSERT_EQ(processor->getControllerClassId(cid), kResultOk);
@@ -171,9 +169,9 @@ TEST_F(FactoryTest, CreatesOnlyKnownClassesWithInterfacesTheyHave) {
     EXPECT_EQ(object, nullptr);
 
     object = reinterpret_cast<void*>(1);
-    EXPECT_EQ(factory->createInstance(asId(processorBytes), Vst::IEditController::iid.toTUID(),
-                                      &object),
-              kNoInterface);
+    EXPECT_EQ(
+        factory->createInstance(asId(processorBytes), Vst::IEditController::iid.toTUID(), &object),
+        kNoInterface);
     EXPECT_EQ(object, nullptr);
 
     EXPECT_EQ(factory->createInstance(asId(processorBytes), processorIid, nullptr),
@@ -189,8 +187,7 @@ TEST_F(FactoryTest, CreatesOnlyKnownClassesWithInterfacesTheyHave) {
 }
 
 TEST_F(FactoryTest, ProcessorAnswersItsInterfaces) {
-    IPtr<Vst::IComponent> processor =
-        module->createInstance<Vst::IComponent>(asId(processorBytes));
+    IPtr<Vst::IComponent> processor = module->createInstance<Vst::IComponent>(asId(processorBytes));
     ASSERT_TRUE(processor);
     struct Case {
         const char* name;
@@ -213,8 +210,7 @@ TEST_F(FactoryTest, ProcessorAnswersItsInterfaces) {
         const tresult result = processor->queryInterface(c.iid, &object);
         EXPECT_EQ(result == kResultOk, c.answered);
         EXPECT_EQ(object != nullptr, c.answered);
-        if (object != nullptr)
-            static_cast<FUnknown*>(object)->release();
+        if (object != nullptr) static_cast<FUnknown*>(object)->release();
     }
 }
 

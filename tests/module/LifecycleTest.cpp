@@ -119,8 +119,8 @@ TEST(Lifecycle, ReleasedWhileStillActiveAndProcessing) {
 }
 
 TEST(Lifecycle, EveryRateFromTwentyTwoToThreeHundredEightyFourKilohertzSounds) {
-    for (double rate : {22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0,
-                        192000.0, 352800.0, 384000.0}) {
+    for (double rate : {22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0,
+                        352800.0, 384000.0}) {
         SCOPED_TRACE(rate);
         for (int32 size : {kSample32, kSample64}) {
             std::unique_ptr<PluginInstance> plugin = makeProcessor(rate, 1024, size);
@@ -129,8 +129,7 @@ TEST(Lifecycle, EveryRateFromTwentyTwoToThreeHundredEightyFourKilohertzSounds) {
             const auto frames = static_cast<std::size_t>(rate * 0.3);
             const std::vector<double> out = renderMono(*plugin, frames, 1024);
             EXPECT_GT(peak(out, 0, frames), 0.1);
-            for (double x : out)
-                ASSERT_TRUE(std::isfinite(x));
+            for (double x : out) ASSERT_TRUE(std::isfinite(x));
             EXPECT_EQ(plugin->processor()->getTailSamples(), static_cast<uint32>(15 * rate));
         }
     }
@@ -158,10 +157,9 @@ TEST(Lifecycle, ThousandsOfRandomBlocksStayFiniteAndNormal) {
                 if (index == allSoundsOffIndex && unit(random) < 0.8)
                     index = outputIndex;  // mostly sound, now and then a fade
                 double value = unit(random);
-                if (unit(random) < 0.05)
-                    value = unit(random) < 0.5 ? -3.0 : 7.0;
-                plugin->addParameterPoint(start + static_cast<std::int64_t>(unit(random) * n), index,
-                                          value);
+                if (unit(random) < 0.05) value = unit(random) < 0.5 ? -3.0 : 7.0;
+                plugin->addParameterPoint(start + static_cast<std::int64_t>(unit(random) * n),
+                                          index, value);
             }
             if (unit(random) < 0.4)
                 plugin->addNoteOn(start + static_cast<std::int64_t>(unit(random) * n),
@@ -169,8 +167,7 @@ TEST(Lifecycle, ThousandsOfRandomBlocksStayFiniteAndNormal) {
                                   static_cast<float>(0.05 + unit(random)));
             ASSERT_EQ(plugin->processBlock(n), kResultOk) << "block " << block;
             expectCleanBlock(*plugin, n);
-            if (HasFatalFailure())
-                return;
+            if (HasFatalFailure()) return;
         }
     }
 }
@@ -186,8 +183,7 @@ TEST(Lifecycle, ExtremeSoundsStayFiniteAndNormal) {
     sounds.push_back(high);
     for (int i = 0; i < 6; ++i) {
         SoundValues sound{};
-        for (double& v : sound)
-            v = unit(random) < 0.3 ? std::round(unit(random)) : unit(random);
+        for (double& v : sound) v = unit(random) < 0.3 ? std::round(unit(random)) : unit(random);
         sounds.push_back(sound);
     }
     for (std::size_t s = 0; s < sounds.size(); ++s) {
@@ -203,8 +199,7 @@ TEST(Lifecycle, ExtremeSoundsStayFiniteAndNormal) {
         for (int block = 0; block < 48; ++block) {
             ASSERT_EQ(plugin->processBlock(4096), kResultOk);
             expectCleanBlock(*plugin, 4096);
-            if (HasFatalFailure())
-                return;
+            if (HasFatalFailure()) return;
         }
     }
 }
@@ -216,14 +211,11 @@ TEST(Lifecycle, ProcessesFromAThreadOtherThanTheOneThatSetItUp) {
     double loudest = 0.0;
     std::thread audio([&] {
         for (int block = 0; block < 9999; ++block) {
-            if (block % 100 == 0)
-                plugin->addNoteOn(plugin->position() + block % 64, 36, 1.0f);
-            if (plugin->processBlock(64) != kResultOk)
-                ++failures;
+            if (block % 100 == 0) plugin->addNoteOn(plugin->position() + block % 64, 36, 1.0f);
+            if (plugin->processBlock(64) != kResultOk) ++failures;
             for (int32 i = 0; i < 64; ++i) {
                 const double x = plugin->output(0, i);
-                if (!std::isfinite(x) || x != plugin->output(1, i))
-                    ++failures;
+                if (!std::isfinite(x) || x != plugin->output(1, i)) ++failures;
                 loudest = std::max(loudest, std::fabs(x));
             }
         }

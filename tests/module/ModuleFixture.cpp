@@ -23,8 +23,7 @@ std::shared_ptr<Module> loadedModule() {
     static std::shared_ptr<Module> module = [] {
         std::string error;
         std::shared_ptr<Module> loaded = Module::load(bundlePath(), error);
-        if (!loaded)
-            ADD_FAILURE() << error;
+        if (!loaded) ADD_FAILURE() << error;
         return loaded;
     }();
     return module;
@@ -33,8 +32,7 @@ std::shared_ptr<Module> loadedModule() {
 std::unique_ptr<PluginInstance> makeProcessor(double rate, Steinberg::int32 maxBlock,
                                               Steinberg::int32 sampleSize) {
     std::shared_ptr<Module> module = loadedModule();
-    if (!module)
-        return nullptr;
+    if (!module) return nullptr;
     std::string error;
     std::unique_ptr<PluginInstance> plugin = PluginInstance::create(module, error);
     if (!plugin) {

@@ -29,8 +29,9 @@ std::shared_ptr<Module> loadedModule();
 
 // A processor from the module, set up (rate, block, size), active and processing; null
 // after a test failure.
-std::unique_ptr<PluginInstance> makeProcessor(double rate = testRate, Steinberg::int32 maxBlock = 512,
-                                              Steinberg::int32 sampleSize = Steinberg::Vst::kSample64);
+std::unique_ptr<PluginInstance> makeProcessor(
+    double rate = testRate, Steinberg::int32 maxBlock = 512,
+    Steinberg::int32 sampleSize = Steinberg::Vst::kSample64);
 
 // Renders `frames` in blocks of `block`; returns channel 0 and expects channel 1 to be equal.
 std::vector<double> renderMono(PluginInstance& plugin, std::size_t frames, std::size_t block = 64);

@@ -19,7 +19,7 @@ namespace {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-constexpr std::size_t length = 9600;  // 200 ms
+constexpr std::size_t length = 9600;      // 200 ms
 constexpr std::size_t fadeSamples = 240;  // 5 ms at 48 kHz
 
 using Script = std::function<void(PluginInstance&)>;
@@ -27,18 +27,18 @@ using Script = std::function<void(PluginInstance&)>;
 std::vector<double> renderScript(const Script& script, std::size_t frames = length,
                                  std::size_t block = 64) {
     std::unique_ptr<PluginInstance> plugin = makeProcessor();
-    if (!plugin)
-        return {};
+    if (!plugin) return {};
     script(*plugin);
     return renderMono(*plugin, frames, block);
 }
 
-std::vector<double> silence(std::size_t frames = length) { return std::vector<double>(frames, 0.0); }
+std::vector<double> silence(std::size_t frames = length) {
+    return std::vector<double>(frames, 0.0);
+}
 
 Script notesAt(std::vector<std::int64_t> samples) {
     return [samples](PluginInstance& p) {
-        for (std::int64_t s : samples)
-            p.addNoteOn(s, 36, 1.0f);
+        for (std::int64_t s : samples) p.addNoteOn(s, 36, 1.0f);
     };
 }
 
@@ -63,8 +63,7 @@ TEST(Processing, NoteStartsAtItsSampleOffset) {
     const std::vector<double> atZero = renderScript(notesAt({0}));
     const std::vector<double> later = renderScript(notesAt({100}));
     EXPECT_EQ(peak(later, 0, 100), 0.0);
-    for (std::size_t i = 100; i < length; ++i)
-        ASSERT_NEAR(later[i], atZero[i - 100], 1e-12) << i;
+    for (std::size_t i = 100; i < length; ++i) ASSERT_NEAR(later[i], atZero[i - 100], 1e-12) << i;
 }
 
 TEST(Processing, EmptyBlockAppliesEveryPointAndNoteAndWritesNothing) {
@@ -157,8 +156,7 @@ TEST(Processing, IgnoresParameterIdsAboveFifty) {
     for (ParamID id : {51u, 52u, 1000u, 0x7FFFFFFFu, 0xFFFFFFFFu})
         plugin->addParameterPoint(0, id, 1.0);
     valid(*plugin);
-    for (ParamID id : {51u, 99u})
-        plugin->addParameterPoint(2000, id, 0.0);
+    for (ParamID id : {51u, 99u}) plugin->addParameterPoint(2000, id, 0.0);
     EXPECT_EQ(renderMono(*plugin, length), reference);
     std::vector<std::uint8_t> state;
     ASSERT_EQ(plugin->getState(state), kResultOk);
@@ -223,8 +221,7 @@ TEST(Processing, AllSoundsOffFadesOutWithinFiveMillisecondsForAnyValue) {
             p.addParameterPoint(2400, allSoundsOffIndex, value);
         });
         const std::vector<double> ringing = renderScript(notesAt({0}));
-        for (std::size_t i = 0; i < 2400; ++i)
-            ASSERT_EQ(out[i], ringing[i]) << i;
+        for (std::size_t i = 0; i < 2400; ++i) ASSERT_EQ(out[i], ringing[i]) << i;
         EXPECT_GT(peak(out, 2400, 2400 + 20), 0.01) << "the fade takes 5 ms, it does not cut";
         EXPECT_EQ(peak(out, 2400 + fadeSamples + 1, length), 0.0);
     }
@@ -247,8 +244,7 @@ TEST(Processing, TransportStopFadesOutAndStartDoesNothing) {
                               std::vector<bool> context = {true, true, true, true}) {
         std::unique_ptr<PluginInstance> plugin = makeProcessor();
         std::vector<double> out;
-        if (!plugin)
-            return out;
+        if (!plugin) return out;
         plugin->addNoteOn(0, 36, 1.0f);
         for (std::size_t part = 0; part < playing.size(); ++part) {
             plugin->setPlaying(playing[part]);
@@ -265,8 +261,7 @@ TEST(Processing, TransportStopFadesOutAndStartDoesNothing) {
     EXPECT_EQ(transport({true, true, true, true}), stopped) << "playing throughout";
 
     const std::vector<double> stop = transport({true, false, false, false});
-    for (std::size_t i = 0; i < 2400; ++i)
-        ASSERT_EQ(stop[i], stopped[i]) << i;
+    for (std::size_t i = 0; i < 2400; ++i) ASSERT_EQ(stop[i], stopped[i]) << i;
     EXPECT_GT(peak(stop, 2400, 2410), 0.0);
     EXPECT_EQ(peak(stop, 2400 + fadeSamples + 1, 9600), 0.0);
 
@@ -286,17 +281,22 @@ TEST(Processing, PlaysOnlyNoteOnsOnBusZeroWithAPitchAndAVelocity) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {"velocity 0", 36, 0.0f, 0, false, 0},      {"negative velocity", 36, -0.5f, 0, false, 0},
-        {"NaN velocity", 36, nan, 0, false, 0},     {"infinite velocity", 36, inf, 0, false, 0},
-        {"pitch -1", -1, 1.0f, 0, false, 0},        {"pitch 128", 128, 1.0f, 0, false, 0},
-        {"bus 1", 36, 1.0f, 1, false, 0},           {"velocity 1.5", 36, 1.5f, 0, true, 1.0f},
-        {"velocity 0.5", 36, 0.5f, 0, true, 0.5f},  {"pitch 0, fixed tuning", 0, 1.0f, 0, true, 1.0f},
+        {"velocity 0", 36, 0.0f, 0, false, 0},
+        {"negative velocity", 36, -0.5f, 0, false, 0},
+        {"NaN velocity", 36, nan, 0, false, 0},
+        {"infinite velocity", 36, inf, 0, false, 0},
+        {"pitch -1", -1, 1.0f, 0, false, 0},
+        {"pitch 128", 128, 1.0f, 0, false, 0},
+        {"bus 1", 36, 1.0f, 1, false, 0},
+        {"velocity 1.5", 36, 1.5f, 0, true, 1.0f},
+        {"velocity 0.5", 36, 0.5f, 0, true, 0.5f},
+        {"pitch 0, fixed tuning", 0, 1.0f, 0, true, 1.0f},
         {"pitch 127, fixed tuning", 127, 1.0f, 0, true, 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<double> out = renderScript(
-            [&](PluginInstance& p) { p.addNoteOn(0, c.pitch, c.velocity, c.bus); });
+        const std::vector<double> out =
+            renderScript([&](PluginInstance& p) { p.addNoteOn(0, c.pitch, c.velocity, c.bus); });
         if (!c.plays) {
             EXPECT_EQ(out, silence());
             continue;
@@ -315,10 +315,8 @@ TEST(Processing, KeyTrackingPlaysNoteFortyEightAnOctaveUp) {
         double ratio;  // of the layers' pitch that plays like it at note 36
     };
     const Case cases[] = {
-        {"tracking, note 48", 1.0, 48, 2.0},
-        {"tracking, note 24", 1.0, 24, 0.5},
-        {"tracking, note 36", 1.0, 36, 1.0},
-        {"fixed, note 48", 0.0, 48, 1.0},
+        {"tracking, note 48", 1.0, 48, 2.0}, {"tracking, note 24", 1.0, 24, 0.5},
+        {"tracking, note 36", 1.0, 36, 1.0}, {"fixed, note 48", 0.0, 48, 1.0},
         {"fixed, note 24", 0.0, 24, 1.0},
     };
     for (const Case& c : cases) {
@@ -335,9 +333,9 @@ TEST(Processing, KeyTrackingPlaysNoteFortyEightAnOctaveUp) {
         EXPECT_LT(maxDifference(played, tuned), 1e-6);
     }
     EXPECT_GT(maxDifference(renderScript([](PluginInstance& p) {
-                  p.addParameterPoint(0, midiTuningIndex, 1.0);
-                  p.addNoteOn(0, 48, 1.0f);
-              }),
+                                p.addParameterPoint(0, midiTuningIndex, 1.0);
+                                p.addNoteOn(0, 48, 1.0f);
+                            }),
                             renderScript(notesAt({0}))),
               0.01)
         << "an octave is audible";
@@ -363,10 +361,8 @@ TEST(Processing, PitchBendChangesOnlyLaterHits) {
         p.addNoteOn(0, 36, 1.0f);
         // The first hit keeps the layers' pitch; only the second one starts raised.
         setLayerPlain(p, pitchOffset, pitchA, pitchB);
-        p.addParameterPoint(4800, kickA(pitchOffset),
-                            normalized(kickA(pitchOffset), pitchA * up));
-        p.addParameterPoint(4800, kickB(pitchOffset),
-                            normalized(kickB(pitchOffset), pitchB * up));
+        p.addParameterPoint(4800, kickA(pitchOffset), normalized(kickA(pitchOffset), pitchA * up));
+        p.addParameterPoint(4800, kickB(pitchOffset), normalized(kickB(pitchOffset), pitchB * up));
         p.addNoteOn(4800, 36, 1.0f);
     });
     EXPECT_LT(maxDifference(bentThenHit, raised), 1e-6);
@@ -377,8 +373,7 @@ TEST(Processing, ThirtyTwoBitOutputIsTheSixtyFourBitOutputRounded) {
     const auto render = [](int32 size) {
         std::unique_ptr<PluginInstance> plugin = makeProcessor(testRate, 512, size);
         std::vector<double> out;
-        if (!plugin)
-            return out;
+        if (!plugin) return out;
         plugin->addNoteOn(0, 36, 1.0f);
         plugin->addParameterPoint(3000, crusherMixIndex, 0.8);
         return renderMono(*plugin, length, 100);

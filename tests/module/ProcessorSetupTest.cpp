@@ -54,7 +54,8 @@ TEST_F(ProcessorSetupTest, HasOneEventInputAndOneStereoOutput) {
         int32 channels;
         const char* name;
     };
-    for (const Case& c : {Case{kEvent, kInput, 1, "MIDI In"}, Case{kAudio, kOutput, 2, "Stereo Out"}}) {
+    for (const Case& c :
+         {Case{kEvent, kInput, 1, "MIDI In"}, Case{kAudio, kOutput, 2, "Stereo Out"}}) {
         SCOPED_TRACE(c.name);
         BusInfo info{};
         ASSERT_EQ(component().getBusInfo(c.type, c.direction, 0, info), kResultOk);
@@ -97,8 +98,8 @@ TEST_F(ProcessorSetupTest, AcceptsOnlyNoInputsAndOneStereoOutput) {
         SCOPED_TRACE(c.what);
         SpeakerArrangement inputs[2] = {SpeakerArr::kStereo, SpeakerArr::kStereo};
         SpeakerArrangement outputs[2] = {c.first, SpeakerArr::kStereo};
-        EXPECT_EQ(processor().setBusArrangements(inputs, c.numIns, c.withOutputs ? outputs : nullptr,
-                                                 c.numOuts),
+        EXPECT_EQ(processor().setBusArrangements(inputs, c.numIns,
+                                                 c.withOutputs ? outputs : nullptr, c.numOuts),
                   c.expected);
         // Whatever was asked, the output stays stereo.
         SpeakerArrangement arrangement = 0;
@@ -123,12 +124,18 @@ TEST_F(ProcessorSetupTest, SetupProcessingChecksRateThenSampleSize) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        {7999.0, kSample32, kInvalidArgument},  {8000.0, kSample32, kResultOk},
-        {384000.0, kSample64, kResultOk},       {384001.0, kSample32, kInvalidArgument},
-        {7999.999, kSample32, kInvalidArgument}, {nan, kSample32, kInvalidArgument},
-        {inf, kSample32, kInvalidArgument},     {-48000.0, kSample32, kInvalidArgument},
-        {0.0, kSample32, kInvalidArgument},     {48000.0, 2, kResultFalse},
-        {48000.0, -1, kResultFalse},            {nan, 2, kInvalidArgument},
+        {7999.0, kSample32, kInvalidArgument},
+        {8000.0, kSample32, kResultOk},
+        {384000.0, kSample64, kResultOk},
+        {384001.0, kSample32, kInvalidArgument},
+        {7999.999, kSample32, kInvalidArgument},
+        {nan, kSample32, kInvalidArgument},
+        {inf, kSample32, kInvalidArgument},
+        {-48000.0, kSample32, kInvalidArgument},
+        {0.0, kSample32, kInvalidArgument},
+        {48000.0, 2, kResultFalse},
+        {48000.0, -1, kResultFalse},
+        {nan, 2, kInvalidArgument},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rate << " Hz, size " << c.size);

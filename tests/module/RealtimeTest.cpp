@@ -53,10 +53,10 @@ std::size_t audioThreadOperations(PluginInstance& plugin) {
         const std::int64_t start = std::int64_t{block} * blockSize;
         plugin.addParameterPoint(start + block % blockSize, kickA(pitchOffset),
                                  0.3 + 0.4 * (block % 97) / 97.0);
-        if (block % 10 == 0)
-            plugin.addParameterPoint(start + 5, allSoundsOffIndex, 0.0);
+        if (block % 10 == 0) plugin.addParameterPoint(start + 5, allSoundsOffIndex, 0.0);
         if (block % 30 == 0)
-            plugin.addParameterPoint(start + 9, auditionTriggerIndex, block % 60 == 0 ? 0.75 : 0.25);
+            plugin.addParameterPoint(start + 9, auditionTriggerIndex,
+                                     block % 60 == 0 ? 0.75 : 0.25);
         if (start % 6000 < blockSize)
             plugin.addNoteOn(start + 3, static_cast<int16>(30 + block % 40), 0.9f);
     }

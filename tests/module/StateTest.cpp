@@ -34,8 +34,7 @@ std::vector<std::uint8_t> stateOf(PluginInstance& plugin) {
 // A sound that differs from the default in a few places, "Bypass" off.
 std::vector<std::uint8_t> customState() {
     std::unique_ptr<PluginInstance> plugin = makeProcessor();
-    if (!plugin)
-        return {};
+    if (!plugin) return {};
     plugin->addParameterPoint(0, kickA(pitchOffset), 0.8);
     plugin->addParameterPoint(0, kickB(decayOffset), 0.1);
     plugin->addParameterPoint(0, rumbleMixIndex, 0.6);
@@ -52,8 +51,7 @@ TEST(ProcessorState, WritesTheLatestAutomatedValues) {
     const std::uint8_t header[12] = {0x53, 0x42, 0x52, 0x54, 1, 0, 0, 0, 51, 0, 0, 0};
     EXPECT_EQ(std::memcmp(initial.data(), header, sizeof header), 0);
     const SoundValues defaults = defaultSound();
-    for (unsigned i = 0; i < paramCount; ++i)
-        EXPECT_EQ(valueAt(initial, i), defaults[i]) << i;
+    for (unsigned i = 0; i < paramCount; ++i) EXPECT_EQ(valueAt(initial, i), defaults[i]) << i;
 
     plugin->addParameterPoint(10, 5, 0.25);
     plugin->addParameterPoint(20, 5, 0.75);
@@ -135,7 +133,8 @@ TEST(ProcessorState, RefusedStatesChangeNothing) {
         EXPECT_EQ(stateOf(*plugin), before);
     }
     plugin->addNoteOn(0, 36, 1.0f);
-    EXPECT_GT(peak(renderMono(*plugin, length), 0, length), 0.05) << "a refused state stops nothing";
+    EXPECT_GT(peak(renderMono(*plugin, length), 0, length), 0.05)
+        << "a refused state stops nothing";
 
     EXPECT_EQ(plugin->component()->setState(nullptr), kResultFalse);
     EXPECT_EQ(plugin->component()->getState(nullptr), kInvalidArgument);

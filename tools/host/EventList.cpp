@@ -7,15 +7,13 @@ using namespace Steinberg;
 HostEventList::HostEventList() : events(capacity) {}
 
 tresult PLUGIN_API HostEventList::getEvent(int32 index, Vst::Event& e) {
-    if (index < 0 || index >= count)
-        return kInvalidArgument;
+    if (index < 0 || index >= count) return kInvalidArgument;
     e = events[static_cast<size_t>(index)];
     return kResultOk;
 }
 
 tresult PLUGIN_API HostEventList::addEvent(Vst::Event& e) {
-    if (count >= capacity)
-        return kResultFalse;
+    if (count >= capacity) return kResultFalse;
     events[static_cast<size_t>(count++)] = e;
     return kResultOk;
 }

@@ -7,15 +7,13 @@ namespace tarrabel {
 using namespace Steinberg;
 
 tresult PLUGIN_API HostApplication::getName(Vst::String128 name) {
-    if (name == nullptr)
-        return kInvalidArgument;
+    if (name == nullptr) return kInvalidArgument;
     UString(name, 128).fromAscii("Tarrabel Host");
     return kResultOk;
 }
 
 tresult PLUGIN_API HostApplication::createInstance(TUID /*cid*/, TUID /*iid*/, void** obj) {
-    if (obj != nullptr)
-        *obj = nullptr;
+    if (obj != nullptr) *obj = nullptr;
     return kResultFalse;
 }
 
@@ -30,8 +28,7 @@ uint32 PLUGIN_API HostApplication::addRef() { return ++references; }
 
 uint32 PLUGIN_API HostApplication::release() {
     const uint32 left = --references;
-    if (left == 0)
-        delete this;
+    if (left == 0) delete this;
     return left;
 }
 

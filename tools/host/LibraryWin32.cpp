@@ -8,7 +8,8 @@ std::unique_ptr<Library> Library::open(const std::filesystem::path& path, std::s
     error.clear();
     HMODULE native = LoadLibraryW(path.c_str());
     if (native == nullptr) {
-        error = "Cannot load " + path.string() + ": Windows error " + std::to_string(GetLastError());
+        error =
+            "Cannot load " + path.string() + ": Windows error " + std::to_string(GetLastError());
         return nullptr;
     }
     return std::unique_ptr<Library>(new Library(native));

@@ -50,10 +50,8 @@ ClassRecord recordOf(const PClassInfo2& info) {
 
 std::filesystem::path bundleBinary(const std::filesystem::path& bundle) {
     std::filesystem::path name = bundle.filename();
-    if (name.empty())
-        name = bundle.parent_path().filename();  // a trailing separator
-    return bundle / "Contents" / architectureFolder /
-           (name.stem().string() + binarySuffix);
+    if (name.empty()) name = bundle.parent_path().filename();  // a trailing separator
+    return bundle / "Contents" / architectureFolder / (name.stem().string() + binarySuffix);
 }
 
 std::shared_ptr<Module> Module::load(const std::filesystem::path& path, std::string& error) {
@@ -66,8 +64,7 @@ std::shared_ptr<Module> Module::load(const std::filesystem::path& path, std::str
         return nullptr;
     }
     module->library = Library::open(module->binary, error);
-    if (!module->library)
-        return nullptr;
+    if (!module->library) return nullptr;
 
     auto entry = reinterpret_cast<EntryFunction>(module->library->symbol(entryName));
     if (entry == nullptr) {
@@ -116,9 +113,9 @@ std::shared_ptr<Module> Module::load(const std::filesystem::path& path, std::str
                     std::to_string(i);
             return nullptr;
         }
-        module->records.push_back(recordOf(
-            PClassInfo2(info.cid, info.cardinality, info.category, info.name, 0, nullptr,
-                        nullptr, nullptr, nullptr)));
+        module->records.push_back(
+            recordOf(PClassInfo2(info.cid, info.cardinality, info.category, info.name, 0, nullptr,
+                                 nullptr, nullptr, nullptr)));
     }
     return module;
 }
@@ -127,23 +124,20 @@ Module::~Module() {
     records.clear();
     pluginFactory = nullptr;
     if (entered && library) {
-        if (auto exit = reinterpret_cast<ExitFunction>(library->symbol(exitName)))
-            exit();
+        if (auto exit = reinterpret_cast<ExitFunction>(library->symbol(exitName))) exit();
     }
     library.reset();
 }
 
 const ClassRecord* Module::findClass(std::string_view category) const {
     for (const ClassRecord& record : records)
-        if (record.category == category)
-            return &record;
+        if (record.category == category) return &record;
     return nullptr;
 }
 
 const ClassRecord* Module::findClass(const TUID& cid) const {
     for (const ClassRecord& record : records)
-        if (std::memcmp(record.cid, cid, sizeof(TUID)) == 0)
-            return &record;
+        if (std::memcmp(record.cid, cid, sizeof(TUID)) == 0) return &record;
     return nullptr;
 }
 

@@ -11,8 +11,7 @@ void HostParamQueue::reset(Vst::ParamID id) noexcept {
 
 tresult PLUGIN_API HostParamQueue::getPoint(int32 index, int32& sampleOffset,
                                             Vst::ParamValue& value) {
-    if (index < 0 || index >= count)
-        return kInvalidArgument;
+    if (index < 0 || index >= count) return kInvalidArgument;
     sampleOffset = points[static_cast<size_t>(index)].offset;
     value = points[static_cast<size_t>(index)].value;
     return kResultOk;
@@ -20,8 +19,7 @@ tresult PLUGIN_API HostParamQueue::getPoint(int32 index, int32& sampleOffset,
 
 tresult PLUGIN_API HostParamQueue::addPoint(int32 sampleOffset, Vst::ParamValue value,
                                             int32& index) {
-    if (count >= capacity)
-        return kResultFalse;
+    if (count >= capacity) return kResultFalse;
     points[static_cast<size_t>(count)] = Point{sampleOffset, value};
     index = count++;
     return kResultOk;
@@ -38,15 +36,15 @@ HostParameterChanges::HostParameterChanges() : queues(capacity) {}
 
 void HostParameterChanges::clear() noexcept { count = 0; }
 
-bool HostParameterChanges::add(Vst::ParamID id, int32 sampleOffset, Vst::ParamValue value) noexcept {
+bool HostParameterChanges::add(Vst::ParamID id, int32 sampleOffset,
+                               Vst::ParamValue value) noexcept {
     int32 index = 0;
     Vst::IParamValueQueue* queue = addParameterData(id, index);
     return queue != nullptr && queue->addPoint(sampleOffset, value, index) == kResultOk;
 }
 
 Vst::IParamValueQueue* PLUGIN_API HostParameterChanges::getParameterData(int32 index) {
-    if (index < 0 || index >= count)
-        return nullptr;
+    if (index < 0 || index >= count) return nullptr;
     return &queues[static_cast<size_t>(index)];
 }
 
@@ -58,8 +56,7 @@ Vst::IParamValueQueue* PLUGIN_API HostParameterChanges::addParameterData(const V
             return &queues[static_cast<size_t>(i)];
         }
     }
-    if (count >= capacity)
-        return nullptr;
+    if (count >= capacity) return nullptr;
     queues[static_cast<size_t>(count)].reset(id);
     index = count++;
     return &queues[static_cast<size_t>(index)];

@@ -37,8 +37,7 @@ std::unique_ptr<PluginInstance> PluginInstance::create(std::shared_ptr<Module> m
     std::unique_ptr<PluginInstance> instance(new PluginInstance());
     instance->module = std::move(module);
     instance->component_ = component;
-    if (!instance->initialize(error, context))
-        return nullptr;
+    if (!instance->initialize(error, context)) return nullptr;
     return instance;
 }
 
@@ -51,8 +50,7 @@ std::unique_ptr<PluginInstance> PluginInstance::adopt(IPtr<IComponent> component
     }
     std::unique_ptr<PluginInstance> instance(new PluginInstance());
     instance->component_ = component;
-    if (!instance->initialize(error, context))
-        return nullptr;
+    if (!instance->initialize(error, context)) return nullptr;
     return instance;
 }
 
@@ -79,8 +77,7 @@ bool PluginInstance::initialize(std::string& error, FUnknown* context) {
 
 PluginInstance::~PluginInstance() {
     stop();
-    if (initialized)
-        component_->terminate();
+    if (initialized) component_->terminate();
     processor_ = nullptr;
     component_ = nullptr;
     context_ = nullptr;
@@ -88,12 +85,10 @@ PluginInstance::~PluginInstance() {
 }
 
 tresult PluginInstance::setupProcessing(double sampleRate, int32 maxBlock, int32 sampleSize) {
-    if (maxBlock < 1 || maxBlock > largestBlock)
-        return kInvalidArgument;
+    if (maxBlock < 1 || maxBlock > largestBlock) return kInvalidArgument;
     ProcessSetup setup{kRealtime, sampleSize, maxBlock, sampleRate};
     const tresult result = processor_->setupProcessing(setup);
-    if (result != kResultOk)
-        return result;
+    if (result != kResultOk) return result;
 
     const auto size = static_cast<std::size_t>(maxChannels) * static_cast<std::size_t>(maxBlock);
     channels32.assign(maxChannels, nullptr);
@@ -118,15 +113,13 @@ tresult PluginInstance::setupProcessing(double sampleRate, int32 maxBlock, int32
 
 tresult PluginInstance::setActive(bool state) {
     const tresult result = component_->setActive(state);
-    if (result == kResultOk)
-        active = state;
+    if (result == kResultOk) active = state;
     return result;
 }
 
 tresult PluginInstance::setProcessing(bool state) {
     const tresult result = processor_->setProcessing(state);
-    if (result == kResultOk)
-        processing = state;
+    if (result == kResultOk) processing = state;
     return result;
 }
 
@@ -159,10 +152,8 @@ bool PluginInstance::setup(double sampleRate, int32 maxBlock, int32 sampleSize,
 }
 
 void PluginInstance::stop() {
-    if (processing)
-        setProcessing(false);
-    if (active)
-        setActive(false);
+    if (processing) setProcessing(false);
+    if (active) setActive(false);
 }
 
 void PluginInstance::enqueue(const Queued& item) {
@@ -203,7 +194,8 @@ int32 PluginInstance::fillBlock(int32 numSamples) noexcept {
         bool full = false;
         for (; i < queued.size() && queued[i].sample < end; ++i) {
             const Queued& item = queued[i];
-            const auto offset = static_cast<int32>(std::max<std::int64_t>(item.sample - processed, 0));
+            const auto offset =
+                static_cast<int32>(std::max<std::int64_t>(item.sample - processed, 0));
             if (item.isNote) {
                 Event event{};
                 event.busIndex = item.busIndex;
@@ -215,8 +207,7 @@ int32 PluginInstance::fillBlock(int32 numSamples) noexcept {
             } else {
                 full = !parameterChanges.add(item.id, offset, item.value);
             }
-            if (full)
-                break;
+            if (full) break;
         }
         if (!full) {
             filledUntil = i;
@@ -224,8 +215,7 @@ int32 PluginInstance::fillBlock(int32 numSamples) noexcept {
         }
         // End the block before the sample that overflowed, so nothing of it is split.
         const std::int64_t overflow = std::max(queued[i].sample, processed);
-        if (overflow <= processed)
-            return -1;
+        if (overflow <= processed) return -1;
         numSamples = static_cast<int32>(overflow - processed);
     }
 }
@@ -250,8 +240,7 @@ tresult PluginInstance::runBlock(int32 numSamples) noexcept {
         outputBus.channelBuffers32 = channels32.data();
 
     context.state = ProcessContext::kTempoValid | ProcessContext::kContTimeValid;
-    if (playing_)
-        context.state |= ProcessContext::kPlaying;
+    if (playing_) context.state |= ProcessContext::kPlaying;
     context.sampleRate = setupDone.sampleRate;
     context.projectTimeSamples = processed;
     context.continousTimeSamples = processed;
@@ -279,12 +268,9 @@ tresult PluginInstance::runBlock(int32 numSamples) noexcept {
 }
 
 tresult PluginInstance::processBlock(int32 numSamples) {
-    if (!setUp)
-        return kNotInitialized;
-    if (numSamples < 0 || numSamples > setupDone.maxSamplesPerBlock)
-        return kInvalidArgument;
-    if (fillBlock(numSamples) != numSamples)
-        return kOutOfMemory;
+    if (!setUp) return kNotInitialized;
+    if (numSamples < 0 || numSamples > setupDone.maxSamplesPerBlock) return kInvalidArgument;
+    if (fillBlock(numSamples) != numSamples) return kOutOfMemory;
     return runBlock(numSamples);
 }
 
@@ -314,10 +300,8 @@ bool PluginInstance::render(std::size_t numSamples, std::size_t blockSize, doubl
             return false;
         }
         for (int32 i = 0; i < length; ++i) {
-            if (left != nullptr)
-                left[done + static_cast<std::size_t>(i)] = output(0, i);
-            if (right != nullptr)
-                right[done + static_cast<std::size_t>(i)] = output(1, i);
+            if (left != nullptr) left[done + static_cast<std::size_t>(i)] = output(0, i);
+            if (right != nullptr) right[done + static_cast<std::size_t>(i)] = output(1, i);
         }
         done += static_cast<std::size_t>(length);
     }
@@ -325,22 +309,18 @@ bool PluginInstance::render(std::size_t numSamples, std::size_t blockSize, doubl
 }
 
 const float* PluginInstance::output32(int32 channel) const {
-    if (channel < 0 || channel >= maxChannels || channels32.empty())
-        return nullptr;
+    if (channel < 0 || channel >= maxChannels || channels32.empty()) return nullptr;
     return channels32[static_cast<std::size_t>(channel)];
 }
 
 const double* PluginInstance::output64(int32 channel) const {
-    if (channel < 0 || channel >= maxChannels || channels64.empty())
-        return nullptr;
+    if (channel < 0 || channel >= maxChannels || channels64.empty()) return nullptr;
     return channels64[static_cast<std::size_t>(channel)];
 }
 
 double PluginInstance::output(int32 channel, int32 index) const {
-    if (const double* wide = output64(channel))
-        return wide[index];
-    if (const float* narrow = output32(channel))
-        return narrow[index];
+    if (const double* wide = output64(channel)) return wide[index];
+    if (const float* narrow = output32(channel)) return narrow[index];
     return 0.0;
 }
 

@@ -28,13 +28,13 @@ namespace tarrabel {
 // What the following blocks hand to process; tests change it to build the blocks
 // that hosts get wrong.
 struct BlockLayout {
-    bool parameterChanges = true;  // inputParameterChanges present (even when empty)
-    bool events = true;            // inputEvents present (even when empty)
-    bool processContext = true;    // processContext present
-    bool outputs = true;           // numOutputs 1 and outputs present
+    bool parameterChanges = true;         // inputParameterChanges present (even when empty)
+    bool events = true;                   // inputEvents present (even when empty)
+    bool processContext = true;           // processContext present
+    bool outputs = true;                  // numOutputs 1 and outputs present
     Steinberg::int32 outputChannels = 2;  // numChannels of output bus 0, 0..maxChannels
-    bool channelBuffers = true;    // the channel-buffer array present
-    double fill = 0.0;             // written into every output sample before each block
+    bool channelBuffers = true;           // the channel-buffer array present
+    double fill = 0.0;                    // written into every output sample before each block
 };
 
 class PluginInstance {
@@ -48,9 +48,9 @@ public:
                                                   std::string& error,
                                                   Steinberg::FUnknown* context = nullptr);
     // The same for a component made elsewhere (a processor linked into a test program).
-    static std::unique_ptr<PluginInstance> adopt(Steinberg::IPtr<Steinberg::Vst::IComponent> component,
-                                                 std::string& error,
-                                                 Steinberg::FUnknown* context = nullptr);
+    static std::unique_ptr<PluginInstance> adopt(
+        Steinberg::IPtr<Steinberg::Vst::IComponent> component, std::string& error,
+        Steinberg::FUnknown* context = nullptr);
 
     // setProcessing(false) and setActive(false) if still on, terminate, release; the
     // module goes last.
@@ -158,8 +158,8 @@ private:
     HostParameterChanges parameterChanges;
     HostEventList events;
     Steinberg::Vst::ProcessContext context{};
-    std::vector<float> buffer32;    // maxChannels * maxBlock
-    std::vector<double> buffer64;   // maxChannels * maxBlock
+    std::vector<float> buffer32;   // maxChannels * maxBlock
+    std::vector<double> buffer64;  // maxChannels * maxBlock
     std::vector<float*> channels32;
     std::vector<double*> channels64;
     Steinberg::Vst::AudioBusBuffers outputBus{};
