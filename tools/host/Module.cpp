@@ -3,6 +3,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "HostApplication.h"
 #include "Library.h"
 #include "pluginterfaces/base/fplatform.h"
 
@@ -98,6 +99,11 @@ std::shared_ptr<Module> Module::load(const std::filesystem::path& path, std::str
         return nullptr;
     }
 
+    if (FUnknownPtr<IPluginFactory3> factory3(factory); factory3) {
+        module->hostContext = owned(static_cast<FUnknown*>(new HostApplication()));
+        factory3->setHostContext(module->hostContext.get());
+    }
+
     // The newest record the factory offers, as hosts read them.
     IPtr<IPluginFactory2> factory2 = FUnknownPtr<IPluginFactory2>(factory);
     const int32 count = factory->countClasses();
@@ -123,6 +129,7 @@ std::shared_ptr<Module> Module::load(const std::filesystem::path& path, std::str
 Module::~Module() {
     records.clear();
     pluginFactory = nullptr;
+    hostContext = nullptr;
     if (entered && library) {
         if (auto exit = reinterpret_cast<ExitFunction>(library->symbol(exitName))) exit();
     }

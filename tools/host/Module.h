@@ -1,6 +1,7 @@
 // A plug-in module loaded the way a DAW loads it: the platform's binary inside the
 // bundle, its entry function (ModuleEntry on Linux, InitDll on Windows), the class
-// factory from GetPluginFactory and the class records read from it. Destroying the
+// factory from GetPluginFactory (given the host's context when it is an IPluginFactory3)
+// and the class records read from it. Destroying the
 // module releases the factory, calls ModuleExit / ExitDll and unloads the binary.
 // Host side, any one thread at a time; instances keep their module alive.
 #pragma once
@@ -76,6 +77,7 @@ private:
     std::filesystem::path binary;
     std::unique_ptr<Library> library;
     bool entered = false;  // the entry function succeeded; the exit function is owed
+    Steinberg::IPtr<Steinberg::FUnknown> hostContext;  // handed to an IPluginFactory3
     Steinberg::IPtr<Steinberg::IPluginFactory> pluginFactory;
     Steinberg::PFactoryInfo info;
     std::vector<ClassRecord> records;
