@@ -3,6 +3,7 @@
 // Reports the time per output sample and "x_realtime" (samples per second / 48000).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -29,13 +30,20 @@ void run(benchmark::State& state, const Case& c) {
     for (const auto& [index, value] : c.settings) setPlain(engine, index, value);
     engine.prepare(rate);
     engine.reset();
-    std::size_t sinceHit = 0;
+    // Hits fall on a fixed grid across iterations; between them the engine runs alone.
+    std::size_t untilHit = 0;
     double sum = 0.0;
     for (auto _ : state) {
-        for (std::size_t n = 0; n < block; ++n) {
-            if (c.hitSpacing != 0 && sinceHit == 0) engine.trigger(1.0, 0.0);
-            if (c.hitSpacing != 0 && ++sinceHit == c.hitSpacing) sinceHit = 0;
-            sum += engine.tick().left;
+        std::size_t n = 0;
+        while (n < block) {
+            if (c.hitSpacing != 0 && untilHit == 0) {
+                engine.trigger(1.0, 0.0);
+                untilHit = c.hitSpacing;
+            }
+            const std::size_t run = c.hitSpacing == 0 ? block - n : std::min(block - n, untilHit);
+            for (std::size_t k = 0; k < run; ++k) sum += engine.tick().left;
+            n += run;
+            if (c.hitSpacing != 0) untilHit -= run;
         }
         benchmark::DoNotOptimize(sum);
     }

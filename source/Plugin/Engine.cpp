@@ -124,6 +124,25 @@ void Engine::trigger(double velocity, double semitones) noexcept {
     idle = false;
 }
 
+void Engine::runPairs(std::array<KickVoice, 2>& pair, std::array<int, 2> steps,
+                      std::array<std::array<double, 2>, 2>& out) noexcept {
+    const bool both = steps[0] == 2 && steps[1] == 2 && pair[0].active && pair[1].active;
+    if (both) {
+        KickVoice::tickPairs(subStepRate, pair[0], pair[1], out[0], out[1]);
+        return;
+    }
+    for (unsigned layer = 0; layer < 2; ++layer) {
+        KickVoice& voice = pair[layer];
+        out[layer] = {0.0, 0.0};
+        if (!voice.active || steps[layer] == 0) continue;
+        if (steps[layer] == 2) {
+            out[layer] = voice.tickPair(subStepRate);
+        } else {
+            out[layer][0] = voice.tick(subStepRate);
+        }
+    }
+}
+
 bool Engine::quiet() const noexcept {
     return !voices[0].active && !voices[1].active && tailGain[0] == 0.0 && tailGain[1] == 0.0 &&
            masterTone1 == 0.0 && masterTone2 == 0.0 && dcIn == 0.0 && dcOut == 0.0 &&
@@ -151,30 +170,29 @@ StereoSample Engine::tickSounding() noexcept {
 
     // Both sub-steps of each layer first, then the master stages of both: the voices do not
     // depend on the master chain, and the two drive stages can then run side by side.
+    // Each layer's voice and tail for both sub-steps. A tail runs, and its gain falls, only
+    // in the sub-steps that begin above 0.
+    std::array<std::array<double, 2>, 2> voiced{};
+    std::array<std::array<double, 2>, 2> tailed{};
+    std::array<std::array<double, 2>, 2> tailGains{};
+    std::array<int, 2> tailSteps{};
+    for (unsigned layer = 0; layer < 2; ++layer) {
+        const double g0 = tailGain[layer];
+        const double g1 = std::max(0.0, g0 - tailStep);
+        tailGains[layer] = {g0, g1};
+        tailSteps[layer] = g0 > 0.0 ? (g1 > 0.0 ? 2 : 1) : 0;
+        if (tailSteps[layer] != 0) tailGain[layer] = g1 > 0.0 ? std::max(0.0, g1 - tailStep) : g1;
+    }
+    runPairs(voices, {2, 2}, voiced);
+    runPairs(tails, tailSteps, tailed);
     std::array<double, 2> x{0.0, 0.0};
     for (unsigned layer = 0; layer < 2; ++layer) {
-        KickVoice& voice = voices[layer];
-        std::array<double, 2> v{0.0, 0.0};
-        if (voice.active) v = voice.tickPair(subStepRate);
-        // The tail runs, and its gain falls, only in the sub-steps that begin above 0.
-        const double g0 = tailGain[layer];
-        if (g0 > 0.0) {
-            KickVoice& tail = tails[layer];
-            const double g1 = std::max(0.0, g0 - tailStep);
-            if (g1 > 0.0) {
-                if (tail.active) {
-                    const std::array<double, 2> t = tail.tickPair(subStepRate);
-                    v[0] += t[0] * g0;
-                    v[1] += t[1] * g1;
-                }
-                tailGain[layer] = std::max(0.0, g1 - tailStep);
-            } else {
-                if (tail.active) v[0] += tail.tick(subStepRate) * g0;
-                tailGain[layer] = g1;
-            }
+        for (unsigned sub = 0; sub < 2; ++sub) {
+            double v = voiced[layer][sub];
+            if (sub < static_cast<unsigned>(tailSteps[layer]))
+                v += tailed[layer][sub] * tailGains[layer][sub];
+            x[sub] += v * level[layer];
         }
-        x[0] += v[0] * level[layer];
-        x[1] += v[1] * level[layer];
     }
     if (crusherMix > 0.0) {
         for (double& sum : x) sum = crush(sum, crusherSteps, crusherMix);

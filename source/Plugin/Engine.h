@@ -76,6 +76,10 @@ private:
     bool quiet() const noexcept;
     // tick() past the early outs, kept apart so the silent path stays a few instructions.
     StereoSample tickSounding() noexcept;
+    // Up to two sub-steps (steps[layer]: 0, 1 or 2) of each voice in `pair`; both voices at
+    // once when they can.
+    void runPairs(std::array<KickVoice, 2>& pair, std::array<int, 2> steps,
+                  std::array<std::array<double, 2>, 2>& out) noexcept;
     bool idle = false;  // quiet() held after the last sample
 
     // Past this, exp(-sinceHit / 0.14) is below 1e-31 and the ducking rounds away.

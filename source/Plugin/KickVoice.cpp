@@ -187,40 +187,92 @@ double KickVoice::tick(double rate) noexcept {
     return finish(fastTanh((s.click + voicedValue(s)) * drive) * driveNormal, s.endGain);
 }
 
-std::array<double, 2> KickVoice::tickPair(double rate) noexcept {
-    Step s0;
-    Step s1;
+[[gnu::always_inline]] inline bool KickVoice::advancePair(double rate, Step& s0, Step& s1,
+                                                          std::array<double, 2>& out) noexcept {
     const bool first = advance(rate, s0);
-    const bool second = first && advance(rate, s1);
-    if (!second) {
-        // Ended or waiting: at most one step of sound, and the voice may still start later.
-        const double out0 =
-            first ? finish(fastTanh((s0.click + voicedValue(s0)) * drive) * driveNormal, s0.endGain)
-                  : 0.0;
-        return {out0, first ? 0.0 : tick(rate)};
-    }
-    Double2 osc{0.0, 0.0};
-    const Double2 phases{s0.phase, s1.phase};
+    if (first && advance(rate, s1)) return true;
+    // Ended or waiting: at most one step of sound, and a waiting voice may start in the
+    // second step.
+    out[0] = first
+                 ? finish(fastTanh((s0.click + voicedValue(s0)) * drive) * driveNormal, s0.endGain)
+                 : 0.0;
+    out[1] = first ? 0.0 : tick(rate);
+    return false;
+}
+
+[[gnu::always_inline]] inline Double2 KickVoice::oscillatorPair(const Step& s0,
+                                                                const Step& s1) const noexcept {
     switch (waveform) {
         case sineWave:
-            osc = sin2Pi(phases);
-            break;
+            return sin2Pi(Double2{s0.phase, s1.phase});
         case triangleWave:
-            osc = triangle(phases, Double2{s0.frequency, s1.frequency}, harmonicLimit);
-            break;
+            return triangle(Double2{s0.phase, s1.phase}, Double2{s0.frequency, s1.frequency},
+                            harmonicLimit);
         case squareWave:
-            osc = Double2{square(s0.phase, s0.increment), square(s1.phase, s1.increment)};
-            break;
+            return Double2{square(s0.phase, s0.increment), square(s1.phase, s1.increment)};
         default:
-            osc = Double2{saw(s0.phase, s0.increment), saw(s1.phase, s1.increment)};
-            break;
+            return Double2{saw(s0.phase, s0.increment), saw(s1.phase, s1.increment)};
     }
+}
+
+[[gnu::always_inline]] inline Double2 KickVoice::drivePair(Double2 osc, const Step& s0,
+                                                           const Step& s1) const noexcept {
     const Double2 env{s0.envelope, s1.envelope};
     const Double2 voiced = env > 0.0 ? osc * env : Double2{0.0, 0.0};
-    const Double2 x = fastTanh((Double2{s0.click, s1.click} + voiced) * drive) * driveNormal;
+    return fastTanh((Double2{s0.click, s1.click} + voiced) * drive) * driveNormal;
+}
+
+[[gnu::always_inline]] inline std::array<double, 2> KickVoice::finishPair(Double2 x, const Step& s0,
+                                                                          const Step& s1) noexcept {
     const double out0 = finish(x[0], s0.endGain);
     const double out1 = finish(x[1], s1.endGain);
     return {out0, out1};
+}
+
+std::array<double, 2> KickVoice::tickPair(double rate) noexcept {
+    Step s0;
+    Step s1;
+    std::array<double, 2> out{0.0, 0.0};
+    if (!advancePair(rate, s0, s1, out)) return out;
+    return finishPair(drivePair(oscillatorPair(s0, s1), s0, s1), s0, s1);
+}
+
+void KickVoice::tickPairs(double rate, KickVoice& a, KickVoice& b, std::array<double, 2>& outA,
+                          std::array<double, 2>& outB) noexcept {
+    Step a0;
+    Step a1;
+    Step b0;
+    Step b1;
+    const bool fullA = a.advancePair(rate, a0, a1, outA);
+    const bool fullB = b.advancePair(rate, b0, b1, outB);
+    if (fullA && fullB && a.waveform == b.waveform) {
+        // One waveform: the two voices' oscillators and drives sit side by side.
+        Double2 oscA{0.0, 0.0};
+        Double2 oscB{0.0, 0.0};
+        switch (a.waveform) {
+            case sineWave:
+                oscA = sin2Pi(Double2{a0.phase, a1.phase});
+                oscB = sin2Pi(Double2{b0.phase, b1.phase});
+                break;
+            case triangleWave:
+                oscA = triangle(Double2{a0.phase, a1.phase}, Double2{a0.frequency, a1.frequency},
+                                a.harmonicLimit);
+                oscB = triangle(Double2{b0.phase, b1.phase}, Double2{b0.frequency, b1.frequency},
+                                b.harmonicLimit);
+                break;
+            default:
+                oscA = a.oscillatorPair(a0, a1);
+                oscB = b.oscillatorPair(b0, b1);
+                break;
+        }
+        const Double2 xA = a.drivePair(oscA, a0, a1);
+        const Double2 xB = b.drivePair(oscB, b0, b1);
+        outA = a.finishPair(xA, a0, a1);
+        outB = b.finishPair(xB, b0, b1);
+        return;
+    }
+    if (fullA) outA = a.finishPair(a.drivePair(a.oscillatorPair(a0, a1), a0, a1), a0, a1);
+    if (fullB) outB = b.finishPair(b.drivePair(b.oscillatorPair(b0, b1), b0, b1), b0, b1);
 }
 
 }  // namespace tarrabel

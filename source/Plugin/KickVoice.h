@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "Plugin/FastMath.h"
 #include "Plugin/Parameters.h"
 
 namespace tarrabel {
@@ -20,6 +21,9 @@ public:
     // Two steps at `rate`, the same values as two calls of tick(rate); the costly parts of
     // both run side by side.
     std::array<double, 2> tickPair(double rate) noexcept;
+    // tickPair of two voices at once (the engine's two layers, or their tails).
+    static void tickPairs(double rate, KickVoice& a, KickVoice& b, std::array<double, 2>& outA,
+                          std::array<double, 2>& outB) noexcept;
 
     bool active = false;
     double time = 0.0;       // s since the hit
@@ -62,6 +66,12 @@ private:
     // filtering (inactive, start delay, just ended).
     bool advance(double rate, Step& step) noexcept;
     double voicedValue(const Step& step) const noexcept;
+    // The parts of tickPair: two advances (false: the pair is done, `out` holds it), the
+    // oscillator, the drive, and the tone filter.
+    bool advancePair(double rate, Step& s0, Step& s1, std::array<double, 2>& out) noexcept;
+    Double2 oscillatorPair(const Step& s0, const Step& s1) const noexcept;
+    Double2 drivePair(Double2 osc, const Step& s0, const Step& s1) const noexcept;
+    std::array<double, 2> finishPair(Double2 x, const Step& s0, const Step& s1) noexcept;
     // The rest of the step from the drive's output x.
     double finish(double x, double endGain) noexcept;
 

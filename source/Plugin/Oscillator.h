@@ -49,27 +49,38 @@ inline double triangle(double p, double f, double limit) noexcept {
     return sum * 0.8105694691387022;  // 8 / pi^2
 }
 
-// The same for two phases and fundamentals at once.
+// The same for two phases and fundamentals at once. Harmonics come from doubling rotations
+// (by 2w, 4w and 8w) in a tree, so few steps depend on each other.
 inline Double2 triangle(Double2 p, Double2 f, double limit) noexcept {
-    static constexpr std::array<double, 7> weights{-1.0 / 9,   1.0 / 25,  -1.0 / 49, 1.0 / 81,
-                                                   -1.0 / 121, 1.0 / 169, -1.0 / 225};
-    Double2 s{0.0, 0.0};
-    Double2 c{1.0, 1.0};
-    sinCos2Pi(p, s, c);
+    struct Turn {
+        Double2 s, c;
+    };
+    auto rotate = [](const Turn& a, const Turn& b) {
+        return Turn{a.s * b.c + a.c * b.s, a.c * b.c - a.s * b.s};
+    };
+    auto twice = [](const Turn& a) { return Turn{2.0 * a.s * a.c, a.c * a.c - a.s * a.s}; };
+    Turn h1{Double2{0.0, 0.0}, Double2{1.0, 1.0}};
+    sinCos2Pi(p, h1.s, h1.c);
+    const Turn w2 = twice(h1);
+    const Turn h3 = rotate(h1, w2);
+    const Turn w4 = twice(w2);
+    const Turn h5 = rotate(h1, w4);
+    const Turn h7 = rotate(h3, w4);
+    const Turn w8 = twice(w4);
+    const Turn h9 = rotate(h1, w8);
+    const Turn h11 = rotate(h3, w8);
+    const Turn h13 = rotate(h5, w8);
+    const Turn h15 = rotate(h7, w8);
     constexpr Double2 zero{0.0, 0.0};
-    Double2 sum = f < limit ? s : zero;
-    const Double2 s2 = 2.0 * s * c;
-    const Double2 c2 = c * c - s * s;
-    for (unsigned i = 0; i < weights.size(); ++i) {
-        const double k = 3.0 + 2.0 * i;
-        const Double2 kf = k * f;
-        if (!(kf[0] < limit) && !(kf[1] < limit)) break;
-        const Double2 next = s * c2 + c * s2;
-        c = c * c2 - s * s2;
-        s = next;
-        sum += (kf < limit ? weights[i] * s : zero);
-    }
-    return sum * 0.8105694691387022;
+    // +-sin(k w) / k^2 where k f is below the limit.
+    auto term = [&](double k, double weight, const Turn& h) {
+        return k * f < limit ? weight * h.s : zero;
+    };
+    const Double2 low = (term(1.0, 1.0, h1) + term(3.0, -1.0 / 9, h3)) +
+                        (term(5.0, 1.0 / 25, h5) + term(7.0, -1.0 / 49, h7));
+    const Double2 high = (term(9.0, 1.0 / 81, h9) + term(11.0, -1.0 / 121, h11)) +
+                         (term(13.0, 1.0 / 169, h13) + term(15.0, -1.0 / 225, h15));
+    return (low + high) * 0.8105694691387022;
 }
 
 inline double square(double p, double dt) noexcept {
