@@ -20,7 +20,7 @@ WINE_PREFIX := $(CURDIR)/build/wine
 all: deps build-linux build-windows stage
 
 deps:
-	missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done)
+	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done)
 	if [ -n "$$missing" ]; then
 	    echo "Installing: $$missing"
 	    $(SUDO) apt-get update -q
@@ -38,7 +38,7 @@ build-windows: build/windows/build.ninja
 
 # What a user wants, out of the build trees: tools, both plug-in bundles, renders.
 stage: build-linux build-windows
-	rm -rf out/bin out/linux out/windows
+	@rm -rf out/bin out/linux out/windows
 	mkdir -p out/bin out/linux out/windows/Tarrabel.vst3/Contents/x86_64-win
 	cp -a build/linux-release/Tarrabel.vst3 out/linux/
 	cp build/windows/Tarrabel.vst3/Contents/x86_64-win/Tarrabel.vst3 out/windows/Tarrabel.vst3/Contents/x86_64-win/
@@ -46,7 +46,7 @@ stage: build-linux build-windows
 	$(MAKE) --no-print-directory render
 
 render:
-	if [ -x out/bin/tarrabel-render ]; then
+	@if [ -x out/bin/tarrabel-render ]; then
 	    out/bin/tarrabel-render --module out/linux/Tarrabel.vst3 -o out/default-kick.wav
 	    echo "Rendered out/default-kick.wav"
 	    if out/bin/tarrabel-render --help | grep -q -- --all-presets; then
@@ -70,7 +70,7 @@ test-tsan: build/linux-tsan/build.ninja
 	ctest --preset linux-tsan -j $(JOBS)
 
 test-windows: build-windows
-	trap 'WINEPREFIX=$(WINE_PREFIX) wineserver -k 2>/dev/null || true' EXIT
+	@trap 'WINEPREFIX=$(WINE_PREFIX) wineserver -k 2>/dev/null || true' EXIT
 	ctest --preset windows -j $(JOBS)
 
 fuzz-check: build/fuzz/build.ninja
@@ -82,10 +82,10 @@ fuzz: build/fuzz/build.ninja
 	tools/run-fuzzers build/fuzz 600
 
 bench: build-linux
-	for b in build/linux-release/bench/*/tarrabel-bench-*; do "$$b"; done
+	@for b in build/linux-release/bench/*/tarrabel-bench-*; do "$$b"; done
 
 install: build-linux
-	mkdir -p $(HOME)/.vst3
+	@mkdir -p $(HOME)/.vst3
 	rm -rf $(HOME)/.vst3/Tarrabel.vst3
 	cp -a build/linux-release/Tarrabel.vst3 $(HOME)/.vst3/
 	echo "Installed $(HOME)/.vst3/Tarrabel.vst3"

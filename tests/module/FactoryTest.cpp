@@ -81,6 +81,25 @@ TEST_F(FactoryTest, SecondCallReturnsTheSameFactoryWithOneMoreReference) {
     EXPECT_EQ(factory->countClasses(), classesBefore) << "classes registered twice";
 }
 
+TEST_F(FactoryTest, ModuleLoadedAgainAndUnloadedKeepsWorking) {
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        std::string error;
+        std::shared_ptr<Module> again = Module::load(bundlePath(), error);
+        ASSERT_TRUE(again) << error;
+        EXPECT_EQ(again->factory(), factory) << "one module, one factory";
+        EXPECT_EQ(again->classes().size(), module->classes().size());
+        std::unique_ptr<PluginInstance> plugin = PluginInstance::create(again, error);
+        ASSERT_TRUE(plugin) << error;
+        ASSERT_TRUE(plugin->setup(testRate, 64, Vst::kSample32, error)) << error;
+        plugin->addNoteOn(0, 36, 1.0f);
+        EXPECT_GT(peak(renderMono(*plugin, 2400), 0, 2400), 0.05);
+    }
+    // The first module still works after the others went.
+    std::string error;
+    EXPECT_TRUE(PluginInstance::create(module, error)) << error;
+}
+
 TEST_F(FactoryTest, DescribesTheVendor) {
     PFactoryInfo info;
     ASSERT_EQ(factory->getFactoryInfo(&info), kResultOk);

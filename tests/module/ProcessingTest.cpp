@@ -137,6 +137,42 @@ TEST(Processing, PointsAndNotesAtOrPastTheBlockEndAreNeverApplied) {
     EXPECT_EQ(peak(renderMono(*plugin, length), 0, length), 0.0);
 }
 
+TEST(Processing, WritesBothChannelsOrNeitherAndClearsTheSilenceFlags) {
+    struct Case {
+        const char* what;
+        bool first;
+        bool second;
+    };
+    for (const Case& c : {Case{"both", true, true}, Case{"first missing", false, true},
+                          Case{"second missing", true, false}}) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<PluginInstance> plugin = makeProcessor(testRate, 512, kSample32);
+        ASSERT_TRUE(plugin);
+        HostEventList events;
+        Event note{};
+        note.type = Event::kNoteOnEvent;
+        note.noteOn = NoteOnEvent{0, 36, 0.0f, 1.0f, 0, -1};
+        events.addEvent(note);
+        std::vector<float> left(256, 5.0f), right(256, 5.0f);
+        float* channels[2] = {c.first ? left.data() : nullptr, c.second ? right.data() : nullptr};
+        AudioBusBuffers bus;
+        bus.numChannels = 2;
+        bus.silenceFlags = 3;
+        bus.channelBuffers32 = channels;
+        ProcessData data;
+        data.symbolicSampleSize = kSample32;
+        data.numSamples = 256;
+        data.numOutputs = 1;
+        data.outputs = &bus;
+        data.inputEvents = &events;
+        EXPECT_EQ(plugin->processor()->process(data), kResultOk);
+        EXPECT_EQ(bus.silenceFlags, 0u);
+        const bool written = c.first && c.second;
+        EXPECT_EQ(left[255] != 5.0f, written);
+        EXPECT_EQ(right[255] != 5.0f, written);
+    }
+}
+
 TEST(Processing, IgnoresParameterIdsAboveFifty) {
     const Script valid = [](PluginInstance& p) {
         p.addParameterPoint(0, outputIndex, 0.5);
