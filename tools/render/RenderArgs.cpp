@@ -9,12 +9,14 @@
 #include <optional>
 #include <string_view>
 
+#include "Plugin/FactoryPresets.h"
+#include "Plugin/Parameters.h"
 #include "Schedule.h"
 
 namespace tarrabel {
 namespace {
 
-constexpr unsigned lastParamIndex = 50;
+constexpr unsigned lastParamIndex = paramCount - 1;
 // A WAV file's chunk sizes are 32-bit; leave room for the header chunks.
 constexpr double maxWavDataBytes = 4294967295.0 - 4096.0;
 
@@ -78,7 +80,8 @@ unsigned readIndex(std::string_view option, std::string_view text) {
         fail(std::string(option) + ": '" + std::string(text) + "' is not a parameter index");
     }
     if (*index > lastParamIndex) {
-        fail(std::string(option) + ": parameter index " + std::string(text) + " is above 50");
+        fail(std::string(option) + ": parameter index " + std::string(text) + " is above " +
+             std::to_string(lastParamIndex));
     }
     return *index;
 }
@@ -255,8 +258,9 @@ ParseResult parseRenderArgs(const std::vector<std::string>& args) {
         }
         if (given("--preset")) {
             const auto value = readInt<int>(preset);
-            if (!value || *value < 1 || *value > presetCount) {
-                fail("--preset " + preset + ": the factory preset number must be 1 to 20");
+            if (!value || *value < 1 || *value > factoryPresetCount) {
+                fail("--preset " + preset + ": the factory preset number must be 1 to " +
+                     std::to_string(factoryPresetCount));
             }
             job.preset = *value;
         }

@@ -40,7 +40,6 @@ inline constexpr int maxRate = 384000;
 inline constexpr double defaultLength = 2.0;
 inline constexpr int defaultBlock = 512;
 inline constexpr int maxBlock = 1 << 20;
-inline constexpr int presetCount = 20;
 
 struct RenderJob {
     std::vector<ParamSetting> settings;  // applied in order, after any preset
@@ -52,7 +51,7 @@ struct RenderJob {
     std::filesystem::path output;            // empty: no single render
     std::filesystem::path module;            // empty: the default bundle
     int block = defaultBlock;                // 1..maxBlock
-    std::optional<int> preset;               // factory preset 1..presetCount
+    std::optional<int> preset;               // factory preset 1..20 (the number a user sees)
     std::filesystem::path allPresetsFolder;  // empty: not asked for
     std::filesystem::path presetFile;        // empty: none
     std::filesystem::path savePreset;        // empty: none
