@@ -7,6 +7,9 @@
 #include "pluginterfaces/base/fplatform.h"
 
 #if SMTG_OS_WINDOWS
+#ifndef NOMINMAX
+#define NOMINMAX  // std::min and std::max stay usable beside this header
+#endif
 #include <windows.h>
 // The module's own instance handle, set in DllMain (window classes need it).
 extern HINSTANCE ghInst;
