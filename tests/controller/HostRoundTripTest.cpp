@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <string_view>
 #include <vector>
 
 #include "HostController.h"
@@ -58,8 +57,7 @@ protected:
                      std::unique_ptr<HostController>& controller) {
         ASSERT_NE(module, nullptr);
         std::string error;
-        processor = PluginInstance::adopt(
-            module->createInstance<IComponent>(module->classes().at(0).cid), error);
+        processor = PluginInstance::create(module, error);
         ASSERT_NE(processor, nullptr) << error;
         ASSERT_TRUE(processor->setup(48000, 256, kSample32, error)) << error;
         controller = HostController::create(module, *processor, error);
@@ -91,8 +89,7 @@ protected:
 std::shared_ptr<Module> HostRoundTrip::module;
 
 TEST_F(HostRoundTrip, TheControllerIsTheClassTheProcessorNames) {
-    // A literal would pick the class-id overload.
-    const ClassRecord* record = module->findClass(std::string_view("Component Controller Class"));
+    const ClassRecord* record = module->findClass("Component Controller Class");
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->name, "Tarrabel Controller");
     EXPECT_EQ(record->classFlags, 0u);
