@@ -183,6 +183,46 @@ TEST(KickVoice, FrequencyIsCappedAt042OfTheRate) {
     EXPECT_DOUBLE_EQ(started(layerA({{pitchOffset, 100.0}}), 1.0, 12.0).frequency, 200.0);
 }
 
+// The engine steps voices two at a time, and both layers together; every way must give the
+// samples of single steps, through the start delay and the end of the hit.
+TEST(KickVoice, PairedStepsMatchSingleSteps) {
+    for (int wave = 0; wave < 4; ++wave) {
+        for (const double offset : {0.0, 0.005, 0.0157}) {  // ms: odd and even waits
+            SCOPED_TRACE(testing::Message() << "waveform " << wave << ", offset " << offset);
+            const PlainValues values = layerA({{waveformOffset, double(wave)},
+                                               {startOffsetOffset, offset},
+                                               {decayOffset, 35.0},
+                                               {clickAmountOffset, 60.0}});
+            const PlainValues other = layerA({{waveformOffset, double((wave + 1) % 4)}});
+            KickVoice single = started(values);
+            KickVoice paired = started(values);
+            KickVoice sameA = started(values);
+            KickVoice sameB = started(values);
+            KickVoice mixedA = started(values);
+            KickVoice mixedB = started(other);
+            const std::size_t steps = 7000;  // past the end of the hit
+            for (std::size_t n = 0; n < steps; n += 2) {
+                const double s0 = single.tick(rate);
+                const double s1 = single.tick(rate);
+                const std::array<double, 2> p = paired.tickPair(rate);
+                std::array<double, 2> a{};
+                std::array<double, 2> b{};
+                KickVoice::tickPairs(rate, sameA, sameB, a, b);
+                std::array<double, 2> m{};
+                std::array<double, 2> unused{};
+                KickVoice::tickPairs(rate, mixedA, mixedB, m, unused);
+                for (const auto& pair : {p, a, b, m}) {
+                    ASSERT_NEAR(pair[0], s0, 1e-13) << n;
+                    ASSERT_NEAR(pair[1], s1, 1e-13) << n;
+                }
+            }
+            EXPECT_FALSE(single.active);
+            EXPECT_FALSE(paired.active);
+            EXPECT_FALSE(mixedA.active);
+        }
+    }
+}
+
 // The band-limited triangle against its series, summed term by term.
 double triangleSeries(double p, int highest) {
     double sum = 0.0;
