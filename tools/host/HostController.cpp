@@ -27,7 +27,7 @@ std::vector<uint8_t> contents(MemoryStream& stream) {
 
 }  // namespace
 
-std::unique_ptr<HostController> HostController::create(std::shared_ptr<Module> module,
+std::unique_ptr<HostController> HostController::create(const std::shared_ptr<Module>& module,
                                                        PluginInstance& processor,
                                                        std::string& error) {
     error.clear();

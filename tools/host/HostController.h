@@ -46,13 +46,13 @@ struct Project {
     std::vector<std::uint8_t> controllerState;  // the controller's getState
 };
 
-class HostController : public Steinberg::Vst::IComponentHandler,
-                       public Steinberg::Vst::IComponentHandler2 {
+class HostController final : public Steinberg::Vst::IComponentHandler,
+                             public Steinberg::Vst::IComponentHandler2 {
 public:
     // Creates the class of the processor's controller class id from `module`, initializes it
     // with the processor's host context, connects the two, becomes its component handler and
     // hands it the processor's current state. Null with a message in `error` on failure.
-    static std::unique_ptr<HostController> create(std::shared_ptr<Module> module,
+    static std::unique_ptr<HostController> create(const std::shared_ptr<Module>& module,
                                                   PluginInstance& processor, std::string& error);
 
     // Disconnects, detaches the handler, terminates and releases the controller.
