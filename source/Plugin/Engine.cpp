@@ -168,10 +168,9 @@ StereoSample Engine::tickSounding() noexcept {
         masterDriveNormal = 1.0 / std::tanh(masterDrive);
     }
 
-    // Both sub-steps of each layer first, then the master stages of both: the voices do not
-    // depend on the master chain, and the two drive stages can then run side by side.
-    // Each layer's voice and tail for both sub-steps. A tail runs, and its gain falls, only
-    // in the sub-steps that begin above 0.
+    // Both sub-steps of every voice and tail first, then the master stages of both: the voices
+    // do not depend on the master chain, and steps that do not depend on each other can run
+    // side by side. A tail runs, and its gain falls, only in the sub-steps that begin above 0.
     std::array<std::array<double, 2>, 2> voiced{};
     std::array<std::array<double, 2>, 2> tailed{};
     std::array<std::array<double, 2>, 2> tailGains{};
