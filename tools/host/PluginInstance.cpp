@@ -185,9 +185,9 @@ void PluginInstance::clearQueued() {
 }
 
 int32 PluginInstance::fillBlock(int32 numSamples) noexcept {
-    // An empty block carries what is due now; otherwise what falls before its end.
-    const std::int64_t end = processed + std::max<int32>(numSamples, 1);
     for (;;) {
+        // An empty block carries what is due now; otherwise what falls before its end.
+        const std::int64_t end = processed + std::max<int32>(numSamples, 1);
         parameterChanges.clear();
         events.clear();
         std::size_t i = nextQueued;
