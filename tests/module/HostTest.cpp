@@ -3,6 +3,7 @@
 // for a past sample, and points of one sample kept in order.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -29,8 +30,11 @@ TEST(Host, FindsTheBinaryInsideABundle) {
 }
 
 TEST(Host, LoadFailuresSayWhatIsWrong) {
+    // Unique per run: several build trees may run their tests at once.
     const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / "tarrabel-host-test";
+        std::filesystem::temp_directory_path() /
+        ("tarrabel-host-test-" +
+         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder / "Empty.vst3");
 #ifdef _WIN32
