@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "Plugin/TanhTable.h"
+
 namespace tarrabel {
 
 namespace fastmath {
@@ -60,12 +62,28 @@ inline double fastExp(double x) noexcept {
     return fastmath::exp2Table[k & 63] * p * scale;
 }
 
-// tanh(x) with an absolute error of about 2e-16; exactly 0 for 0 and exactly +-1 far out.
+namespace fastmath {
+
+// The interval's polynomial at a (0 <= a < 20), its powers summed in pairs (short chains).
+inline double tanhPolynomial(const double* row, double a) noexcept {
+    const double t = a - row[0];
+    const double* c = row + 1;
+    const double t2 = t * t;
+    const double t4 = t2 * t2;
+    const double t8 = t4 * t4;
+    return ((c[0] + c[1] * t) + t2 * (c[2] + c[3] * t)) +
+           t4 * ((c[4] + c[5] * t) + t2 * (c[6] + c[7] * t)) + t8 * (c[8] + c[9] * t);
+}
+
+}  // namespace fastmath
+
+// tanh(x) within about 2.3e-16; exactly 0 for 0, exactly +-1 from |x| = 20 on, NaN for NaN.
+// Piecewise polynomials: no exp and no division on the way, for the latency.
 inline double fastTanh(double x) noexcept {
     const double a = std::fabs(x);
-    if (a > 20.0) return std::copysign(1.0, x);  // tanh(20) rounds to 1
-    const double e = fastExp(-2.0 * a);
-    return std::copysign((1.0 - e) / (1.0 + e), x);
+    if (!(a < 20.0)) return a >= 20.0 ? std::copysign(1.0, x) : x;
+    const auto k = static_cast<int>(a * (1.0 / fastmath::tanhIntervalWidth));
+    return std::copysign(fastmath::tanhPolynomial(fastmath::tanhTable[k], a), x);
 }
 
 namespace fastmath {
@@ -179,11 +197,21 @@ inline Double2 fastExp(Double2 x) noexcept {
 inline Double2 fastTanh(Double2 x) noexcept {
     constexpr Int2 signBit{INT64_MIN, INT64_MIN};
     const Int2 bits = std::bit_cast<Int2>(x);
-    Double2 a = std::bit_cast<Double2>(bits & ~signBit);
-    a = a > 20.0 ? Double2{20.0, 20.0} : a;  // tanh(20) rounds to 1; NaN stays NaN
-    const Double2 e = fastExp(-2.0 * a);
-    const Double2 t = (1.0 - e) / (1.0 + e);
-    return std::bit_cast<Double2>(std::bit_cast<Int2>(t) | (bits & signBit));
+    const Double2 a = std::bit_cast<Double2>(bits & ~signBit);
+    // From 19.99 on the polynomials give exactly 1; NaN is put back at the end.
+    const Double2 clamped = a < 19.99 ? a : Double2{19.99, 19.99};
+    const double* row0 = fastmath::tanhTable[static_cast<int>(clamped[0] * 16.0)];
+    const double* row1 = fastmath::tanhTable[static_cast<int>(clamped[1] * 16.0)];
+    auto both = [&](int j) { return Double2{row0[j], row1[j]}; };
+    const Double2 t = clamped - both(0);
+    const Double2 t2 = t * t;
+    const Double2 t4 = t2 * t2;
+    const Double2 t8 = t4 * t4;
+    const Double2 p = ((both(1) + both(2) * t) + t2 * (both(3) + both(4) * t)) +
+                      t4 * ((both(5) + both(6) * t) + t2 * (both(7) + both(8) * t)) +
+                      t8 * (both(9) + both(10) * t);
+    const Double2 withSign = std::bit_cast<Double2>(std::bit_cast<Int2>(p) | (bits & signBit));
+    return a == a ? withSign : x;
 }
 
 inline Double2 sin2Pi(Double2 p) noexcept {

@@ -35,11 +35,16 @@ TEST(FastMath, TanhHasASmallAbsoluteErrorAndExactEnds) {
         worst = std::max({worst, std::fabs(fastTanh(x) - exact), std::fabs(pair[0] - exact),
                           std::fabs(pair[1] + exact)});
     }
-    EXPECT_LT(worst, 4e-16);
-    for (const double x : {0.0, 1e-300, -1e-300}) {
-        EXPECT_EQ(fastTanh(x), 0.0);
-        EXPECT_EQ(fastTanh(Double2{x, x})[0], 0.0);
+    EXPECT_LT(worst, 3e-16);
+    // Zero stays exactly zero (silence must stay silent); tiny values pass unchanged.
+    for (const double x : {0.0, 1e-300, -1e-300, 1e-20}) {
+        EXPECT_EQ(fastTanh(x), x);
+        EXPECT_EQ(fastTanh(Double2{x, -x})[0], x);
+        EXPECT_EQ(fastTanh(Double2{x, -x})[1], -x);
     }
+    EXPECT_EQ(fastTanh(19.999), 1.0);
+    EXPECT_EQ(fastTanh(Double2{19.999, -20.0})[0], 1.0);
+    EXPECT_EQ(fastTanh(Double2{19.999, -20.0})[1], -1.0);
     EXPECT_EQ(fastTanh(25.0), 1.0);
     EXPECT_EQ(fastTanh(Double2{-1e300, 1e300})[0], -1.0);
     EXPECT_EQ(fastTanh(Double2{-1e300, 1e300})[1], 1.0);
