@@ -3,7 +3,7 @@
 
 namespace tarrabel::fastmath {
 
-inline constexpr int tanhIntervals = 320;        // of width 1/16
+inline constexpr int tanhIntervals = 320;  // of width 1/16
 inline constexpr double tanhIntervalWidth = 0.0625;
 
 // Row k covers [k/16, (k+1)/16): {m, c0, ..., c9} with tanh(a) = sum of c_j (a - m)^j.
