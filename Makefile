@@ -5,7 +5,7 @@ SHELL := /bin/bash
 .ONESHELL:
 .SHELLFLAGS := -eu -o pipefail -c
 
-PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev \
+PACKAGES := cmake ninja-build pkg-config g++ clang libclang-rt-14-dev \
     googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libsndfile1-dev \
     zlib1g-dev libz-mingw-w64-dev g++-mingw-w64-x86-64-posix wine wine64 \
     juce-modules-source-data
