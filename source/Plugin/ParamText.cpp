@@ -15,10 +15,10 @@ namespace {
 constexpr std::size_t maxNarrowLength = 127;
 
 // Keeps the low byte of each UTF-16 code unit, as the host's text arrives in an
-// 8-bit buffer of 128 bytes.
+// 8-bit buffer of 128 bytes; a code unit whose low byte is 0 ends that 8-bit text.
 std::string narrow(const char16_t* text) {
     std::string out;
-    for (std::size_t i = 0; i < maxNarrowLength && text[i] != 0; ++i)
+    for (std::size_t i = 0; i < maxNarrowLength && (text[i] & 0xFF) != 0; ++i)
         out += static_cast<char>(text[i] & 0xFF);
     return out;
 }

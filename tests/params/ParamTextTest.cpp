@@ -79,6 +79,14 @@ TEST(TextEntryInput, KeepsTheLowByteOfEachCodeUnitAndAtMost127) {
     ASSERT_TRUE(parseParamText(1, wide, out));
     EXPECT_EQ(out, normalized(1, -6));
 
+    // A code unit whose low byte is 0 ends the 8-bit text.
+    const char16_t onThenMore[] = {u'O', u'N', 0x0100, u'x', 0};
+    ASSERT_TRUE(parseParamText(0, onThenMore, out));
+    EXPECT_EQ(out, 1.0);
+    const char16_t hertzThenKilo[] = {u'6', u'.', u'5', 0x0100, u'k', u'H', u'z', 0};
+    ASSERT_TRUE(parseParamText(11, hertzThenKilo, out));
+    EXPECT_EQ(out, 0.0);
+
     // The 128th character is cut off, so only blanks remain.
     std::u16string cut(127, u' ');
     cut += u"5";
