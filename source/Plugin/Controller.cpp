@@ -11,12 +11,6 @@
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 
-// The installed SDK's interface-id sources leave out the view interface, which the SDK's
-// edit controller and plug-in view refer to.
-namespace Steinberg {
-DEF_CLASS_IID(IPlugView)
-}
-
 namespace tarrabel {
 namespace {
 
