@@ -1,5 +1,7 @@
 // The module's one exported factory function: creates the class factory on the first
 // call and registers the processor and the edit controller, in that order.
+#include <mutex>
+
 #include "Plugin/Controller.h"
 #include "Plugin/PluginIds.h"
 #include "Plugin/Processor.h"
@@ -11,6 +13,9 @@
 using namespace Steinberg;
 
 extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* PLUGIN_API GetPluginFactory() {
+    // Hosts may scan from several threads; only one first call builds the factory.
+    static std::mutex creation;
+    const std::lock_guard<std::mutex> lock(creation);
     if (gPluginFactory != nullptr) {
         gPluginFactory->addRef();
         return gPluginFactory;

@@ -178,7 +178,7 @@ void Processor::syncState() noexcept {
     engine.update();
 }
 
-tresult PLUGIN_API Processor::process(ProcessData& data) {
+tresult PLUGIN_API Processor::process(ProcessData& data) noexcept {
     const ScopedFlushToZero flushToZero;
 
     if (stateChanged.exchange(false)) {

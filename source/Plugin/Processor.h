@@ -37,7 +37,7 @@ public:
     tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
     tresult PLUGIN_API setProcessing(Steinberg::TBool state) override;
     // Audio thread; real-time.
-    tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
+    tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) noexcept override;
     Steinberg::uint32 PLUGIN_API getTailSamples() override;
 
 private:
