@@ -143,6 +143,8 @@ const BadRun badRuns[] = {
     {{"--save-preset", "PRESET", "--name", "", "-o", "OUT"}, "refused before rendering"},
     {{"--save-preset", "PRESET", "--name", "Fat", "--module", "NOWHERE", "-o", "OUT"},
      "render failed, nothing saved"},
+    {{"--save-preset", "MISSING", "--name", "Fat", "--length", "0.1", "-o", "OUT"},
+     "save failed, no render"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ToolRejects, testing::ValuesIn(badRuns));

@@ -14,7 +14,7 @@ constexpr std::int64_t chunkFrames = 65536;  // per write; rounded to whole bloc
 }  // namespace
 
 bool renderToFile(const RenderJob& job, RenderBackend& backend, const std::filesystem::path& output,
-                  std::string& error) {
+                  std::string& error, const CommitStep& beforeCommit) {
     const std::int64_t frames = frameCount(job);
     for (const ScheduledEvent& e : schedule(job, frames)) {
         if (e.kind == ScheduledEvent::Kind::point) {
@@ -39,6 +39,7 @@ bool renderToFile(const RenderJob& job, RenderBackend& backend, const std::files
         }
         done += static_cast<std::int64_t>(count);
     }
+    if (beforeCommit && !beforeCommit(error)) return false;
     return writer.commit(error);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "RenderBackend.h"
@@ -12,8 +13,11 @@
 namespace tarrabel {
 
 // The backend must be fresh (nothing rendered, nothing queued). On failure no
-// file is left at `output` that was not there before.
+// file is left at `output` that was not there before. `beforeCommit`, when given,
+// runs once the whole render is written but not yet in place; if it fails, the
+// render is thrown away.
+using CommitStep = std::function<bool(std::string& error)>;
 bool renderToFile(const RenderJob& job, RenderBackend& backend, const std::filesystem::path& output,
-                  std::string& error);
+                  std::string& error, const CommitStep& beforeCommit = {});
 
 }  // namespace tarrabel

@@ -51,18 +51,23 @@ public:
         if (!job.savePreset.empty() && !presetToSave(preset, saved, error)) {
             return false;
         }
-        if (!job.output.empty() && !renderOne(preset, job.output, error)) {
+        // With -o the preset is written just before the render is put in place, so a
+        // failed save leaves no render behind either.
+        const CommitStep savePreset = [&](std::string& failure) {
+            std::string message;
+            if (writePresetFile(job.savePreset, saved, message)) return true;
+            failure = job.savePreset.string() + ": " + message;
+            return false;
+        };
+        const bool saveWithRender = !job.savePreset.empty() && !job.output.empty();
+        if (!job.output.empty() &&
+            !renderOne(preset, job.output, error, saveWithRender ? savePreset : CommitStep{})) {
             return false;
         }
         if (!job.allPresetsFolder.empty() && !renderAllPresets(error)) {
             return false;
         }
-        std::string message;
-        if (!job.savePreset.empty() && !writePresetFile(job.savePreset, saved, message)) {
-            error = job.savePreset.string() + ": " + message;
-            return false;
-        }
-        return true;
+        return job.savePreset.empty() || saveWithRender || savePreset(error);
     }
 
 private:
@@ -71,15 +76,15 @@ private:
     }
 
     bool renderOne(std::optional<int> preset, const std::filesystem::path& output,
-                   std::string& error) const {
+                   std::string& error, const CommitStep& beforeCommit) const {
         const auto renderer = backend(preset, error);
-        return renderer && renderWith(*renderer, output, error);
+        return renderer && renderWith(*renderer, output, error, beforeCommit);
     }
 
     bool renderWith(ModuleBackend& renderer, const std::filesystem::path& output,
-                    std::string& error) const {
+                    std::string& error, const CommitStep& beforeCommit = {}) const {
         return renderToFile(fileSound ? startingFrom(job, *fileSound) : job, renderer, output,
-                            error);
+                            error, beforeCommit);
     }
 
     bool renderAllPresets(std::string& error) const {
