@@ -84,10 +84,14 @@ TEST(ConcurrentState, SaveAndRestoreDuringProcessingLoseNothing) {
     int lost = 0;
     while (!done) {
         const std::vector<std::uint8_t>& sound = sounds[static_cast<std::size_t>(restores) % 8];
-        ASSERT_EQ(plugin->setState(sound), kResultOk);
+        // EXPECT, not ASSERT: returning here would skip the joins below.
+        EXPECT_EQ(plugin->setState(sound), kResultOk);
         ++restores;
         std::vector<std::uint8_t> state;
-        ASSERT_EQ(plugin->getState(state), kResultOk);
+        if (plugin->getState(state) != kResultOk || state.size() != sound.size()) {
+            ADD_FAILURE() << "getState failed while processing";
+            break;
+        }
         for (unsigned i = 0; i < paramCount; ++i)
             if (i != automated && valueAt(state, i) != valueAt(sound, i)) ++lost;
         const double moved = valueAt(state, automated);

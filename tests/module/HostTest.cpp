@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ TEST(Host, LoadFailuresSayWhatIsWrong) {
     // Unique per run: several build trees may run their tests at once.
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() /
-        ("tarrabel-host-test-" +
+        ("tarrabel-host-test-" + std::to_string(std::random_device{}()) + "-" +
          std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder / "Empty.vst3");
