@@ -15,7 +15,7 @@ FUZZ_SECONDS ?= 30
 WINE_PREFIX := $(CURDIR)/build/wine
 
 .PHONY: all deps build-linux build-windows stage check test-linux test-asan test-tsan test-windows \
-        fuzz-check fuzz install bench clean
+        fuzz-check fuzz render install bench clean
 
 all: deps build-linux build-windows stage
 
@@ -24,10 +24,10 @@ deps:
 	if [ -n "$$missing" ]; then
 	    echo "Installing: $$missing"
 	    $(SUDO) apt-get update -q
-	    DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q $$missing
+	    $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $$missing
 	fi
 
-build/%/build.ninja:
+build/%/build.ninja: | deps
 	cmake --preset $* >/dev/null
 
 build-linux: build/linux-release/build.ninja
@@ -38,7 +38,7 @@ build-windows: build/windows/build.ninja
 
 # What a user wants, out of the build trees: tools, both plug-in bundles, renders.
 stage: build-linux build-windows
-	@rm -rf out/bin out/linux out/windows
+	@rm -rf out/bin out/linux out/windows out/kit
 	mkdir -p out/bin out/linux out/windows/Tarrabel.vst3/Contents/x86_64-win
 	cp -a build/linux-release/Tarrabel.vst3 out/linux/
 	cp build/windows/Tarrabel.vst3/Contents/x86_64-win/Tarrabel.vst3 out/windows/Tarrabel.vst3/Contents/x86_64-win/
@@ -46,15 +46,10 @@ stage: build-linux build-windows
 	$(MAKE) --no-print-directory render
 
 render:
-	@if [ -x out/bin/tarrabel-render ]; then
-	    out/bin/tarrabel-render --module out/linux/Tarrabel.vst3 -o out/default-kick.wav
-	    echo "Rendered out/default-kick.wav"
-	    if out/bin/tarrabel-render --help | grep -q -- --all-presets; then
-	        mkdir -p out/kit
-	        out/bin/tarrabel-render --module out/linux/Tarrabel.vst3 --all-presets out/kit
-	        echo "Rendered the factory kit into out/kit/"
-	    fi
-	fi
+	@out/bin/tarrabel-render --module out/linux/Tarrabel.vst3 -o out/default-kick.wav
+	echo "Rendered out/default-kick.wav"
+	out/bin/tarrabel-render --module out/linux/Tarrabel.vst3 --all-presets out/kit
+	echo "Rendered the factory kit into out/kit/"
 
 check: deps test-linux test-asan test-tsan test-windows fuzz-check
 
