@@ -4,6 +4,7 @@
 // second) of each and, at the end, the processor's overhead over the engine.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -94,17 +95,24 @@ void throughHost(benchmark::State& state, int32 sampleSize) {
 void processor32(benchmark::State& state) { throughHost(state, Vst::kSample32); }
 void processor64(benchmark::State& state) { throughHost(state, Vst::kSample64); }
 
-// Medians of five runs: the comparison must not hinge on one noisy run.
-BENCHMARK(bareEngine)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(processor32)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(processor64)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+// The fastest of nine runs: on a shared machine the slow runs measure the neighbours,
+// and the comparison must not hinge on them.
+double fastest(const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+}
+#define TARRABEL_COMPARED(name)                                                          \
+    BENCHMARK(name)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly( \
+        true)->ComputeStatistics("min", fastest)
+TARRABEL_COMPARED(bareEngine);
+TARRABEL_COMPARED(processor32);
+TARRABEL_COMPARED(processor64);
 
-// The console output, and the median time per iteration of every benchmark for the summary.
+// The console output, and the fastest time per iteration of every benchmark for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min" &&
                 !run.error_occurred)
                 times[run.run_name.function_name] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
