@@ -5,7 +5,7 @@ namespace tarrabel::fastmath {
 // Rows 1 to 319: Chebyshev fits (mpmath.chebyfit, 34 digits) of degree 9 to tanh(m + t) for
 // |t| <= 1/32 around the interval's middle m, rounded to doubles. Row 0 is odd, a Q(a^2)
 // with Q a degree-4 fit to tanh(sqrt(s)) / sqrt(s) for 0 <= s <= 1/256, so tanh(0) is
-// exactly 0. Largest error over [0, 20): 2.3e-16.
+// exactly 0. Largest error over [0, 20): 2.3e-16. tools/gen-tanh-table.py prints these rows.
 // clang-format off
 const double tanhTable[tanhIntervals][11] = {
     {0.0, 0.0, 1.0, 0.0, -0.3333333333331326, 0.0, 0.13333333292215474, 0.0, -0.05396795912710147, 0.0, 0.021783155699862354},
