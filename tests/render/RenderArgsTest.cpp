@@ -187,6 +187,7 @@ const BadCase badCases[] = {
     {{"--all-presets", "kit", "-o", "k.wav"}, "-o"},
     {{"--all-presets", "kit", "--preset", "2"}, "--preset"},
     {{"--preset", "2", "--preset-file", "a.tarrabel", "-o", "k.wav"}, "--preset-file"},
+    {{"--save-preset", "k.wav", "--name", "Fat", "-o", "./k.wav"}, "same file"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, RenderArgsRejects, testing::ValuesIn(badCases));

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -295,6 +296,11 @@ ParseResult parseRenderArgs(const std::vector<std::string>& args) {
                          (std::string_view(other) == "--output" ? "-o" : other));
                 }
             }
+        }
+        if (given("--output") && given("--save-preset") &&
+            std::filesystem::path(output).lexically_normal() ==
+                std::filesystem::path(savePreset).lexically_normal()) {
+            fail("-o and --save-preset name the same file");
         }
         if (given("--save-preset") != given("--name")) {
             fail("--save-preset and --name go together");
