@@ -22,7 +22,8 @@ double blep(double x, double dt) {
     return 0;
 }
 
-double roundHalfAway(double x) { return x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5); }
+// std::round: floor(x + 0.5) would round 0.49999999999999994 up.
+double roundHalfAway(double x) { return std::round(x); }
 
 }  // namespace
 
