@@ -91,6 +91,37 @@ bool overflows(std::string_view mantissa, std::string_view exponent, bool hex) {
     return (hex ? position * 4 : position) + power > 0;
 }
 
+ReadNumber withSign(ReadNumber number, bool negative) {
+    if (negative) number.value = -number.value;
+    return number;
+}
+
+// An unsigned decimal or (after its "0x") hexadecimal number from `start`: digits with an
+// optional point, then an optional complete exponent. Nothing when there is no digit.
+std::optional<ReadNumber> readMagnitude(std::string_view s, std::size_t start, bool hex) {
+    const auto digit = hex ? isHexDigit : isDigit;
+    std::size_t end = scanDigits(s, start, digit);
+    const bool intDigits = end > start;
+    bool fracDigits = false;
+    if (end < s.size() && s[end] == '.') {
+        const std::size_t fracEnd = scanDigits(s, end + 1, digit);
+        fracDigits = fracEnd > end + 1;
+        if (intDigits || fracDigits) end = fracEnd;
+    }
+    if (!intDigits && !fracDigits) return std::nullopt;
+    const std::size_t mantissaEnd = end;
+    end = scanExponent(s, end, hex ? 'p' : 'e');
+    double value = 0.0;
+    const auto result = std::from_chars(s.data() + start, s.data() + end, value,
+                                        hex ? std::chars_format::hex : std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range)
+        value = overflows(s.substr(start, mantissaEnd - start),
+                          s.substr(mantissaEnd, end - mantissaEnd), hex)
+                    ? std::numeric_limits<double>::infinity()
+                    : 0.0;
+    return ReadNumber{value, end};
+}
+
 ReadNumber readNumber(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size() && isSpace(s[i])) ++i;
@@ -104,52 +135,11 @@ ReadNumber readNumber(std::string_view s) {
 
     const bool hexPrefix = rest.size() > 2 && rest[0] == '0' && lower(rest[1]) == 'x';
     if (hexPrefix) {
-        const std::size_t start = i + 2;
-        std::size_t end = scanDigits(s, start, isHexDigit);
-        const bool intDigits = end > start;
-        bool fracDigits = false;
-        if (end < s.size() && s[end] == '.') {
-            const std::size_t fracEnd = scanDigits(s, end + 1, isHexDigit);
-            fracDigits = fracEnd > end + 1;
-            if (intDigits || fracDigits) end = fracEnd;
-        }
-        if (intDigits || fracDigits) {
-            const std::size_t mantissaEnd = end;
-            end = scanExponent(s, end, 'p');
-            double value = 0.0;
-            const auto result =
-                std::from_chars(s.data() + start, s.data() + end, value, std::chars_format::hex);
-            if (result.ec == std::errc::result_out_of_range)
-                value = overflows(s.substr(start, mantissaEnd - start),
-                                  s.substr(mantissaEnd, end - mantissaEnd), true)
-                            ? infinity
-                            : 0.0;
-            return {negative ? -value : value, end};
-        }
+        if (const auto hex = readMagnitude(s, i + 2, true)) return withSign(*hex, negative);
         // "0x" without hexadecimal digits: the "0" alone is the number.
     }
-
-    const std::size_t start = i;
-    std::size_t end = scanDigits(s, start, isDigit);
-    const bool intDigits = end > start;
-    bool fracDigits = false;
-    if (end < s.size() && s[end] == '.') {
-        const std::size_t fracEnd = scanDigits(s, end + 1, isDigit);
-        fracDigits = fracEnd > end + 1;
-        if (intDigits || fracDigits) end = fracEnd;
-    }
-    if (!intDigits && !fracDigits) return {};
-    const std::size_t mantissaEnd = end;
-    end = scanExponent(s, end, 'e');
-    double value = 0.0;
-    const auto result = std::from_chars(s.data() + start, s.data() + end, value,
-                                        std::chars_format::general);
-    if (result.ec == std::errc::result_out_of_range)
-        value = overflows(s.substr(start, mantissaEnd - start),
-                          s.substr(mantissaEnd, end - mantissaEnd), false)
-                    ? infinity
-                    : 0.0;
-    return {negative ? -value : value, end};
+    if (const auto decimal = readMagnitude(s, i, false)) return withSign(*decimal, negative);
+    return {};
 }
 
 std::optional<double> matchStepText(unsigned index, const std::string& text) {
