@@ -144,29 +144,6 @@ inline void sinCos2Pi(double p, double& s, double& c) noexcept {
     }
 }
 
-// sin(2 pi p) alone for 0 <= p < 1, folded to |x| <= pi/2 and summed in pairs of powers
-// (the terms' chain is short, which is what the voice loop waits on).
-inline double sin2Pi(double p) noexcept {
-    using fastmath::inverseFactorial;
-    constexpr double twoPi = 6.283185307179586;
-    // sin(2 pi p) = sin(2 pi (0.5 - p)) and sin(2 pi (p - 1)): both differences are exact.
-    double r = p < 0.25 ? p : (p < 0.75 ? 0.5 - p : p - 1.0);
-    const double x = twoPi * r;
-    const double x2 = x * x;
-    const double x4 = x2 * x2;
-    const double x8 = x4 * x4;
-    // Taylor to x^23 (remainder below 2e-18 for |x| <= pi/2).
-    const double a = -inverseFactorial(3) + x2 * inverseFactorial(5);
-    const double b = -inverseFactorial(7) + x2 * inverseFactorial(9);
-    const double c = -inverseFactorial(11) + x2 * inverseFactorial(13);
-    const double d = -inverseFactorial(15) + x2 * inverseFactorial(17);
-    const double e = -inverseFactorial(19) + x2 * inverseFactorial(21);
-    const double f = -inverseFactorial(23);
-    const double low = a + x4 * b;
-    const double high = (c + x4 * d) + x8 * (e + x4 * f);
-    return x + x * x2 * (low + x8 * high);
-}
-
 // Two lanes at once (SSE2 on x86-64): the voice computes two consecutive steps side by side,
 // so their long chains of dependent operations overlap.
 using Double2 = double __attribute__((vector_size(16)));
@@ -214,24 +191,35 @@ inline Double2 fastTanh(Double2 x) noexcept {
     return a == a ? withSign : x;
 }
 
-inline Double2 sin2Pi(Double2 p) noexcept {
-    using fastmath::inverseFactorial;
+namespace fastmath {
+
+// sin(2 pi p) for 0 <= p < 1, one value or two lanes: folded to |x| <= pi/2 and summed in
+// pairs of powers (the terms' chain is short, which is what the voice loop waits on).
+template <typename T>
+inline T sin2PiOf(T p) noexcept {
     constexpr double twoPi = 6.283185307179586;
-    const Double2 r = p < 0.25 ? p : (p < 0.75 ? 0.5 - p : p - 1.0);
-    const Double2 x = twoPi * r;
-    const Double2 x2 = x * x;
-    const Double2 x4 = x2 * x2;
-    const Double2 x8 = x4 * x4;
-    const Double2 a = -inverseFactorial(3) + x2 * inverseFactorial(5);
-    const Double2 b = -inverseFactorial(7) + x2 * inverseFactorial(9);
-    const Double2 c = -inverseFactorial(11) + x2 * inverseFactorial(13);
-    const Double2 d = -inverseFactorial(15) + x2 * inverseFactorial(17);
-    const Double2 e = -inverseFactorial(19) + x2 * inverseFactorial(21);
-    const Double2 f = Double2{0.0, 0.0} - inverseFactorial(23);
-    const Double2 low = a + x4 * b;
-    const Double2 high = (c + x4 * d) + x8 * (e + x4 * f);
+    // sin(2 pi p) = sin(2 pi (0.5 - p)) and sin(2 pi (p - 1)): both differences are exact.
+    const T r = p < 0.25 ? p : (p < 0.75 ? 0.5 - p : p - 1.0);
+    const T x = twoPi * r;
+    const T x2 = x * x;
+    const T x4 = x2 * x2;
+    const T x8 = x4 * x4;
+    // Taylor to x^23 (remainder below 2e-18 for |x| <= pi/2).
+    const T a = -inverseFactorial(3) + x2 * inverseFactorial(5);
+    const T b = -inverseFactorial(7) + x2 * inverseFactorial(9);
+    const T c = -inverseFactorial(11) + x2 * inverseFactorial(13);
+    const T d = -inverseFactorial(15) + x2 * inverseFactorial(17);
+    const T e = -inverseFactorial(19) + x2 * inverseFactorial(21);
+    constexpr double f = -inverseFactorial(23);
+    const T low = a + x4 * b;
+    const T high = (c + x4 * d) + x8 * (e + x4 * f);
     return x + x * x2 * (low + x8 * high);
 }
+
+}  // namespace fastmath
+
+inline double sin2Pi(double p) noexcept { return fastmath::sin2PiOf(p); }
+inline Double2 sin2Pi(Double2 p) noexcept { return fastmath::sin2PiOf(p); }
 
 inline void sinCos2Pi(Double2 p, Double2& s, Double2& c) noexcept {
     using fastmath::inverseFactorial;
