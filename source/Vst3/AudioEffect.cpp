@@ -10,32 +10,36 @@ AudioEffect::AudioEffect() {
     processSetup.symbolicSampleSize = kSample32;
 }
 
+namespace {
+
+// The bus lists own their buses through the SDK's counted pointers.
+template <typename BusClass, typename Layout>
+BusClass* addBus(BusList& list, const TChar* name, BusType busType, int32 flags, Layout layout) {
+    auto* bus = new BusClass(name, busType, flags, layout);
+    list.emplace_back(owned(bus));
+    return bus;
+}
+
+}  // namespace
+
 AudioBus* AudioEffect::addAudioInput(const TChar* name, SpeakerArrangement arr, BusType busType,
                                      int32 flags) {
-    auto* bus = new AudioBus(name, busType, flags, arr);
-    audioInputs.emplace_back(owned(bus));
-    return bus;
+    return addBus<AudioBus>(audioInputs, name, busType, flags, arr);
 }
 
 AudioBus* AudioEffect::addAudioOutput(const TChar* name, SpeakerArrangement arr, BusType busType,
                                       int32 flags) {
-    auto* bus = new AudioBus(name, busType, flags, arr);
-    audioOutputs.emplace_back(owned(bus));
-    return bus;
+    return addBus<AudioBus>(audioOutputs, name, busType, flags, arr);
 }
 
 EventBus* AudioEffect::addEventInput(const TChar* name, int32 channels, BusType busType,
                                      int32 flags) {
-    auto* bus = new EventBus(name, busType, flags, channels);
-    eventInputs.emplace_back(owned(bus));
-    return bus;
+    return addBus<EventBus>(eventInputs, name, busType, flags, channels);
 }
 
 EventBus* AudioEffect::addEventOutput(const TChar* name, int32 channels, BusType busType,
                                       int32 flags) {
-    auto* bus = new EventBus(name, busType, flags, channels);
-    eventOutputs.emplace_back(owned(bus));
-    return bus;
+    return addBus<EventBus>(eventOutputs, name, busType, flags, channels);
 }
 
 namespace {
