@@ -168,8 +168,6 @@ ParamValue PLUGIN_API Controller::plainParamToNormalized(ParamID id, ParamValue 
     return id < paramCount ? normalized(id, plainValue) : plainValue;
 }
 
-IPlugView* PLUGIN_API Controller::createView(FIDString /*name*/) { return nullptr; }
-
 tresult PLUGIN_API Controller::getMidiControllerAssignment(int32 busIndex, int16 channel,
                                                            CtrlNumber midiControllerNumber,
                                                            ParamID& id) {

@@ -51,7 +51,7 @@ public:
     ParamValue PLUGIN_API normalizedParamToPlain(ParamID id, ParamValue valueNormalized) override;
     ParamValue PLUGIN_API plainParamToNormalized(ParamID id, ParamValue plainValue) override;
 
-    // No editor yet: the host shows its generic parameter list.
+    // "editor": a new Editor for this controller; null for any other name (Editor/CreateView.cpp).
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
 
     tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex,

@@ -1,0 +1,114 @@
+// The plug-in's own view: a 1040 x 780 logical canvas scaled by the host's content scale,
+// with knobs and choice boxes for every sound parameter, three pages of fine controls, two
+// envelope diagrams, a help line, TRIGGER and the preset bar. It holds no copy of the sound:
+// it reads the controller, edits through the controller's edit calls, and polls it every
+// 50 ms for changes made elsewhere. The native window (EditorWindow) turns platform input
+// into the on... calls below and plays the frames that `paint` builds.
+// Everything here runs on the host's user-interface thread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "Editor/EditorWindow.h"
+#include "Editor/Frame.h"
+#include "Editor/Layout.h"
+#include "Plugin/Parameters.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
+#include "public.sdk/source/vst/vsteditcontroller.h"
+
+namespace tarrabel {
+
+class Controller;
+
+class Editor : public Steinberg::Vst::EditorView,
+               public Steinberg::IPlugViewContentScaleSupport {
+public:
+    using tresult = Steinberg::tresult;
+
+    explicit Editor(Controller* controller, EditorPlatform platform = nativeEditorPlatform());
+    ~Editor() override;
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
+
+    OBJ_METHODS(Editor, CPluginView)
+    REFCOUNT_METHODS(CPluginView)
+    tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+
+    // --- IPlugView (Editor.cpp) ---
+    tresult PLUGIN_API isPlatformTypeSupported(Steinberg::FIDString type) override;
+    tresult PLUGIN_API attached(void* parent, Steinberg::FIDString type) override;
+    tresult PLUGIN_API removed() override;
+    tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
+    // --- IPlugViewContentScaleSupport (Editor.cpp) ---
+    tresult PLUGIN_API setContentScaleFactor(ScaleFactor factor) override;
+
+    // --- from the native window ---
+    // The change poll, on every timer tick (Editor.cpp).
+    void poll();
+    // The whole frame for a drawable area of width x height device pixels (Painting.cpp).
+    void paint(Frame& frame, int width, int height);
+    // Mouse input in client device pixels (Interaction.cpp). `shift`: Shift held now.
+    void onMouseDown(int x, int y);
+    void onMouseMove(int x, int y, bool shift);
+    void onMouseUp();
+    void onDoubleClick(int x, int y);
+    void onWheel(int x, int y, int delta, bool shift);  // delta: 120 a notch, + away from user
+    void onCaptureLost();
+    void onMouseLeave();
+
+    // --- interaction (Interaction.cpp) ---
+    // The first visible row whose hit box holds the client point (device pixels), or -1.
+    int hit(int x, int y) const;
+    // One complete edit gesture to `value` (clamped, stepped values rounded).
+    void single(unsigned param, double value);
+    // The pop-up menu of a choice box's steps.
+    void choiceMenu(const Control& row);
+
+    // --- preset browser (PresetBrowser.cpp) ---
+    bool presetFolder(std::filesystem::path& path);
+    void presetError(const std::string& message);
+    void openPresetFolder();
+    void presetMenu();
+    void stepPreset(int delta);
+    void fileDialog(bool save);
+    void loadFile(const std::filesystem::path& path);
+
+    // --- state, for the native window and tests ---
+    double contentScale() const { return scale; }
+    int page() const { return currentPage; }
+    int hoveredRow() const { return hoverIndex; }
+    int hoveredPresetElement() const { return presetHover; }
+    int draggedRow() const { return dragIndex; }
+    bool isAttached() const { return window != nullptr; }
+
+private:
+    // Painting.cpp
+    void text(Frame& frame, const std::string& utf8, float x, float y, float width, float height,
+              float size, Argb colour, bool bold, bool centered) const;
+    void envelopeDiagram(Frame& frame, unsigned layer, float left);
+
+    // Closes an open drag with endEdit; destroys the window and its timer.
+    void closeWindow();
+    void invalidate();
+
+    Controller* controller;  // not counted here: the EditorView base holds the reference
+    EditorPlatform platform;
+    std::unique_ptr<EditorWindow> window;  // while attached
+    std::uintptr_t gdiplusToken = 0;       // 0: GDI+ (or this platform's graphics) not started
+    double scale = 1.0;                    // always within 0.5 .. 3.0
+    const std::array<Control, controlCount>& controls = controlTable();
+    std::array<double, paramCount> lastValues{};  // at the last poll; -1 arms a repaint
+    std::int32_t dragIndex = -1;
+    std::int32_t hoverIndex = -1;
+    std::int32_t dragStartY = 0;  // client device pixels
+    std::int32_t currentPage = 0;
+    std::int32_t presetHover = 0;
+    double dragStartValue = 0.0;
+    std::string shownTitle;
+};
+
+}  // namespace tarrabel

@@ -1,0 +1,10 @@
+// The Windows editor window: to be written.
+#include "Editor/EditorWindow.h"
+
+namespace tarrabel {
+
+EditorPlatform nativeEditorPlatform() { return {}; }
+std::uintptr_t startGraphics() { return 0; }
+void stopGraphics(std::uintptr_t) {}
+
+}  // namespace tarrabel

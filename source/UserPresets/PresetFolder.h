@@ -1,0 +1,19 @@
+// Where a user's own presets live: on Windows the roaming application-data folder, then
+// "Hollowfen", "Tarrabel", "Presets"; elsewhere $XDG_DATA_HOME (default ~/.local/share),
+// then the same three components. The editor's browser and the command-line tools agree
+// on it. User-interface thread (or a tool's main thread).
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace tarrabel {
+
+// The folder's path, not created; false with a message when the user's base folder cannot
+// be found.
+bool userPresetFolder(std::filesystem::path& folder, std::string& error);
+
+// The same, created with every missing parent; false with a message when it cannot be.
+bool createUserPresetFolder(std::filesystem::path& folder, std::string& error);
+
+}  // namespace tarrabel
