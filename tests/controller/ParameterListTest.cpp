@@ -4,6 +4,8 @@
 #include <string>
 
 #include "ControllerFixture.h"
+#include "Editor/EditorWindow.h"
+#include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "pluginterfaces/vst/ivstunits.h"
@@ -203,7 +205,13 @@ TEST(ControllerCreation, CreateInstanceHandsOverOneReferenceToAnEditController) 
     EXPECT_EQ(editController->release(), 1u);
     EXPECT_EQ(editController->initialize(nullptr), kResultOk);
     EXPECT_EQ(editController->getParameterCount(), 51);
-    EXPECT_EQ(editController->createView("editor"), nullptr);
+    // The editor where this build has a native window for it; none elsewhere.
+    IPlugView* view = editController->createView("editor");
+    EXPECT_EQ(view != nullptr, nativeEditorPlatform().type != nullptr);
+    if (view != nullptr) {
+        EXPECT_EQ(view->release(), 0u);
+    }
+    EXPECT_EQ(editController->createView("other"), nullptr);
     editController->terminate();
     EXPECT_EQ(created->release(), 0u);
 }

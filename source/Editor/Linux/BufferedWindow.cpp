@@ -1,0 +1,55 @@
+#include "Editor/Linux/BufferedWindow.h"
+
+#include <cairo-xcb.h>
+
+#include "Editor/Linux/CairoPainter.h"
+
+namespace tarrabel {
+
+BufferedWindow::BufferedWindow(XConnection& x, xcb_window_t window, xcb_visualid_t visual,
+                               std::uint8_t depth)
+    : x(x), window(window), visualType(x.visual(visual)), depth(depth) {
+    gc = xcb_generate_id(x.get());
+    const std::uint32_t noExposures = 0;
+    xcb_create_gc(x.get(), gc, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+}
+
+BufferedWindow::~BufferedWindow() {
+    release();
+    xcb_free_gc(x.get(), gc);
+}
+
+void BufferedWindow::release() {
+    if (surface != nullptr) {
+        cairo_surface_finish(surface);
+        cairo_surface_destroy(surface);
+        surface = nullptr;
+    }
+    if (pixmap != 0) {
+        xcb_free_pixmap(x.get(), pixmap);
+        pixmap = 0;
+    }
+}
+
+void BufferedWindow::present(const Frame& frame, int newWidth, int newHeight) {
+    if (visualType == nullptr || newWidth <= 0 || newHeight <= 0 || x.broken()) return;
+    if (surface == nullptr || newWidth != width || newHeight != height) {
+        release();
+        width = newWidth;
+        height = newHeight;
+        pixmap = xcb_generate_id(x.get());
+        xcb_create_pixmap(x.get(), depth, pixmap, window, static_cast<std::uint16_t>(width),
+                          static_cast<std::uint16_t>(height));
+        surface = cairo_xcb_surface_create(x.get(), pixmap, visualType, width, height);
+        x.noteSurface(surface);
+    }
+    cairo_t* cr = cairo_create(surface);
+    playFrame(cr, frame);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    xcb_copy_area(x.get(), pixmap, window, gc, 0, 0, 0, 0, static_cast<std::uint16_t>(width),
+                  static_cast<std::uint16_t>(height));
+    xcb_flush(x.get());
+}
+
+}  // namespace tarrabel

@@ -1,0 +1,251 @@
+#include "Editor/Linux/PopupMenu.h"
+
+#include <cairo.h>
+
+#include <cstdlib>
+
+#include "Editor/Layout.h"
+#include "Editor/Linux/BufferedWindow.h"
+#include "Editor/Linux/CairoPainter.h"
+
+namespace tarrabel {
+
+struct PopupMenu::Level {
+    const std::vector<MenuItem>* items = nullptr;
+    MenuPanel panel;
+    int parentRow = -1;  // the row of the level above that opened this one
+    xcb_window_t window = 0;
+    std::unique_ptr<BufferedWindow> buffer;
+};
+
+namespace {
+
+xcb_window_t eventWindow(const xcb_generic_event_t& event) {
+    switch (event.response_type & 0x7F) {
+        case XCB_EXPOSE:
+            return reinterpret_cast<const xcb_expose_event_t&>(event).window;
+        case XCB_BUTTON_PRESS:
+        case XCB_BUTTON_RELEASE:
+            return reinterpret_cast<const xcb_button_press_event_t&>(event).event;
+        case XCB_MOTION_NOTIFY:
+            return reinterpret_cast<const xcb_motion_notify_event_t&>(event).event;
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE:
+            return reinterpret_cast<const xcb_key_press_event_t&>(event).event;
+        case XCB_ENTER_NOTIFY:
+        case XCB_LEAVE_NOTIFY:
+            return reinterpret_cast<const xcb_enter_notify_event_t&>(event).event;
+        default:
+            return XCB_WINDOW_NONE;
+    }
+}
+
+}  // namespace
+
+PopupMenu::PopupMenu(XConnection& x, const Menu& shown, int rootX, int rootY, float scale)
+    : x(x), menu(shown), scale(scale), metrics(scale) {
+    open(menu.items, rootX, rootY, false, nullptr, -1);
+    grab();
+}
+
+PopupMenu::~PopupMenu() {
+    if (!done) {
+        xcb_ungrab_pointer(x.get(), XCB_CURRENT_TIME);
+        xcb_ungrab_keyboard(x.get(), XCB_CURRENT_TIME);
+    }
+    closeFrom(0);
+    xcb_flush(x.get());
+}
+
+void PopupMenu::grab() {
+    const xcb_window_t window = levels.front()->window;
+    const std::uint16_t events =
+        XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
+    xcb_grab_pointer_cookie_t pointer =
+        xcb_grab_pointer(x.get(), 0, window, events, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                         XCB_WINDOW_NONE, XCB_CURSOR_NONE, XCB_CURRENT_TIME);
+    xcb_grab_keyboard_cookie_t keyboard = xcb_grab_keyboard(
+        x.get(), 0, window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    // Without the grabs (another client holds them) the menu still works by its own windows'
+    // events; the editor's window dismisses it on a click of its own.
+    std::free(xcb_grab_pointer_reply(x.get(), pointer, nullptr));
+    std::free(xcb_grab_keyboard_reply(x.get(), keyboard, nullptr));
+}
+
+void PopupMenu::open(const std::vector<MenuItem>& items, int rootX, int rootY, bool submenu,
+                     const MenuPanel* parent, int parentRow) {
+    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(scratch);
+    const TextMeasure measure = [cr](const std::string& text, float size, bool bold) {
+        return measureText(cr, text, size, bold);
+    };
+    auto level = std::make_unique<Level>();
+    level->items = &items;
+    level->parentRow = parentRow;
+    level->panel = layoutPanel(items, metrics, measure);
+    cairo_destroy(cr);
+    cairo_surface_destroy(scratch);
+
+    const xcb_screen_t& screen = x.screen();
+    if (submenu && parent != nullptr) {
+        placeSubmenu(level->panel, *parent, parentRow, metrics, screen.width_in_pixels,
+                     screen.height_in_pixels);
+    } else {
+        placeMenu(level->panel, rootX, rootY, screen.width_in_pixels, screen.height_in_pixels);
+    }
+
+    level->window = xcb_generate_id(x.get());
+    const std::uint32_t values[] = {
+        panelColour & 0xFFFFFF,
+        1,  // override-redirect: no window manager frame, placed where asked
+        1,  // save-under
+        XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+            XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_KEY_PRESS};
+    xcb_create_window(x.get(), screen.root_depth, level->window, screen.root,
+                      static_cast<std::int16_t>(level->panel.x),
+                      static_cast<std::int16_t>(level->panel.y),
+                      static_cast<std::uint16_t>(level->panel.width),
+                      static_cast<std::uint16_t>(level->panel.height), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen.root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_SAVE_UNDER |
+                          XCB_CW_EVENT_MASK,
+                      values);
+    const xcb_atom_t type = x.atom("_NET_WM_WINDOW_TYPE_POPUP_MENU");
+    xcb_change_property(x.get(), XCB_PROP_MODE_REPLACE, level->window,
+                        x.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &type);
+    x.setText(level->window, "_NET_WM_NAME", "Tarrabel menu");
+    level->buffer =
+        std::make_unique<BufferedWindow>(x, level->window, screen.root_visual, screen.root_depth);
+    xcb_map_window(x.get(), level->window);
+    levels.push_back(std::move(level));
+    paint(*levels.back());
+}
+
+void PopupMenu::closeFrom(std::size_t first) {
+    while (levels.size() > first) {
+        Level& level = *levels.back();
+        level.buffer.reset();
+        xcb_destroy_window(x.get(), level.window);
+        levels.pop_back();
+    }
+}
+
+void PopupMenu::paint(Level& level) {
+    if (done) return;
+    const Frame frame = menuFrame(level.panel, *level.items, metrics);
+    level.buffer->present(frame, level.panel.width, level.panel.height);
+}
+
+std::pair<int, int> PopupMenu::at(int rootX, int rootY) const {
+    for (std::size_t i = levels.size(); i-- > 0;) {
+        const MenuPanel& panel = levels[i]->panel;
+        const int localX = rootX - panel.x;
+        const int localY = rootY - panel.y;
+        if (localX >= 0 && localX < panel.width && localY >= 0 && localY < panel.height) {
+            return {static_cast<int>(i), rowAt(panel, *levels[i]->items, localX, localY)};
+        }
+    }
+    return {-1, -1};
+}
+
+void PopupMenu::hover(int levelIndex, int row) {
+    if (levelIndex < 0) {
+        Level& last = *levels.back();
+        if (last.panel.hovered != -1) {
+            last.panel.hovered = -1;
+            paint(last);
+        }
+        return;
+    }
+    const auto index = static_cast<std::size_t>(levelIndex);
+    // Deeper levels stay only while the pointer is on the row that opened them.
+    const bool keepNext = index + 1 < levels.size() && levels[index + 1]->parentRow == row;
+    closeFrom(keepNext ? index + 2 : index + 1);
+    Level& level = *levels[index];
+    if (level.panel.hovered != row) {
+        level.panel.hovered = row;
+        paint(level);
+    }
+    if (row >= 0 && index + 1 == levels.size()) {
+        const MenuItem& item = (*level.items)[static_cast<std::size_t>(row)];
+        if (selectable(item) && !item.submenu.empty()) {
+            const MenuPanel parent = level.panel;
+            open(item.submenu, 0, 0, true, &parent, row);
+        }
+    }
+    xcb_flush(x.get());
+}
+
+void PopupMenu::finish(int command) {
+    if (done) return;
+    done = true;
+    chosen = command;
+    xcb_ungrab_pointer(x.get(), XCB_CURRENT_TIME);
+    xcb_ungrab_keyboard(x.get(), XCB_CURRENT_TIME);
+    for (const auto& level : levels) xcb_unmap_window(x.get(), level->window);
+    xcb_flush(x.get());
+}
+
+void PopupMenu::dismiss() { finish(0); }
+
+std::vector<MenuPanel> PopupMenu::panels() const {
+    std::vector<MenuPanel> open;
+    for (const auto& level : levels) open.push_back(level->panel);
+    return open;
+}
+
+bool PopupMenu::handle(const xcb_generic_event_t& event) {
+    const xcb_window_t window = eventWindow(event);
+    bool ours = false;
+    for (const auto& level : levels) ours = ours || level->window == window;
+    if (!ours) return false;
+    if (done) return true;
+
+    switch (event.response_type & 0x7F) {
+        case XCB_EXPOSE: {
+            const auto& expose = reinterpret_cast<const xcb_expose_event_t&>(event);
+            if (expose.count != 0) break;
+            for (const auto& level : levels) {
+                if (level->window == window) paint(*level);
+            }
+            break;
+        }
+        case XCB_MOTION_NOTIFY: {
+            const auto& motion = reinterpret_cast<const xcb_motion_notify_event_t&>(event);
+            const auto [level, row] = at(motion.root_x, motion.root_y);
+            hover(level, row);
+            break;
+        }
+        case XCB_BUTTON_PRESS: {
+            const auto& press = reinterpret_cast<const xcb_button_press_event_t&>(event);
+            const auto [level, row] = at(press.root_x, press.root_y);
+            if (level < 0) {
+                finish(0);
+                break;
+            }
+            if (press.detail > 3) break;  // the wheel
+            hover(level, row);
+            break;
+        }
+        case XCB_BUTTON_RELEASE: {
+            const auto& release = reinterpret_cast<const xcb_button_press_event_t&>(event);
+            if (release.detail > 3) break;
+            const auto [level, row] = at(release.root_x, release.root_y);
+            if (level < 0 || row < 0) break;
+            const MenuItem& item =
+                (*levels[static_cast<std::size_t>(level)]->items)[static_cast<std::size_t>(row)];
+            if (selectable(item) && item.submenu.empty()) finish(item.command);
+            break;
+        }
+        case XCB_KEY_PRESS: {
+            const auto& key = reinterpret_cast<const xcb_key_press_event_t&>(event);
+            if (x.keyIs(key.detail, keyEscape)) finish(0);
+            break;
+        }
+        default:
+            break;
+    }
+    return true;
+}
+
+}  // namespace tarrabel

@@ -1,0 +1,63 @@
+// The editor's pop-up menus on X11: one override-redirect window per open level (the menu,
+// then the submenu under the pointer), drawn with the frame back end in the editor's
+// palette, with check marks, grayed items and submenus. The menu takes the pointer and the
+// keyboard while it is open; it ends with a command when an item is clicked, with 0 on a
+// click outside it or Escape. It runs no loop of its own: the editor's window passes it
+// its events and collects the result. User-interface thread.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <memory>
+#include <vector>
+
+#include "Editor/EditorWindow.h"
+#include "Editor/Linux/MenuLayout.h"
+#include "Editor/Linux/XConnection.h"
+
+namespace tarrabel {
+
+class BufferedWindow;
+
+class PopupMenu {
+public:
+    // Shows `menu` with its top left corner at a root point (moved to stay on screen).
+    PopupMenu(XConnection& x, const Menu& menu, int rootX, int rootY, float scale);
+    // Closes every level and gives the pointer and keyboard back.
+    ~PopupMenu();
+    PopupMenu(const PopupMenu&) = delete;
+    PopupMenu& operator=(const PopupMenu&) = delete;
+
+    // Handles `event` when it is the menu's (any of its windows); false otherwise.
+    bool handle(const xcb_generic_event_t& event);
+    // Ends the menu with 0, as a click outside it does.
+    void dismiss();
+
+    bool finished() const { return done; }
+    int command() const { return chosen; }
+    // The root-relative rectangles of the open levels, outermost first (for tests).
+    std::vector<MenuPanel> panels() const;
+
+private:
+    struct Level;
+
+    void open(const std::vector<MenuItem>& items, int rootX, int rootY, bool submenu,
+              const MenuPanel* parent, int parentRow);
+    void closeFrom(std::size_t level);
+    void paint(Level& level);
+    // The level and row under a root point; level -1 when outside every level.
+    std::pair<int, int> at(int rootX, int rootY) const;
+    void hover(int level, int row);
+    void finish(int command);
+    void grab();
+
+    XConnection& x;
+    Menu menu;
+    float scale;
+    MenuMetrics metrics;
+    std::vector<std::unique_ptr<Level>> levels;
+    bool done = false;
+    int chosen = 0;
+};
+
+}  // namespace tarrabel

@@ -1,0 +1,439 @@
+#include "Editor/Linux/X11EditorWindow.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <utility>
+
+#include "Editor/Editor.h"
+#include "Editor/Linux/BufferedWindow.h"
+#include "Editor/Linux/ChildProcess.h"
+#include "Editor/Linux/FileChooser.h"
+#include "Editor/Linux/MessageWindow.h"
+#include "Editor/Linux/PopupMenu.h"
+#include "Editor/Linux/XConnection.h"
+
+namespace tarrabel {
+
+using namespace Steinberg;
+
+namespace {
+
+constexpr unsigned pollMilliseconds = 50;
+constexpr const char* wakeAtom = "_TARRABEL_WAKE";
+
+struct EventDeleter {
+    void operator()(xcb_generic_event_t* event) const { std::free(event); }
+};
+using EventPtr = std::unique_ptr<xcb_generic_event_t, EventDeleter>;
+
+// Pango registers GObject types, which cannot be unloaded: once this module has drawn
+// text, its text libraries stay in the process even when a host unloads the module, so
+// that loading it again finds them intact.
+void keepTextLibrariesLoaded() {
+    static const bool kept = [] {
+        void* pangocairo =
+            ::dlopen("libpangocairo-1.0.so.0", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return pangocairo != nullptr;
+    }();
+    (void)kept;
+}
+
+bool shiftHeld(std::uint16_t state) { return (state & XCB_MOD_MASK_SHIFT) != 0; }
+
+}  // namespace
+
+std::unique_ptr<EditorWindow> X11EditorWindow::open(Editor& editor, void* parent,
+                                                    IPlugFrame* frame, int width, int height) {
+    if (frame == nullptr || parent == nullptr) return nullptr;
+    const auto parentId = reinterpret_cast<std::uintptr_t>(parent);
+    if (parentId > 0xFFFFFFFFu) return nullptr;
+    Linux::IRunLoop* loop = nullptr;
+    if (frame->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&loop)) != kResultOk ||
+        loop == nullptr) {
+        return nullptr;
+    }
+    IPtr<Linux::IRunLoop> counted = owned(loop);
+    auto x = XConnection::open();
+    if (!x) return nullptr;
+    keepTextLibrariesLoaded();
+    std::unique_ptr<X11EditorWindow> created(new X11EditorWindow(editor, counted, std::move(x)));
+    if (!created->create(static_cast<xcb_window_t>(parentId), width, height)) return nullptr;
+    return created;
+}
+
+X11EditorWindow::X11EditorWindow(Editor& editor, Linux::IRunLoop* loop,
+                                 std::unique_ptr<XConnection> connection)
+    : editor(editor), runLoop(loop), x(std::move(connection)) {}
+
+bool X11EditorWindow::create(xcb_window_t parent, int newWidth, int newHeight) {
+    xcb_connection_t* c = x->get();
+    width = std::max(1, newWidth);
+    height = std::max(1, newHeight);
+    const xcb_get_geometry_cookie_t geometryCookie = xcb_get_geometry(c, parent);
+    const xcb_get_window_attributes_cookie_t attributesCookie =
+        xcb_get_window_attributes(c, parent);
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, geometryCookie, nullptr);
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(c, attributesCookie, nullptr);
+    const bool usable = geometry != nullptr && attributes != nullptr &&
+                        attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
+    const std::uint8_t depth = geometry != nullptr ? geometry->depth : 0;
+    const xcb_visualid_t visual = attributes != nullptr ? attributes->visual : 0;
+    std::free(geometry);
+    std::free(attributes);
+    if (!usable) return false;
+
+    window = xcb_generate_id(c);
+    const std::uint32_t values[] = {
+        XCB_BACK_PIXMAP_NONE,  // every pixel comes from the off-screen frame
+        XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+            XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW |
+            XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    xcb_void_cookie_t made = xcb_create_window_checked(
+        c, XCB_COPY_FROM_PARENT, window, parent, 0, 0, static_cast<std::uint16_t>(width),
+        static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+        XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK, values);
+    if (xcb_generic_error_t* error = xcb_request_check(c, made)) {
+        std::free(error);
+        window = 0;
+        return false;
+    }
+    // XEmbed: version 0, and no XEMBED_MAPPED flag (hosts map the client as they see fit).
+    const std::uint32_t embedInfo[] = {0, 0};
+    const xcb_atom_t embedAtom = x->atom("_XEMBED_INFO");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, embedAtom, embedAtom, 32, 2, embedInfo);
+    x->setText(window, "WM_NAME", "Tarrabel", false);
+    topLevel = x->topLevelOf(parent);
+
+    buffer = std::make_unique<BufferedWindow>(*x, window, visual, depth);
+    xcb_map_window(c, window);
+    xcb_flush(c);
+
+    if (!timer.start(*runLoop, pollMilliseconds, [this] { onTimer(); })) return false;
+    if (!events.start(*runLoop, xcb_get_file_descriptor(c), [this] { onReadable(); })) {
+        return false;
+    }
+    return !x->broken();
+}
+
+X11EditorWindow::~X11EditorWindow() {
+    events.stop();
+    timer.stop();
+    menu.reset();
+    messageWindows.clear();
+    chooser.reset();
+    retiredChooser.reset();
+    helpers.clear();
+    buffer.reset();
+    if (window != 0) {
+        if (captured) xcb_ungrab_pointer(x->get(), XCB_CURRENT_TIME);
+        xcb_destroy_window(x->get(), window);
+        xcb_flush(x->get());
+    }
+}
+
+// --- run loop ------------------------------------------------------------------------------
+
+void X11EditorWindow::onReadable() {
+    if (dead) return;
+    inHandler = true;
+    drainEvents();
+    afterEvents();
+    inHandler = false;
+}
+
+void X11EditorWindow::onTimer() {
+    inHandler = true;
+    retiredChooser.reset();
+    if (chooser) chooser->tick();
+    for (auto it = helpers.begin(); it != helpers.end();) {
+        int status = 0;
+        it = (*it)->exited(status) ? helpers.erase(it) : it + 1;
+    }
+    // Events are drained here as well: some hosts watch descriptors poorly.
+    if (!dead) drainEvents();
+    editor.poll();
+    afterEvents();
+    inHandler = false;
+}
+
+void X11EditorWindow::drainEvents() {
+    std::vector<EventPtr> pending;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(x->get())) pending.emplace_back(event);
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        const int type = pending[i]->response_type & 0x7F;
+        // Only the latest of a run of pointer moves matters.
+        if (type == XCB_MOTION_NOTIFY && i + 1 < pending.size() &&
+            (pending[i + 1]->response_type & 0x7F) == XCB_MOTION_NOTIFY) {
+            continue;
+        }
+        dispatch(*pending[i]);
+    }
+    if (x->broken()) loseConnection();
+}
+
+void X11EditorWindow::afterEvents() {
+    if (menu && menu->finished()) {
+        const int command = menu->command();
+        menu.reset();
+        MenuDone done = std::move(menuDone);
+        if (done) done(command);
+    }
+    for (auto it = messageWindows.begin(); it != messageWindows.end();) {
+        it = (*it)->closed() ? messageWindows.erase(it) : it + 1;
+    }
+    if (dirty) paintNow();
+}
+
+void X11EditorWindow::paintNow() {
+    dirty = false;
+    wakePending = false;
+    if (dead) return;
+    Frame frame;
+    editor.paint(frame, width, height);
+    buffer->present(frame, width, height);
+}
+
+// --- input ---------------------------------------------------------------------------------
+
+void X11EditorWindow::dispatch(const xcb_generic_event_t& event) {
+    const int type = event.response_type & 0x7F;
+    if (type == 0) return;  // an error reply to a request that expected none
+    if (menu && menu->handle(event)) return;
+    for (const auto& message : messageWindows) {
+        if (message->handle(event)) return;
+    }
+    switch (type) {
+        case XCB_EXPOSE:
+            if (reinterpret_cast<const xcb_expose_event_t&>(event).window == window) dirty = true;
+            break;
+        case XCB_BUTTON_PRESS: {
+            const auto& press = reinterpret_cast<const xcb_button_press_event_t&>(event);
+            if (press.event != window) break;
+            if (menu) {
+                menu->dismiss();  // a click beside an open menu only closes it
+                clicks.reset();
+                break;
+            }
+            if (press.detail == 1) {
+                if (clicks.press(press.time, press.event_x, press.event_y)) {
+                    editor.onDoubleClick(press.event_x, press.event_y);
+                } else {
+                    editor.onMouseDown(press.event_x, press.event_y);
+                }
+            } else if (press.detail == 4 || press.detail == 5) {
+                editor.onWheel(press.event_x, press.event_y, press.detail == 4 ? 120 : -120,
+                               shiftHeld(press.state));
+            }
+            break;
+        }
+        case XCB_BUTTON_RELEASE: {
+            const auto& release = reinterpret_cast<const xcb_button_release_event_t&>(event);
+            if (release.event == window && release.detail == 1 && !menu) editor.onMouseUp();
+            break;
+        }
+        case XCB_MOTION_NOTIFY: {
+            const auto& motion = reinterpret_cast<const xcb_motion_notify_event_t&>(event);
+            if (motion.event == window && !menu) {
+                editor.onMouseMove(motion.event_x, motion.event_y, shiftHeld(motion.state));
+            }
+            break;
+        }
+        case XCB_LEAVE_NOTIFY: {
+            const auto& leave = reinterpret_cast<const xcb_leave_notify_event_t&>(event);
+            if (leave.event != window) break;
+            if (captured && leave.mode == XCB_NOTIFY_MODE_UNGRAB) {
+                loseCapture();
+            } else if (trackingLeave && leave.detail != XCB_NOTIFY_DETAIL_INFERIOR &&
+                       leave.mode != XCB_NOTIFY_MODE_GRAB) {
+                trackingLeave = false;
+                editor.onMouseLeave();
+            }
+            break;
+        }
+        case XCB_ENTER_NOTIFY: {
+            const auto& enter = reinterpret_cast<const xcb_enter_notify_event_t&>(event);
+            if (enter.event == window && captured && enter.mode == XCB_NOTIFY_MODE_UNGRAB) {
+                loseCapture();
+            }
+            break;
+        }
+        case XCB_UNMAP_NOTIFY:
+            if (reinterpret_cast<const xcb_unmap_notify_event_t&>(event).window == window &&
+                captured) {
+                loseCapture();
+            }
+            break;
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto& configure = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
+            if (configure.window == window &&
+                (configure.width != width || configure.height != height)) {
+                width = configure.width;
+                height = configure.height;
+                dirty = true;
+            }
+            break;
+        }
+        case XCB_MAP_NOTIFY:
+            dirty = true;
+            break;
+        default:
+            break;  // the wake-up message, XEmbed messages: nothing to do
+    }
+}
+
+void X11EditorWindow::loseCapture() {
+    captured = false;
+    editor.onCaptureLost();
+}
+
+void X11EditorWindow::loseConnection() {
+    if (dead) return;
+    dead = true;
+    // The descriptor would now report readable for ever.
+    events.stop();
+    captured = false;
+    messageWindows.clear();
+    if (menu) {
+        menu.reset();
+        MenuDone done = std::move(menuDone);
+        if (done) done(0);
+    }
+}
+
+// --- EditorWindow --------------------------------------------------------------------------
+
+void X11EditorWindow::invalidate() {
+    dirty = true;
+    if (inHandler || wakePending || dead) return;
+    // Outside the run loop's calls (a host's onSize, say) the paint waits for the next
+    // event: send one to this window so that the descriptor wakes the host at once.
+    wakePending = true;
+    xcb_client_message_event_t wake{};
+    wake.response_type = XCB_CLIENT_MESSAGE;
+    wake.format = 32;
+    wake.window = window;
+    wake.type = x->atom(wakeAtom);
+    xcb_send_event(x->get(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&wake));
+    xcb_flush(x->get());
+}
+
+void X11EditorWindow::resize(int newWidth, int newHeight) {
+    if (newWidth <= 0 || newHeight <= 0) return;
+    width = newWidth;
+    height = newHeight;
+    if (dead) return;
+    const std::uint32_t size[] = {static_cast<std::uint32_t>(width),
+                                  static_cast<std::uint32_t>(height)};
+    xcb_configure_window(x->get(), window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         size);
+    xcb_flush(x->get());
+    dirty = true;
+}
+
+void X11EditorWindow::captureMouse() {
+    if (dead) return;
+    const std::uint16_t mask = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                               XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW |
+                               XCB_EVENT_MASK_LEAVE_WINDOW;
+    xcb_grab_pointer_reply_t* reply = xcb_grab_pointer_reply(
+        x->get(),
+        xcb_grab_pointer(x->get(), 0, window, mask, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                         XCB_WINDOW_NONE, XCB_CURSOR_NONE, XCB_CURRENT_TIME),
+        nullptr);
+    // Refused (another client holds a grab): the press's own implicit grab still brings
+    // the drag's moves and its release.
+    captured = reply != nullptr && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(reply);
+}
+
+void X11EditorWindow::releaseMouse() {
+    if (!captured) return;
+    captured = false;
+    xcb_ungrab_pointer(x->get(), XCB_CURRENT_TIME);
+    xcb_flush(x->get());
+}
+
+void X11EditorWindow::trackMouseLeave() { trackingLeave = true; }
+
+void X11EditorWindow::showMenu(const Menu& shown, int clientX, int clientY, MenuDone done) {
+    if (menu) {
+        // One menu at a time: the earlier one ends as dismissed.
+        menu.reset();
+        MenuDone earlier = std::move(menuDone);
+        if (earlier) earlier(0);
+    }
+    if (dead) {
+        if (done) done(0);
+        return;
+    }
+    int rootX = clientX;
+    int rootY = clientY;
+    xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+        x->get(),
+        xcb_translate_coordinates(x->get(), window, x->screen().root,
+                                  static_cast<std::int16_t>(clientX),
+                                  static_cast<std::int16_t>(clientY)),
+        nullptr);
+    if (origin != nullptr) {
+        rootX = origin->dst_x;
+        rootY = origin->dst_y;
+        std::free(origin);
+    }
+    clicks.reset();
+    menu = std::make_unique<PopupMenu>(*x, shown, rootX, rootY,
+                                       static_cast<float>(editor.contentScale()));
+    menuDone = std::move(done);
+}
+
+void X11EditorWindow::showFileDialog(const FileDialogRequest& request, FileDialogDone done) {
+    const FileDialogResult cancelled{FileDialogResult::Outcome::cancelled, {}};
+    if (chooser) {
+        if (done) done(cancelled);  // one dialog at a time
+        return;
+    }
+    ChooserContext context;
+    context.runLoop = runLoop.get();
+    context.ownerWindow = topLevel;
+    context.noDialog = [this] { showMessage(noFileDialogMessage); };
+    chooser = startFileChooser(request, context, [this, done](const FileDialogResult& result) {
+        retiredChooser = std::move(chooser);  // the call comes from inside it
+        if (done) done(result);
+        if (!inHandler) invalidate();
+    });
+    if (!chooser) {
+        showMessage(noFileDialogMessage);
+        if (done) done(cancelled);
+    }
+}
+
+void X11EditorWindow::showMessage(const std::string& utf8) {
+    if (dead) return;
+    messageWindows.push_back(std::make_unique<MessageWindow>(
+        *x, utf8, topLevel, window, static_cast<float>(editor.contentScale())));
+}
+
+bool X11EditorWindow::openFolder(const std::filesystem::path& folder) {
+    const std::string program = findOnPath("xdg-open");
+    if (program.empty()) return false;
+    auto process = ChildProcess::start({program, folder.string()}, false,
+                                       ChildProcess::OnDestroy::leaveRunning);
+    if (!process) return false;
+    helpers.push_back(std::move(process));
+    return true;
+}
+
+std::vector<MenuPanel> X11EditorWindow::menuPanels() const {
+    return menu ? menu->panels() : std::vector<MenuPanel>{};
+}
+
+std::vector<std::string> X11EditorWindow::messages() const {
+    std::vector<std::string> shown;
+    for (const auto& message : messageWindows) {
+        if (!message->closed()) shown.push_back(message->text());
+    }
+    return shown;
+}
+
+}  // namespace tarrabel

@@ -1,0 +1,89 @@
+// The host's view side on X11: a top-level window as the view's parent, the frame that
+// resizes it and offers the host's run loop, screenshots of what is on screen, and the
+// handles tests need to drive the editor with real X input.
+// Host side, the thread that runs the run loop.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HostView.h"
+#include "X11RunLoop.h"
+
+namespace tarrabel {
+
+// The host's IPlugFrame: resizeView resizes the host window and then calls onSize; the
+// run loop, when it has one, is found through queryInterface.
+class HostFrame final : public Steinberg::IPlugFrame {
+public:
+    explicit HostFrame(X11RunLoop* runLoop) : loop(runLoop) {}
+    virtual ~HostFrame() = default;
+
+    // The window that follows the view's size (none yet: only the size is kept).
+    void follow(xcb_connection_t* connection, xcb_window_t window);
+    int resizeRequests() const { return requests; }
+
+    Steinberg::tresult PLUGIN_API resizeView(Steinberg::IPlugView* view,
+                                             Steinberg::ViewRect* newSize) override;
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1000; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1000; }
+
+private:
+    X11RunLoop* loop;
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t window = 0;
+    int requests = 0;
+};
+
+// An image of the screen, 0xAARRGGBB per pixel, rows top to bottom.
+struct ScreenImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t at(int x, int y) const {
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(x)];
+    }
+};
+
+class HostViewX11 final : public HostView {
+public:
+    // As HostView::open, with the host's run loop given (it must outlive the view).
+    static std::unique_ptr<HostViewX11> open(Steinberg::Vst::IEditController& controller,
+                                             const HostViewOptions& options, X11RunLoop& loop,
+                                             std::string& error);
+    ~HostViewX11() override;
+
+    Steinberg::IPlugView& view() override { return *plugView; }
+    void run(int milliseconds) override { loop.runFor(milliseconds); }
+    bool saveScreenshot(const std::filesystem::path& png, std::string& error) override;
+    Steinberg::ViewRect windowSize() const override;
+
+    // The screen under the host window (menus and message windows over it included).
+    bool capture(ScreenImage& image, std::string& error) const;
+    xcb_connection_t* connection() const { return x; }
+    xcb_window_t window() const { return hostWindow; }
+    // The host window's top left corner on the root window.
+    void origin(int& rootX, int& rootY) const;
+    HostFrame& frame() { return *plugFrame; }
+
+private:
+    HostViewX11(X11RunLoop& loop) : loop(loop) {}
+
+    X11RunLoop& loop;
+    std::unique_ptr<X11RunLoop> ownLoop;  // HostView::open's
+    xcb_connection_t* x = nullptr;
+    xcb_window_t hostWindow = 0;
+    std::unique_ptr<HostFrame> plugFrame;
+    Steinberg::IPlugView* plugView = nullptr;  // one reference
+    bool attached = false;
+
+    friend class HostView;
+};
+
+}  // namespace tarrabel
