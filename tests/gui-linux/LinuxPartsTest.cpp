@@ -1,0 +1,446 @@
+// The Linux window's parts that need no X server: menu geometry and frames, the double
+// click, the file dialog helpers' argument vectors and answers, portal URIs, helper
+// processes, and the run-loop registrations.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+
+#include "Editor/Layout.h"
+#include "Editor/Linux/ChildProcess.h"
+#include "Editor/Linux/ClickTracker.h"
+#include "Editor/Linux/FileChooser.h"
+#include "Editor/Linux/MenuLayout.h"
+#include "Editor/Linux/MessageWindow.h"
+#include "Editor/Linux/RunLoopHandlers.h"
+#include "X11RunLoop.h"
+
+namespace tarrabel::test {
+namespace {
+
+// 7 pixels a byte at 12 px, in proportion to the size.
+float fakeMeasure(const std::string& text, float size, bool) {
+    return static_cast<float>(text.size()) * 7.0f * size / 12.0f;
+}
+
+MenuItem item(const char* text, int command, bool checked = false, bool grayed = false) {
+    MenuItem made;
+    made.text = text;
+    made.command = command;
+    made.checked = checked;
+    made.grayed = grayed;
+    return made;
+}
+
+MenuItem submenu(const char* text, std::vector<MenuItem> items) {
+    MenuItem made;
+    made.text = text;
+    made.submenu = std::move(items);
+    return made;
+}
+
+MenuItem separator() {
+    MenuItem made;
+    made.separator = true;
+    return made;
+}
+
+Menu presetLikeMenu() {
+    return Menu{{submenu("FACTORY PRESETS",
+                         {item("01  Warehouse 909", 100, true), item("02  Sub Pressure", 101)}),
+                 submenu("USER PRESETS", {item("No presets yet - use SAVE AS...", 0, false, true)}),
+                 separator(), item("Save as...", 1), item("Load file...", 2),
+                 item("Open user preset folder", 3)}};
+}
+
+TEST(MenuLayout, RowsSeparatorsAndWidthFollowTheItemsAndTheScale) {
+    const Menu menu = presetLikeMenu();
+    const MenuMetrics one(1.0f);
+    const MenuPanel panel = layoutPanel(menu.items, one, fakeMeasure);
+    ASSERT_EQ(panel.rowTop.size(), 6u);
+    EXPECT_EQ(panel.rowTop[0], one.padding);
+    EXPECT_EQ(panel.rowHeight[2], one.separatorHeight);
+    EXPECT_EQ(panel.height, 2 * one.padding + 5 * one.rowHeight + one.separatorHeight);
+    // "Open user preset folder": 23 bytes of 7 pixels, plus both columns.
+    EXPECT_EQ(panel.width, one.checkColumn + one.arrowColumn + 23 * 7);
+
+    const MenuPanel doubled = layoutPanel(menu.items, MenuMetrics(2.0f), fakeMeasure);
+    EXPECT_EQ(doubled.height, 2 * panel.height);
+    EXPECT_EQ(doubled.width, 2 * panel.width);
+
+    // Rows under points: separators and the padding are no row.
+    EXPECT_EQ(rowAt(panel, menu.items, 20, one.padding + 1), 0);
+    EXPECT_EQ(rowAt(panel, menu.items, 20, panel.rowTop[2] + 2), -1);
+    EXPECT_EQ(rowAt(panel, menu.items, 20, panel.rowTop[5] + 3), 5);
+    EXPECT_EQ(rowAt(panel, menu.items, 20, 1), -1);
+    EXPECT_EQ(rowAt(panel, menu.items, panel.width, panel.rowTop[0] + 3), -1);
+    EXPECT_FALSE(selectable(menu.items[1].submenu[0]));  // the grayed placeholder
+    EXPECT_TRUE(selectable(menu.items[3]));
+}
+
+TEST(MenuLayout, MenusStayOnTheScreen) {
+    MenuPanel panel;
+    panel.width = 200;
+    panel.height = 300;
+    placeMenu(panel, 100, 50, 1000, 800);
+    EXPECT_EQ(panel.x, 100);
+    EXPECT_EQ(panel.y, 50);
+    placeMenu(panel, 900, 600, 1000, 800);  // no room right or below: left, and above
+    EXPECT_EQ(panel.x, 800);
+    EXPECT_EQ(panel.y, 300);
+
+    const MenuMetrics metrics(1.0f);
+    MenuPanel parent;
+    parent.x = 100;
+    parent.y = 50;
+    parent.width = 200;
+    parent.height = 100;
+    parent.rowTop = {4, 28};
+    parent.rowHeight = {24, 24};
+    MenuPanel sub;
+    sub.width = 150;
+    sub.height = 80;
+    placeSubmenu(sub, parent, 1, metrics, 1000, 800);
+    EXPECT_EQ(sub.x, 300 - metrics.padding / 2);
+    EXPECT_EQ(sub.y, 50 + 28 - metrics.padding);
+    parent.x = 800;
+    placeSubmenu(sub, parent, 0, metrics, 1000, 800);  // no room right: left of the parent
+    EXPECT_EQ(sub.x, 800 - 150 + metrics.padding / 2);
+}
+
+TEST(MenuLayout, FrameShowsChecksGrayedItemsSubmenusAndTheHoveredRow) {
+    const Menu menu = presetLikeMenu();
+    const MenuMetrics metrics(1.0f);
+    MenuPanel factory = layoutPanel(menu.items[0].submenu, metrics, fakeMeasure);
+    factory.hovered = 1;
+    const Frame frame = menuFrame(factory, menu.items[0].submenu, metrics);
+    EXPECT_EQ(frame.clear, panelColour);
+    int checks = 0;
+    int texts = 0;
+    bool hoverFill = false;
+    for (const DrawOp& op : frame.ops) {
+        if (const auto* line = std::get_if<StrokePolyline>(&op)) {
+            if (line->pen.colour == accentA) ++checks;
+        } else if (const auto* text = std::get_if<TextBox>(&op)) {
+            ++texts;
+            EXPECT_EQ(text->colour, textColour);
+        } else if (const auto* fill = std::get_if<FillBox>(&op)) {
+            hoverFill = hoverFill || (fill->colour == highlightColour &&
+                                      fill->box.y == static_cast<float>(factory.rowTop[1]));
+        }
+    }
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(texts, 2);
+    EXPECT_TRUE(hoverFill);
+
+    // The grayed placeholder is drawn muted and is never highlighted; "&" stays as it is.
+    std::vector<MenuItem> user = {item("No presets yet - use SAVE AS...", 0, false, true),
+                                  item("Rock & Roll", 1000)};
+    MenuPanel panel = layoutPanel(user, metrics, fakeMeasure);
+    panel.hovered = 0;
+    const Frame userFrame = menuFrame(panel, user, metrics);
+    std::vector<const TextBox*> shown;
+    for (const DrawOp& op : userFrame.ops) {
+        if (const auto* text = std::get_if<TextBox>(&op)) shown.push_back(text);
+        if (const auto* fill = std::get_if<FillBox>(&op)) {
+            EXPECT_NE(fill->colour, highlightColour);
+        }
+    }
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0]->colour, mutedColour);
+    EXPECT_EQ(shown[1]->text, "Rock & Roll");
+
+    // Submenu rows carry an arrow.
+    const MenuPanel main = layoutPanel(menu.items, metrics, fakeMeasure);
+    int arrows = 0;
+    for (const DrawOp& op : menuFrame(main, menu.items, metrics).ops) {
+        if (const auto* line = std::get_if<StrokePolyline>(&op)) arrows += line->pen.colour == textColour;
+    }
+    EXPECT_EQ(arrows, 2);
+}
+
+TEST(MessageLayout, WrapsLongMessagesAndPlacesTheButtonBelow) {
+    const MessageLayout one =
+        layoutMessage("Invalid preset name or settings. The current sound was kept.", 1.0f,
+                      fakeMeasure);
+    ASSERT_GE(one.lines.size(), 2u);
+    for (const std::string& line : one.lines) EXPECT_LE(fakeMeasure(line, 13, false), 354.0f);
+    EXPECT_GT(one.button.y, one.lines.size() * one.lineHeight);
+    EXPECT_LE(one.button.y + one.button.height, static_cast<float>(one.height));
+    const MessageLayout scaled =
+        layoutMessage("Invalid preset name or settings. The current sound was kept.", 2.0f,
+                      fakeMeasure);
+    EXPECT_EQ(scaled.lines, one.lines);
+    EXPECT_EQ(scaled.width, 2 * one.width);
+}
+
+TEST(ClickTracker, SecondPressOnTheSameSpotWithinTheTimeIsADoubleClick) {
+    struct Press {
+        std::uint32_t time;
+        int x;
+        int y;
+        bool isDouble;
+    };
+    const std::vector<std::vector<Press>> sequences = {
+        {{1000, 50, 50, false}, {1300, 51, 49, true}},
+        {{1000, 50, 50, false}, {1400, 50, 50, true}},
+        {{1000, 50, 50, false}, {1401, 50, 50, false}},
+        {{1000, 50, 50, false}, {1100, 53, 50, false}},
+        {{1000, 50, 50, false}, {1100, 50, 50, true}, {1200, 50, 50, false}},  // a third
+        {{0xFFFFFF00u, 5, 5, false}, {0x40, 5, 5, true}},  // the server clock wraps
+    };
+    for (const auto& sequence : sequences) {
+        ClickTracker clicks;
+        for (const Press& p : sequence) EXPECT_EQ(clicks.press(p.time, p.x, p.y), p.isDouble);
+    }
+}
+
+TEST(FileDialogHelpers, ArgumentVectorsForZenityAndKdialog) {
+    FileDialogRequest save{true, "/home/u/Presets", "04  Peak Time.tarrabel",
+                           "Save Tarrabel preset - choose a name"};
+    const std::vector<std::string> zenity =
+        helperArguments(HelperKind::zenity, "/usr/bin/zenity", save, 0x400001);
+    const std::vector<std::string> expectedZenity = {
+        "/usr/bin/zenity",    "--file-selection",
+        "--title",            "Save Tarrabel preset - choose a name",
+        "--filename",         "/home/u/Presets/04  Peak Time.tarrabel",
+        "--file-filter",      "Tarrabel presets (*.tarrabel) | *.tarrabel",
+        "--save",             "--confirm-overwrite"};
+    EXPECT_EQ(zenity, expectedZenity);
+
+    FileDialogRequest load{false, "/home/u/Presets", "", "Load Tarrabel preset"};
+    const std::vector<std::string> kdialog =
+        helperArguments(HelperKind::kdialog, "/usr/bin/kdialog", load, 0x400001);
+    const std::vector<std::string> expectedKdialog = {
+        "/usr/bin/kdialog", "--title",           "Load Tarrabel preset",
+        "--attach",         "4194305",           "--getopenfilename",
+        "/home/u/Presets/", "Tarrabel presets (*.tarrabel)"};
+    EXPECT_EQ(kdialog, expectedKdialog);
+}
+
+TEST(FileDialogHelpers, AnswersBecomeResults) {
+    using Outcome = FileDialogResult::Outcome;
+    struct Case {
+        int exit;
+        const char* output;
+        bool save;
+        Outcome outcome;
+        const char* path;
+    };
+    const Case cases[] = {
+        {0, "/tmp/Deep.tarrabel\n", true, Outcome::chosen, "/tmp/Deep.tarrabel"},
+        {0, "/tmp/Deep\n", true, Outcome::chosen, "/tmp/Deep.tarrabel"},  // the default extension
+        {0, "/tmp/Deep.txt\n", true, Outcome::chosen, "/tmp/Deep.txt"},
+        {0, "/tmp/Deep\n", false, Outcome::chosen, "/tmp/Deep"},
+        {0, "/tmp/x\xFF.tarrabel\n", false, Outcome::chosen, "/tmp/x\xFF.tarrabel"},
+        {1, "", true, Outcome::cancelled, ""},
+        {0, "", false, Outcome::cancelled, ""},
+        {-1, "/tmp/A.tarrabel\n", false, Outcome::chosen, "/tmp/A.tarrabel"},
+        {-1, "", false, Outcome::cancelled, ""},
+        {255, "", false, Outcome::failed, ""},
+        {0, "/a\n/b\n", false, Outcome::failed, ""},
+    };
+    for (const Case& c : cases) {
+        const FileDialogResult result = helperResult(c.exit, c.output, c.save);
+        EXPECT_EQ(result.outcome, c.outcome) << c.exit << " " << c.output;
+        EXPECT_EQ(result.path.string(), c.path) << c.exit << " " << c.output;
+    }
+}
+
+TEST(FileDialogHelpers, PortalUrisBecomePaths) {
+    struct Case {
+        const char* uri;
+        std::optional<std::string> path;
+    };
+    const Case cases[] = {
+        {"file:///home/u/Rock%20%26%20Roll.tarrabel", "/home/u/Rock & Roll.tarrabel"},
+        {"file://localhost/tmp/a.tarrabel", "/tmp/a.tarrabel"},
+        {"file:///tmp/%FF.tarrabel", "/tmp/\xFF.tarrabel"},
+        {"file://server/share/a.tarrabel", std::nullopt},
+        {"https://example.invalid/a", std::nullopt},
+        {"file:///tmp/%2", "/tmp/%2"},
+        {"file:///tmp/%zz", std::nullopt},
+        {"file:///tmp/%00", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pathFromFileUri(c.uri), c.path) << c.uri;
+}
+
+// A scratch folder for helper programs, removed at the end.
+class HelperFolder {
+public:
+    HelperFolder()
+        : folder(std::filesystem::temp_directory_path() /
+                 ("tarrabel-helpers-" + std::to_string(::getpid()) + "-" +
+                  std::to_string(std::random_device{}()))) {
+        std::filesystem::create_directories(folder);
+    }
+    ~HelperFolder() { std::filesystem::remove_all(folder); }
+    std::filesystem::path script(const std::string& name, const std::string& body) const {
+        const std::filesystem::path path = folder / name;
+        std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        return path;
+    }
+    std::filesystem::path folder;
+};
+
+// PATH, DBUS_SESSION_BUS_ADDRESS and XDG_RUNTIME_DIR for one test, then as they were.
+class Environment {
+public:
+    explicit Environment(const std::string& path) {
+        keep("PATH");
+        keep("DBUS_SESSION_BUS_ADDRESS");
+        keep("XDG_RUNTIME_DIR");
+        ::setenv("PATH", path.c_str(), 1);
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        ::unsetenv("XDG_RUNTIME_DIR");
+    }
+    ~Environment() {
+        for (const auto& [name, value] : kept) {
+            if (value) {
+                ::setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                ::unsetenv(name.c_str());
+            }
+        }
+    }
+
+private:
+    void keep(const char* name) {
+        const char* value = std::getenv(name);
+        kept.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> kept;
+};
+
+TEST(ChildProcess, RunsAnArgumentVectorAndReadsItsOutput) {
+    HelperFolder helpers;
+    const auto echo = helpers.script("answer", "printf '%s|' \"$@\"; exit 3");
+    Environment environment(helpers.folder.string() + ":/bin:/usr/bin");
+    EXPECT_EQ(findOnPath("answer"), echo.string());
+    EXPECT_EQ(findOnPath("no-such-helper"), "");
+    EXPECT_EQ(findOnPath("../answer"), "");
+
+    // Arguments reach the helper as they are: no shell splits or expands them.
+    auto process = ChildProcess::start({echo.string(), "a b", "$HOME", "*; rm -rf x"}, true,
+                                       ChildProcess::OnDestroy::terminate);
+    ASSERT_TRUE(process);
+    int status = 0;
+    for (int i = 0; i < 500 && process->readAvailable(); ++i) ::usleep(10000);
+    for (int i = 0; i < 500 && !process->exited(status); ++i) ::usleep(10000);
+    EXPECT_EQ(process->text(), "a b|$HOME|*; rm -rf x|");
+    EXPECT_EQ(status, 3);
+    EXPECT_FALSE(ChildProcess::start({(helpers.folder / "missing").string()}, true,
+                                     ChildProcess::OnDestroy::terminate));
+}
+
+TEST(HelperChooser, AZenityOnPathAnswersThroughTheRunLoop) {
+    HelperFolder helpers;
+    const std::filesystem::path log = helpers.folder / "arguments";
+    helpers.script("zenity", "printf '%s\\n' \"$@\" > '" + log.string() +
+                                 "'\ncase \"$*\" in *--save*) echo /tmp/Chosen; exit 0;; esac\nexit 1");
+    Environment environment(helpers.folder.string() + ":/bin:/usr/bin");
+    X11RunLoop loop;
+    ChooserContext context;
+    context.runLoop = &loop;
+
+    std::optional<FileDialogResult> answer;
+    auto chooser = startFileChooser({true, "/tmp", "My Tarrabel.tarrabel", "Save"}, context,
+                                    [&](const FileDialogResult& result) { answer = result; });
+    ASSERT_TRUE(chooser);
+    EXPECT_EQ(loop.eventHandlerCount(), 1);
+    for (int i = 0; i < 100 && !answer; ++i) {
+        loop.runFor(20);
+        chooser->tick();
+    }
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->outcome, FileDialogResult::Outcome::chosen);
+    EXPECT_EQ(answer->path, "/tmp/Chosen.tarrabel");
+    EXPECT_EQ(loop.eventHandlerCount(), 0);
+    std::ifstream arguments(log);
+    std::string first;
+    std::getline(arguments, first);
+    EXPECT_EQ(first, "--file-selection");
+    chooser.reset();
+
+    // Loading: the script answers "cancelled".
+    answer.reset();
+    chooser = startFileChooser({false, "/tmp", "", "Load"}, context,
+                               [&](const FileDialogResult& result) { answer = result; });
+    ASSERT_TRUE(chooser);
+    for (int i = 0; i < 100 && !answer; ++i) {
+        loop.runFor(20);
+        chooser->tick();
+    }
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->outcome, FileDialogResult::Outcome::cancelled);
+}
+
+TEST(HelperChooser, ClosingARunningDialogEndsItsHelperAndCallsNothing) {
+    HelperFolder helpers;
+    const std::filesystem::path pidFile = helpers.folder / "pid";
+    helpers.script("kdialog", "echo $$ > '" + pidFile.string() + "'\nexec sleep 30");
+    Environment environment(helpers.folder.string() + ":/bin:/usr/bin");
+    X11RunLoop loop;
+    ChooserContext context;
+    context.runLoop = &loop;
+    bool called = false;
+    auto chooser = startFileChooser({false, "/tmp", "", "Load"}, context,
+                                    [&](const FileDialogResult&) { called = true; });
+    ASSERT_TRUE(chooser);
+    pid_t pid = 0;
+    for (int i = 0; i < 200 && pid == 0; ++i) {
+        loop.runFor(10);
+        std::ifstream(pidFile) >> pid;
+    }
+    ASSERT_GT(pid, 0);
+    chooser.reset();
+    EXPECT_FALSE(called);
+    EXPECT_EQ(loop.eventHandlerCount(), 0);
+    EXPECT_NE(::kill(pid, 0), 0);  // ended and reaped
+}
+
+TEST(HelperChooser, NoDialogAtAll) {
+    HelperFolder helpers;
+    Environment environment(helpers.folder.string());
+    X11RunLoop loop;
+    ChooserContext context;
+    context.runLoop = &loop;
+    EXPECT_FALSE(startFileChooser({false, "/tmp", "", "Load"}, context,
+                                  [](const FileDialogResult&) { FAIL(); }));
+}
+
+TEST(RunLoopHandlers, RegisterOnceAndLeaveNothingBehind) {
+    X11RunLoop loop;
+    int ticks = 0;
+    {
+        HostTimer timer;
+        ASSERT_TRUE(timer.start(loop, 10, [&] { ++ticks; }));
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        HostFdWatch watch;
+        int reads = 0;
+        ASSERT_TRUE(watch.start(loop, fds[0], [&] {
+            char byte;
+            if (::read(fds[0], &byte, 1) == 1) ++reads;
+            watch.stop();  // from inside its own call
+        }));
+        EXPECT_EQ(loop.timerCount(), 1);
+        EXPECT_EQ(loop.eventHandlerCount(), 1);
+        ASSERT_EQ(::write(fds[1], "xy", 2), 2);
+        loop.runFor(60);
+        EXPECT_EQ(reads, 1);
+        EXPECT_EQ(loop.eventHandlerCount(), 0);
+        ::close(fds[0]);
+        ::close(fds[1]);
+    }
+    EXPECT_GE(ticks, 2);
+    EXPECT_EQ(loop.timerCount(), 0);
+}
+
+}  // namespace
+}  // namespace tarrabel::test
