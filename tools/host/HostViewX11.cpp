@@ -73,15 +73,21 @@ std::unique_ptr<HostView> HostView::open(Vst::IEditController& controller,
 std::unique_ptr<HostViewX11> HostViewX11::open(Vst::IEditController& controller,
                                                const HostViewOptions& options, X11RunLoop& loop,
                                                std::string& error) {
+    IPlugView* view = controller.createView(Vst::ViewType::kEditor);
+    if (view == nullptr) {
+        error = "The controller has no editor view.";
+        return nullptr;
+    }
+    return adopt(view, options, loop, error);
+}
+
+std::unique_ptr<HostViewX11> HostViewX11::adopt(IPlugView* view, const HostViewOptions& options,
+                                                X11RunLoop& loop, std::string& error) {
     std::unique_ptr<HostViewX11> host(new HostViewX11(loop));
+    host->plugView = view;
     host->x = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(host->x) != 0) {
         error = "Cannot open the X display.";
-        return nullptr;
-    }
-    host->plugView = controller.createView(Vst::ViewType::kEditor);
-    if (host->plugView == nullptr) {
-        error = "The controller has no editor view.";
         return nullptr;
     }
     if (host->plugView->isPlatformTypeSupported(platformType) != kResultTrue) {

@@ -57,6 +57,11 @@ public:
     static std::unique_ptr<HostViewX11> open(Steinberg::Vst::IEditController& controller,
                                              const HostViewOptions& options, X11RunLoop& loop,
                                              std::string& error);
+    // The same for a view made elsewhere (an editor linked into a test); takes over the
+    // one reference it is given, also on failure.
+    static std::unique_ptr<HostViewX11> adopt(Steinberg::IPlugView* view,
+                                              const HostViewOptions& options, X11RunLoop& loop,
+                                              std::string& error);
     ~HostViewX11() override;
 
     Steinberg::IPlugView& view() override { return *plugView; }
