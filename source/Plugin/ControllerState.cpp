@@ -17,8 +17,7 @@ constexpr std::size_t headerWords = 3;
 using Header = std::array<uint8_t, 4 * headerWords>;
 
 Header makeHeader(uint32 length) {
-    const std::array<uint32, headerWords> words{controllerStateTag, controllerStateVersion,
-                                                length};
+    const std::array<uint32, headerWords> words{controllerStateTag, controllerStateVersion, length};
     Header header{};
     for (std::size_t k = 0; k < header.size(); ++k)
         header[k] = static_cast<uint8_t>(words[k / 4] >> (8 * (k % 4)));
@@ -78,7 +77,8 @@ Steinberg::tresult writeControllerState(Steinberg::IBStream* stream, const UserP
     }
     const auto length = static_cast<uint32>(payload.size());
     Header header = makeHeader(length);
-    if (!writeAll(stream, header.data(), static_cast<int32>(header.size()))) return Steinberg::kResultFalse;
+    if (!writeAll(stream, header.data(), static_cast<int32>(header.size())))
+        return Steinberg::kResultFalse;
     if (length > 0 && !writeAll(stream, payload.data(), static_cast<int32>(length)))
         return Steinberg::kResultFalse;
     return Steinberg::kResultOk;
