@@ -214,9 +214,15 @@ TEST(DisplayText, ReplacesEachMaximalInvalidSequence) {
         {"Rock & Roll", "Rock & Roll"},
         {"Caf\xC3\xA9", "Caf\xC3\xA9"},
         {"\xF0\x9F\x8E\xB5 kick", "\xF0\x9F\x8E\xB5 kick"},
-        {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
-        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},              // overlong: each byte
-        {"\xE2\x82" "A", "\xEF\xBF\xBD" "A"},                  // cut short: one
+        {"a\xFF"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // overlong: each byte
+        {"\xE2\x82"
+         "A",
+         "\xEF\xBF\xBD"
+         "A"},                                                     // cut short: one
         {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
         {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"end\xE2\x82", "end\xEF\xBF\xBD"},

@@ -6,10 +6,10 @@
 #include <cstdlib>
 
 #include "HostController.h"
+#include "HostViewX11.h"
 #include "Module.h"
 #include "PluginInstance.h"
 #include "X11RunLoop.h"
-#include "HostViewX11.h"
 
 namespace tarrabel::test {
 namespace {
@@ -37,8 +37,7 @@ TEST(Headless, TheModuleLoadsAndOnlyAttachingNeedsADisplay) {
     X11RunLoop loop;
     HostFrame frame(&loop);
     EXPECT_EQ(view->setFrame(&frame), kResultOk);
-    EXPECT_EQ(view->attached(reinterpret_cast<void*>(std::uintptr_t{0x200001}), "X11EmbedWindowID"),
-              kResultFalse);
+    EXPECT_EQ(view->attached(viewParent(0x200001), "X11EmbedWindowID"), kResultFalse);
     EXPECT_EQ(loop.timerCount(), 0);
     EXPECT_EQ(loop.eventHandlerCount(), 0);
     EXPECT_EQ(view->removed(), kResultOk);

@@ -2,7 +2,6 @@
 // click, the file dialog helpers' argument vectors and answers, portal URIs, helper
 // processes, and the run-loop registrations.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <chrono>
@@ -158,22 +157,21 @@ TEST(MenuLayout, FrameShowsChecksGrayedItemsSubmenusAndTheHoveredRow) {
     const MenuPanel main = layoutPanel(menu.items, metrics, fakeMeasure);
     int arrows = 0;
     for (const DrawOp& op : menuFrame(main, menu.items, metrics).ops) {
-        if (const auto* line = std::get_if<StrokePolyline>(&op)) arrows += line->pen.colour == textColour;
+        if (const auto* line = std::get_if<StrokePolyline>(&op))
+            arrows += line->pen.colour == textColour;
     }
     EXPECT_EQ(arrows, 2);
 }
 
 TEST(MessageLayout, WrapsLongMessagesAndPlacesTheButtonBelow) {
-    const MessageLayout one =
-        layoutMessage("Invalid preset name or settings. The current sound was kept.", 1.0f,
-                      fakeMeasure);
+    const MessageLayout one = layoutMessage(
+        "Invalid preset name or settings. The current sound was kept.", 1.0f, fakeMeasure);
     ASSERT_GE(one.lines.size(), 2u);
     for (const std::string& line : one.lines) EXPECT_LE(fakeMeasure(line, 13, false), 354.0f);
     EXPECT_GT(one.button.y, one.lines.size() * one.lineHeight);
     EXPECT_LE(one.button.y + one.button.height, static_cast<float>(one.height));
-    const MessageLayout scaled =
-        layoutMessage("Invalid preset name or settings. The current sound was kept.", 2.0f,
-                      fakeMeasure);
+    const MessageLayout scaled = layoutMessage(
+        "Invalid preset name or settings. The current sound was kept.", 2.0f, fakeMeasure);
     EXPECT_EQ(scaled.lines, one.lines);
     EXPECT_EQ(scaled.width, 2 * one.width);
 }
@@ -205,20 +203,24 @@ TEST(FileDialogHelpers, ArgumentVectorsForZenityAndKdialog) {
     const std::vector<std::string> zenity =
         helperArguments(HelperKind::zenity, "/usr/bin/zenity", save, 0x400001);
     const std::vector<std::string> expectedZenity = {
-        "/usr/bin/zenity",    "--file-selection",
-        "--title",            "Save Tarrabel preset - choose a name",
-        "--filename",         "/home/u/Presets/04  Peak Time.tarrabel",
-        "--file-filter",      "Tarrabel presets (*.tarrabel) | *.tarrabel",
-        "--save",             "--confirm-overwrite"};
+        "/usr/bin/zenity", "--file-selection",
+        "--title",         "Save Tarrabel preset - choose a name",
+        "--filename",      "/home/u/Presets/04  Peak Time.tarrabel",
+        "--file-filter",   "Tarrabel presets (*.tarrabel) | *.tarrabel",
+        "--save",          "--confirm-overwrite"};
     EXPECT_EQ(zenity, expectedZenity);
 
     FileDialogRequest load{false, "/home/u/Presets", "", "Load Tarrabel preset"};
     const std::vector<std::string> kdialog =
         helperArguments(HelperKind::kdialog, "/usr/bin/kdialog", load, 0x400001);
-    const std::vector<std::string> expectedKdialog = {
-        "/usr/bin/kdialog", "--title",           "Load Tarrabel preset",
-        "--attach",         "4194305",           "--getopenfilename",
-        "/home/u/Presets/", "Tarrabel presets (*.tarrabel)"};
+    const std::vector<std::string> expectedKdialog = {"/usr/bin/kdialog",
+                                                      "--title",
+                                                      "Load Tarrabel preset",
+                                                      "--attach",
+                                                      "4194305",
+                                                      "--getopenfilename",
+                                                      "/home/u/Presets/",
+                                                      "Tarrabel presets (*.tarrabel)"};
     EXPECT_EQ(kdialog, expectedKdialog);
 }
 
@@ -280,7 +282,7 @@ public:
     }
     ~HelperFolder() { std::filesystem::remove_all(folder); }
     std::filesystem::path script(const std::string& name, const std::string& body) const {
-        const std::filesystem::path path = folder / name;
+        std::filesystem::path path = folder / name;
         std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
         return path;
@@ -341,8 +343,9 @@ TEST(ChildProcess, RunsAnArgumentVectorAndReadsItsOutput) {
 TEST(HelperChooser, AZenityOnPathAnswersThroughTheRunLoop) {
     HelperFolder helpers;
     const std::filesystem::path log = helpers.folder / "arguments";
-    helpers.script("zenity", "printf '%s\\n' \"$@\" > '" + log.string() +
-                                 "'\ncase \"$*\" in *--save*) echo /tmp/Chosen; exit 0;; esac\nexit 1");
+    helpers.script("zenity",
+                   "printf '%s\\n' \"$@\" > '" + log.string() +
+                       "'\ncase \"$*\" in *--save*) echo /tmp/Chosen; exit 0;; esac\nexit 1");
     Environment environment(helpers.folder.string() + ":/bin:/usr/bin");
     X11RunLoop loop;
     ChooserContext context;

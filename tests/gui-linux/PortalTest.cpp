@@ -33,8 +33,8 @@ public:
         if (bus == nullptr) return;
         dbus_connection_set_exit_on_disconnect(bus, FALSE);
         owned = dbus_bus_request_name(bus, "org.freedesktop.portal.Desktop",
-                                      DBUS_NAME_FLAG_DO_NOT_QUEUE, nullptr) ==
-                DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER;
+                                      DBUS_NAME_FLAG_DO_NOT_QUEUE,
+                                      nullptr) == DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER;
         int fd = -1;
         dbus_connection_get_unix_fd(bus, &fd);
         loop.registerEventHandler(this, fd);
@@ -190,9 +190,9 @@ protected:
 };
 
 TEST_F(Portal, SavingAsksTheDesktopsChooserAndGetsThePath) {
-    auto chooser = startFileChooser({true, "/home/u/Presets", "04  Peak Time.tarrabel",
-                                     "Save Tarrabel preset - choose a name"},
-                                    context, done);
+    auto chooser = startFileChooser(
+        {true, "/home/u/Presets", "04  Peak Time.tarrabel", "Save Tarrabel preset - choose a name"},
+        context, done);
     ASSERT_TRUE(chooser);
     ASSERT_TRUE(run(chooser));
     EXPECT_EQ(answer->outcome, FileDialogResult::Outcome::chosen);
@@ -238,8 +238,8 @@ TEST_F(Portal, ClosingTheEditorClosesTheDialog) {
 
 TEST_F(Portal, APortalWithoutAFileChooserHandsOverToAHelper) {
     const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() /
-        ("tarrabel-portal-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()));
+        std::filesystem::temp_directory_path() / ("tarrabel-portal-" + std::to_string(::getpid()) +
+                                                  "-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "zenity") << "#!/bin/sh\necho /tmp/FromZenity.tarrabel\n";
     std::filesystem::permissions(folder / "zenity", std::filesystem::perms::owner_all);

@@ -4,7 +4,6 @@
 // real clicks, message windows, file dialogs through a helper on PATH, failed attaches, a
 // connection killed under the editor, and repeated attach and remove.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -154,7 +153,8 @@ Menu choiceLikeMenu() {
 // The root point in the middle of row `row` of open level `level`.
 std::pair<int, int> rowCentre(const X11EditorWindow& window, std::size_t level, std::size_t row) {
     const MenuPanel panel = window.menuPanels().at(level);
-    return {panel.x + panel.width / 2, panel.y + panel.rowTop.at(row) + panel.rowHeight.at(row) / 2};
+    return {panel.x + panel.width / 2,
+            panel.y + panel.rowTop.at(row) + panel.rowHeight.at(row) / 2};
 }
 
 TEST_F(EditorWindowTest, MenusAnswerAClickedItemOrZero) {
@@ -201,7 +201,8 @@ TEST_F(EditorWindowTest, MenusAnswerAClickedItemOrZero) {
     const auto [moreX, moreY] = rowCentre(*window, 0, 4);
     input->moveRoot(moreX, moreY);
     ASSERT_EQ(window->menuPanels().size(), 2u);
-    EXPECT_GE(window->menuPanels()[1].x, window->menuPanels()[0].x + window->menuPanels()[0].width - 4);
+    EXPECT_GE(window->menuPanels()[1].x,
+              window->menuPanels()[0].x + window->menuPanels()[0].width - 4);
     const auto [innerX, innerY] = rowCentre(*window, 1, 0);
     input->moveRoot(innerX, innerY);
     input->clickRoot(innerX, innerY);
@@ -237,9 +238,7 @@ TEST_F(EditorWindowTest, RemovingTheViewWithAMenuOpenLeavesNothing) {
     std::free(grab);
     xcb_ungrab_pointer(x, XCB_CURRENT_TIME);
     // Attached again afterwards, as the same view.
-    ASSERT_EQ(editor->attached(reinterpret_cast<void*>(std::uintptr_t{host->window()}),
-                               "X11EmbedWindowID"),
-              kResultOk);
+    ASSERT_EQ(editor->attached(viewParent(host->window()), "X11EmbedWindowID"), kResultOk);
     EXPECT_EQ(loop.timerCount(), 1);
 }
 
@@ -259,8 +258,8 @@ TEST_F(EditorWindowTest, MessagesAreSmallWindowsClosedByOkOrEscape) {
     const WindowState state = stateOf(x, message);
     EXPECT_TRUE(state.viewable);
     // Centred over the editor.
-    EXPECT_NEAR(state.x + state.width / 2, 520, 2);
-    EXPECT_NEAR(state.y + state.height / 2, 390, 2);
+    EXPECT_NEAR(state.x + state.width / 2.0, 520, 2);
+    EXPECT_NEAR(state.y + state.height / 2.0, 390, 2);
     // OK sits at the lower right.
     input->clickRoot(state.x + state.width - 40, state.y + state.height - 30);
     EXPECT_TRUE(window->messages().empty());
@@ -365,9 +364,7 @@ TEST_F(EditorWindowTest, AConnectionClosedUnderTheEditorStopsItsWatch) {
     host->run(100);
     editor->removed();
     EXPECT_EQ(loop.timerCount(), 0);
-    ASSERT_EQ(editor->attached(reinterpret_cast<void*>(std::uintptr_t{host->window()}),
-                               "X11EmbedWindowID"),
-              kResultOk);
+    ASSERT_EQ(editor->attached(viewParent(host->window()), "X11EmbedWindowID"), kResultOk);
 }
 
 // A frame that offers no run loop, as some hosts' frames do not.
@@ -395,15 +392,15 @@ TEST_F(EditorWindowTest, AttachFailsAndLeavesNothingWhenItCannotWork) {
     xcb_create_window(x, XCB_COPY_FROM_PARENT, parent, screen->root, 0, 0, 100, 100, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
     const xcb_window_t inputOnly = xcb_generate_id(x);
-    xcb_create_window(x, 0, inputOnly, screen->root, 0, 0, 100, 100, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, screen->root_visual, 0, nullptr);
+    xcb_create_window(x, 0, inputOnly, screen->root, 0, 0, 100, 100, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      screen->root_visual, 0, nullptr);
     xcb_flush(x);
     const int descriptors = openDescriptors();
 
     auto* view = new Editor(controller);
     HostFrame frame(&loop);
     FrameWithoutRunLoop bare;
-    const auto asParent = [](std::uintptr_t id) { return reinterpret_cast<void*>(id); };
+    const auto asParent = [](std::uintptr_t id) { return viewParent(id); };
     struct Case {
         const char* what;
         IPlugFrame* frame;

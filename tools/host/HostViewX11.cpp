@@ -41,8 +41,8 @@ tresult PLUGIN_API HostFrame::resizeView(IPlugView* view, ViewRect* newSize) {
     if (connection != nullptr) {
         const std::uint32_t size[] = {static_cast<std::uint32_t>(newSize->getWidth()),
                                       static_cast<std::uint32_t>(newSize->getHeight())};
-        xcb_configure_window(connection, window,
-                             XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+        xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                             size);
         xcb_flush(connection);
     }
     return view->onSize(newSize);
@@ -124,8 +124,7 @@ std::unique_ptr<HostViewX11> HostViewX11::adopt(IPlugView* view, const HostViewO
     waitForMap(host->x, host->hostWindow);
     host->plugFrame->follow(host->x, host->hostWindow);
 
-    void* parent = reinterpret_cast<void*>(static_cast<std::uintptr_t>(host->hostWindow));
-    if (host->plugView->attached(parent, platformType) != kResultOk) {
+    if (host->plugView->attached(viewParent(host->hostWindow), platformType) != kResultOk) {
         error = "The view refused to attach to the host's window.";
         return nullptr;
     }
@@ -227,7 +226,8 @@ bool HostViewX11::saveScreenshot(const std::filesystem::path& png, std::string& 
     unsigned char* data = cairo_image_surface_get_data(surface);
     for (int row = 0; row < image.height; ++row) {
         std::memcpy(data + row * stride,
-                    image.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(image.width),
+                    image.pixels.data() +
+                        static_cast<std::size_t>(row) * static_cast<std::size_t>(image.width),
                     static_cast<std::size_t>(image.width) * 4);
     }
     cairo_surface_mark_dirty(surface);

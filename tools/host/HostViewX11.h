@@ -16,6 +16,11 @@
 
 namespace tarrabel {
 
+// An X window id as IPlugView::attached takes it ("X11EmbedWindowID": the id as a pointer).
+inline void* viewParent(std::uintptr_t window) {
+    return reinterpret_cast<void*>(window);  // NOLINT(performance-no-int-to-ptr)
+}
+
 // The host's IPlugFrame: resizeView resizes the host window and then calls onSize; the
 // run loop, when it has one, is found through queryInterface.
 class HostFrame final : public Steinberg::IPlugFrame {

@@ -14,8 +14,7 @@ namespace tarrabel {
 class BufferedWindow {
 public:
     // `visual` and `depth` are the window's own.
-    BufferedWindow(XConnection& x, xcb_window_t window, xcb_visualid_t visual,
-                   std::uint8_t depth);
+    BufferedWindow(XConnection& x, xcb_window_t window, xcb_visualid_t visual, std::uint8_t depth);
     ~BufferedWindow();
     BufferedWindow(const BufferedWindow&) = delete;
     BufferedWindow& operator=(const BufferedWindow&) = delete;

@@ -106,8 +106,7 @@ LayoutPtr makeLayout(cairo_t* cr, const std::string& utf8, float size, bool bold
 }
 
 void drawText(cairo_t* cr, const TextBox& text) {
-    if (text.text.empty() || !(text.box.width > 0) || !(text.box.height > 0) ||
-        !(text.size > 0)) {
+    if (text.text.empty() || !(text.box.width > 0) || !(text.box.height > 0) || !(text.size > 0)) {
         return;
     }
     LayoutPtr layout = makeLayout(cr, text.text, text.size, text.bold);

@@ -50,7 +50,9 @@ std::string findOnPath(const std::string& name) {
         const std::string folder = folders.substr(from, to - from);
         from = to + 1;
         if (folder.empty() || folder[0] != '/') continue;  // only absolute folders
-        const std::string candidate = folder + "/" + name;
+        std::string candidate = folder;
+        candidate += '/';
+        candidate += name;
         struct stat info {};
         if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
             ::access(candidate.c_str(), X_OK) == 0) {
@@ -89,7 +91,9 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const std::vector<std::string>
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.reserve(arguments.size() + 1);
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     pid_t pid = -1;
     const int failed =
@@ -101,7 +105,8 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const std::vector<std::string>
         if (readOutput) ::close(pipeEnds[0]);
         return nullptr;
     }
-    return std::unique_ptr<ChildProcess>(new ChildProcess(pid, readOutput ? pipeEnds[0] : -1, onDestroy));
+    return std::unique_ptr<ChildProcess>(
+        new ChildProcess(pid, readOutput ? pipeEnds[0] : -1, onDestroy));
 }
 
 ChildProcess::~ChildProcess() {

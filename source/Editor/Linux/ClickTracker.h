@@ -16,9 +16,9 @@ public:
     // A press at `time` (X server milliseconds, wrapping) at a client point; true when it
     // completes a double click.
     bool press(std::uint32_t time, int x, int y) {
-        const bool isDouble = armed && static_cast<std::uint32_t>(time - lastTime) <=
-                                           doubleClickMilliseconds &&
-                              std::abs(x - lastX) <= slop && std::abs(y - lastY) <= slop;
+        const bool isDouble =
+            armed && static_cast<std::uint32_t>(time - lastTime) <= doubleClickMilliseconds &&
+            std::abs(x - lastX) <= slop && std::abs(y - lastY) <= slop;
         armed = !isDouble;
         lastTime = time;
         lastX = x;

@@ -106,14 +106,11 @@ std::vector<std::string> helperArguments(HelperKind kind, const std::string& pro
     if (!start.empty() && start.back() != '/') start += '/';
     if (request.save) start += request.proposedName;
     if (kind == HelperKind::zenity) {
-        std::vector<std::string> arguments{program,
-                                           "--file-selection",
-                                           "--title",
-                                           request.title,
-                                           "--filename",
-                                           start,
-                                           "--file-filter",
-                                           std::string(presetFilterName) + " | " + presetPattern};
+        std::vector<std::string> arguments{
+            program,         "--file-selection",
+            "--title",       request.title,
+            "--filename",    start,
+            "--file-filter", std::string(presetFilterName) + " | " + presetPattern};
         if (request.save) {
             arguments.emplace_back("--save");
             arguments.emplace_back("--confirm-overwrite");
@@ -187,7 +184,8 @@ std::optional<std::string> pathFromFileUri(const std::string& uri) {
 }
 
 std::unique_ptr<FileChooser> startHelperChooser(const FileDialogRequest& request,
-                                                const ChooserContext& context, ChooserDone done) {
+                                                const ChooserContext& context,
+                                                const ChooserDone& done) {
     if (context.runLoop == nullptr) return nullptr;
     for (HelperKind kind : {HelperKind::zenity, HelperKind::kdialog}) {
         const std::string program = findOnPath(kind == HelperKind::zenity ? "zenity" : "kdialog");

@@ -60,6 +60,7 @@ std::unique_ptr<FileChooser> startPortalChooser(const FileDialogRequest& request
                                                 std::function<void()> unavailable);
 // zenity or kdialog, whichever PATH has first; null when neither starts.
 std::unique_ptr<FileChooser> startHelperChooser(const FileDialogRequest& request,
-                                                const ChooserContext& context, ChooserDone done);
+                                                const ChooserContext& context,
+                                                const ChooserDone& done);
 
 }  // namespace tarrabel

@@ -52,8 +52,8 @@ void placeMenu(MenuPanel& panel, int anchorX, int anchorY, int screenWidth, int 
     }
 }
 
-void placeSubmenu(MenuPanel& panel, const MenuPanel& parent, int row,
-                  const MenuMetrics& metrics, int screenWidth, int screenHeight) {
+void placeSubmenu(MenuPanel& panel, const MenuPanel& parent, int row, const MenuMetrics& metrics,
+                  int screenWidth, int screenHeight) {
     const int overlap = metrics.padding / 2;
     panel.x = parent.x + parent.width - overlap;
     if (panel.x + panel.width > screenWidth) {
@@ -87,12 +87,13 @@ Frame menuFrame(const MenuPanel& panel, const std::vector<MenuItem>& items,
         const auto top = static_cast<float>(panel.rowTop[i]);
         const auto height = static_cast<float>(panel.rowHeight[i]);
         if (item.separator) {
-            frame.ops.emplace_back(FillBox{
-                {8 * s, std::round(top + height / 2), w - 16 * s, edge}, lineColour});
+            frame.ops.emplace_back(
+                FillBox{{8 * s, std::round(top + height / 2), w - 16 * s, edge}, lineColour});
             continue;
         }
         const bool hot = panel.hovered == static_cast<int>(i) && selectable(item);
-        if (hot) frame.ops.emplace_back(FillBox{{edge, top, w - 2 * edge, height}, highlightColour});
+        if (hot)
+            frame.ops.emplace_back(FillBox{{edge, top, w - 2 * edge, height}, highlightColour});
         if (item.checked) {
             const Pen pen{accentA, 2 * s, false};
             frame.ops.emplace_back(StrokePolyline{
@@ -100,14 +101,14 @@ Frame menuFrame(const MenuPanel& panel, const std::vector<MenuItem>& items,
                 pen});
         }
         const Argb text = item.grayed ? mutedColour : textColour;
-        frame.ops.emplace_back(TextBox{item.text,
-                                       {static_cast<float>(metrics.checkColumn), top,
-                                        w - static_cast<float>(metrics.checkColumn + metrics.arrowColumn) + 8 * s,
-                                        height},
-                                       metrics.textSize,
-                                       text,
-                                       false,
-                                       false});
+        frame.ops.emplace_back(TextBox{
+            item.text,
+            {static_cast<float>(metrics.checkColumn), top,
+             w - static_cast<float>(metrics.checkColumn + metrics.arrowColumn) + 8 * s, height},
+            metrics.textSize,
+            text,
+            false,
+            false});
         if (!item.submenu.empty()) {
             const float cx = w - 15 * s;
             const float cy = top + height / 2;

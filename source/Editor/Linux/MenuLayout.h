@@ -21,9 +21,9 @@ struct MenuMetrics {
     float scale;
     int rowHeight;
     int separatorHeight;
-    int padding;       // above the first and below the last row
-    int checkColumn;   // left of the texts: the check mark
-    int arrowColumn;   // right of the texts: the submenu arrow
+    int padding;      // above the first and below the last row
+    int checkColumn;  // left of the texts: the check mark
+    int arrowColumn;  // right of the texts: the submenu arrow
     int minimumWidth;
     float textSize;
 };
@@ -47,8 +47,8 @@ MenuPanel layoutPanel(const std::vector<MenuItem>& items, const MenuMetrics& met
 // the anchor when there is no room below).
 void placeMenu(MenuPanel& panel, int anchorX, int anchorY, int screenWidth, int screenHeight);
 // A submenu beside row `row` of `parent`: right of it, or left when there is no room.
-void placeSubmenu(MenuPanel& panel, const MenuPanel& parent, int row,
-                  const MenuMetrics& metrics, int screenWidth, int screenHeight);
+void placeSubmenu(MenuPanel& panel, const MenuPanel& parent, int row, const MenuMetrics& metrics,
+                  int screenWidth, int screenHeight);
 
 // The row under a point relative to the panel, or -1 (outside, padding, separator).
 int rowAt(const MenuPanel& panel, const std::vector<MenuItem>& items, int x, int y);

@@ -3,8 +3,8 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 #include "Editor/Layout.h"
@@ -28,7 +28,9 @@ void wrapParagraph(const std::string& paragraph, float width, float size,
     std::string word;
     std::string line;
     while (words >> word) {
-        const std::string candidate = line.empty() ? word : line + " " + word;
+        std::string candidate = line;
+        if (!candidate.empty()) candidate += ' ';
+        candidate += word;
         if (!line.empty() && measure(candidate, size, false) > width) {
             lines.push_back(line);
             line = word;
@@ -57,8 +59,8 @@ MessageLayout layoutMessage(const std::string& utf8, float scale, const TextMeas
     const float textHeight = static_cast<float>(layout.lines.size()) * layout.lineHeight;
     const float iconHeight = 32 * scale;
     const float buttonTop = padding * scale + std::max(textHeight, iconHeight) + 18 * scale;
-    layout.button = {(logicalWidth - padding - buttonWidth) * scale, buttonTop,
-                     buttonWidth * scale, buttonHeight * scale};
+    layout.button = {(logicalWidth - padding - buttonWidth) * scale, buttonTop, buttonWidth * scale,
+                     buttonHeight * scale};
     layout.height = static_cast<int>(std::lround(buttonTop + (buttonHeight + padding) * scale));
     return layout;
 }
@@ -75,20 +77,20 @@ Frame messageFrame(const MessageLayout& layout, bool buttonHovered) {
                                            {left, top + 28 * s},
                                            {left + 14 * s, top + 2 * s}},
                                           Pen{accentB, 2.5f * s, false}});
-    frame.ops.emplace_back(TextBox{"!", {left, top + 9 * s, 28 * s, 19 * s}, 15 * s, accentB,
-                                   true, true});
+    frame.ops.emplace_back(
+        TextBox{"!", {left, top + 9 * s, 28 * s, 19 * s}, 15 * s, accentB, true, true});
     for (std::size_t i = 0; i < layout.lines.size(); ++i) {
-        frame.ops.emplace_back(TextBox{layout.lines[i],
-                                       {(padding + iconColumn) * s,
-                                        top + static_cast<float>(i) * layout.lineHeight,
-                                        (logicalWidth - iconColumn - 2 * padding) * s,
-                                        layout.lineHeight},
-                                       layout.textSize,
-                                       textColour,
-                                       false,
-                                       false});
+        frame.ops.emplace_back(
+            TextBox{layout.lines[i],
+                    {(padding + iconColumn) * s, top + static_cast<float>(i) * layout.lineHeight,
+                     (logicalWidth - iconColumn - 2 * padding) * s, layout.lineHeight},
+                    layout.textSize,
+                    textColour,
+                    false,
+                    false});
     }
-    frame.ops.emplace_back(FillBox{layout.button, buttonHovered ? highlightColour : choiceFillColour});
+    frame.ops.emplace_back(
+        FillBox{layout.button, buttonHovered ? highlightColour : choiceFillColour});
     frame.ops.emplace_back(TextBox{"OK", layout.button, 12 * s, accentA, true, true});
     return frame;
 }
@@ -124,10 +126,9 @@ MessageWindow::MessageWindow(XConnection& x, const std::string& utf8, xcb_window
 
     window = xcb_generate_id(x.get());
     const std::uint32_t values[] = {
-        panelColour & 0xFFFFFF,
-        XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
-            XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_LEAVE_WINDOW |
-            XCB_EVENT_MASK_KEY_PRESS};
+        panelColour & 0xFFFFFF, XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
+                                    XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
+                                    XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_KEY_PRESS};
     xcb_create_window(x.get(), screen.root_depth, window, screen.root,
                       static_cast<std::int16_t>(left), static_cast<std::int16_t>(top),
                       static_cast<std::uint16_t>(layout.width),
@@ -137,8 +138,8 @@ MessageWindow::MessageWindow(XConnection& x, const std::string& utf8, xcb_window
     x.setText(window, "WM_NAME", messageCaption, false);
     x.setText(window, "_NET_WM_NAME", messageCaption);
     const char wmClass[] = "tarrabel\0Tarrabel";
-    xcb_change_property(x.get(), XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS,
-                        XCB_ATOM_STRING, 8, sizeof(wmClass), wmClass);
+    xcb_change_property(x.get(), XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING,
+                        8, sizeof(wmClass), wmClass);
     const xcb_atom_t type = x.atom("_NET_WM_WINDOW_TYPE_DIALOG");
     xcb_change_property(x.get(), XCB_PROP_MODE_REPLACE, window, x.atom("_NET_WM_WINDOW_TYPE"),
                         XCB_ATOM_ATOM, 32, 1, &type);

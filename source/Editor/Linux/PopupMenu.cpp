@@ -43,7 +43,7 @@ xcb_window_t eventWindow(const xcb_generic_event_t& event) {
 }  // namespace
 
 PopupMenu::PopupMenu(XConnection& x, const Menu& shown, int rootX, int rootY, float scale)
-    : x(x), menu(shown), scale(scale), metrics(scale) {
+    : x(x), menu(shown), metrics(scale) {
     open(menu.items, rootX, rootY, false, nullptr, -1);
     grab();
 }
@@ -101,15 +101,14 @@ void PopupMenu::open(const std::vector<MenuItem>& items, int rootX, int rootY, b
         1,  // save-under
         XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
             XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_KEY_PRESS};
-    xcb_create_window(x.get(), screen.root_depth, level->window, screen.root,
-                      static_cast<std::int16_t>(level->panel.x),
-                      static_cast<std::int16_t>(level->panel.y),
-                      static_cast<std::uint16_t>(level->panel.width),
-                      static_cast<std::uint16_t>(level->panel.height), 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen.root_visual,
-                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_SAVE_UNDER |
-                          XCB_CW_EVENT_MASK,
-                      values);
+    xcb_create_window(
+        x.get(), screen.root_depth, level->window, screen.root,
+        static_cast<std::int16_t>(level->panel.x), static_cast<std::int16_t>(level->panel.y),
+        static_cast<std::uint16_t>(level->panel.width),
+        static_cast<std::uint16_t>(level->panel.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+        screen.root_visual,
+        XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_SAVE_UNDER | XCB_CW_EVENT_MASK,
+        values);
     const xcb_atom_t type = x.atom("_NET_WM_WINDOW_TYPE_POPUP_MENU");
     xcb_change_property(x.get(), XCB_PROP_MODE_REPLACE, level->window,
                         x.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &type);

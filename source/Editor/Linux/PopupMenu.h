@@ -53,7 +53,6 @@ private:
 
     XConnection& x;
     Menu menu;
-    float scale;
     MenuMetrics metrics;
     std::vector<std::unique_ptr<Level>> levels;
     bool done = false;

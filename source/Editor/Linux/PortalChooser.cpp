@@ -43,8 +43,7 @@ bool portalOnBus(DBusConnection* bus) {
     DBusMessage* call = dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS,
                                                      DBUS_INTERFACE_DBUS, "ListActivatableNames");
     if (call == nullptr) return false;
-    DBusMessage* reply =
-        dbus_connection_send_with_reply_and_block(bus, call, busTimeout, &error);
+    DBusMessage* reply = dbus_connection_send_with_reply_and_block(bus, call, busTimeout, &error);
     dbus_message_unref(call);
     dbus_error_free(&error);
     if (reply == nullptr) return false;
@@ -115,7 +114,8 @@ DBusMessage* chooserCall(const FileDialogRequest& request, const ChooserContext&
                                                      request.save ? "SaveFile" : "OpenFile");
     if (call == nullptr) return nullptr;
     char parent[32] = "";
-    if (context.ownerWindow != 0) std::snprintf(parent, sizeof parent, "x11:%lx", context.ownerWindow);
+    if (context.ownerWindow != 0)
+        std::snprintf(parent, sizeof parent, "x11:%lx", context.ownerWindow);
     DBusMessageIter args;
     DBusMessageIter options;
     dbus_message_iter_init_append(call, &args);
@@ -133,7 +133,8 @@ DBusMessage* chooserCall(const FileDialogRequest& request, const ChooserContext&
         appendFilter(list);
         dbus_message_iter_close_container(&v, &list);
     });
-    appendOption(options, "current_filter", "(sa(us))", [](DBusMessageIter& v) { appendFilter(v); });
+    appendOption(options, "current_filter", "(sa(us))",
+                 [](DBusMessageIter& v) { appendFilter(v); });
     if (request.save) {
         appendOption(options, "current_name", "s",
                      [&](DBusMessageIter& v) { appendString(v, request.proposedName); });
@@ -156,7 +157,8 @@ std::string firstUri(DBusMessageIter& results) {
         const char* key = nullptr;
         dbus_message_iter_get_basic(&field, &key);
         dbus_message_iter_next(&field);
-        if (std::string(key) == "uris" && dbus_message_iter_get_arg_type(&field) == DBUS_TYPE_VARIANT) {
+        if (std::string(key) == "uris" &&
+            dbus_message_iter_get_arg_type(&field) == DBUS_TYPE_VARIANT) {
             DBusMessageIter value;
             DBusMessageIter uri;
             dbus_message_iter_recurse(&field, &value);
@@ -176,7 +178,8 @@ std::string firstUri(DBusMessageIter& results) {
 
 class PortalChooser final : public FileChooser {
 public:
-    PortalChooser(DBusConnection* bus, bool save, ChooserDone done, std::function<void()> unavailable)
+    PortalChooser(DBusConnection* bus, bool save, ChooserDone done,
+                  std::function<void()> unavailable)
         : bus(bus), save(save), done(std::move(done)), unavailable(std::move(unavailable)) {}
 
     ~PortalChooser() override {
@@ -255,7 +258,8 @@ private:
             }
             return false;
         }
-        if (type == DBUS_MESSAGE_TYPE_ERROR && dbus_message_get_reply_serial(message) == callSerial) {
+        if (type == DBUS_MESSAGE_TYPE_ERROR &&
+            dbus_message_get_reply_serial(message) == callSerial) {
             giveUp();
             return true;
         }
@@ -332,8 +336,8 @@ std::unique_ptr<FileChooser> startPortalChooser(const FileDialogRequest& request
         dbus_connection_unref(bus);
         return nullptr;
     }
-    auto chooser = std::make_unique<PortalChooser>(bus, request.save, std::move(done),
-                                                   std::move(unavailable));
+    auto chooser =
+        std::make_unique<PortalChooser>(bus, request.save, std::move(done), std::move(unavailable));
     if (!chooser->begin(request, context)) return nullptr;
     return chooser;
 }

@@ -91,7 +91,8 @@ bool HostFdWatch::start(Linux::IRunLoop& runLoop, int fd, std::function<void()> 
 void HostFdWatch::stop() {
     if (handler == nullptr) return;
     RunLoopCallback* registered = std::exchange(handler, nullptr);
-    IPtr<Linux::IRunLoop> from = std::move(loop);
+    IPtr<Linux::IRunLoop> from = loop;
+    loop = nullptr;
     registered->detach();
     from->unregisterEventHandler(registered);
     registered->release();

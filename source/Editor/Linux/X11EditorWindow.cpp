@@ -43,8 +43,8 @@ bool shiftHeld(std::uint16_t state) { return (state & XCB_MOD_MASK_SHIFT) != 0; 
 
 }  // namespace
 
-std::unique_ptr<EditorWindow> X11EditorWindow::open(Editor& editor, void* parent,
-                                                    IPlugFrame* frame, int width, int height) {
+std::unique_ptr<EditorWindow> X11EditorWindow::open(Editor& editor, void* parent, IPlugFrame* frame,
+                                                    int width, int height) {
     if (frame == nullptr || parent == nullptr) return nullptr;
     const auto parentId = reinterpret_cast<std::uintptr_t>(parent);
     if (parentId > 0xFFFFFFFFu) return nullptr;
@@ -92,8 +92,8 @@ bool X11EditorWindow::create(xcb_window_t parent, int newWidth, int newHeight) {
             XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
     xcb_void_cookie_t made = xcb_create_window_checked(
         c, XCB_COPY_FROM_PARENT, window, parent, 0, 0, static_cast<std::uint16_t>(width),
-        static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-        XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK, values);
+        static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+        XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK, values);
     if (xcb_generic_error_t* error = xcb_request_check(c, made)) {
         std::free(error);
         window = 0;
@@ -315,7 +315,8 @@ void X11EditorWindow::invalidate() {
     wake.format = 32;
     wake.window = window;
     wake.type = x->atom(wakeAtom);
-    xcb_send_event(x->get(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&wake));
+    xcb_send_event(x->get(), 0, window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&wake));
     xcb_flush(x->get());
 }
 

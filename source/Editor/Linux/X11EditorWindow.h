@@ -40,8 +40,7 @@ public:
     // the frame offers no run loop, the parent is no window, or the display cannot be
     // opened. Nothing is left behind then.
     static std::unique_ptr<EditorWindow> open(Editor& editor, void* parent,
-                                              Steinberg::IPlugFrame* frame, int width,
-                                              int height);
+                                              Steinberg::IPlugFrame* frame, int width, int height);
     ~X11EditorWindow() override;
 
     void invalidate() override;

@@ -75,8 +75,7 @@ bool XConnection::keyIs(xcb_keycode_t code, std::uint32_t symbol) {
     const xcb_setup_t* setup = xcb_get_setup(connection);
     if (!keysLoaded) {
         keysLoaded = true;
-        const auto count =
-            static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+        const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
         xcb_get_keyboard_mapping_cookie_t cookie =
             xcb_get_keyboard_mapping(connection, setup->min_keycode, count);
         ReplyPtr<xcb_get_keyboard_mapping_reply_t> reply{
@@ -89,11 +88,10 @@ bool XConnection::keyIs(xcb_keycode_t code, std::uint32_t symbol) {
         }
     }
     if (keysymsPerCode <= 0 || code < setup->min_keycode) return false;
-    const std::size_t first =
-        static_cast<std::size_t>(code - setup->min_keycode) * static_cast<std::size_t>(keysymsPerCode);
-    for (std::size_t i = first; i < first + static_cast<std::size_t>(keysymsPerCode) &&
-                                i < keySymbols.size();
-         ++i) {
+    const std::size_t first = static_cast<std::size_t>(code - setup->min_keycode) *
+                              static_cast<std::size_t>(keysymsPerCode);
+    for (std::size_t i = first;
+         i < first + static_cast<std::size_t>(keysymsPerCode) && i < keySymbols.size(); ++i) {
         if (keySymbols[i] == symbol) return true;
     }
     return false;
