@@ -24,8 +24,7 @@ namespace tarrabel {
 
 class Controller;
 
-class Editor : public Steinberg::Vst::EditorView,
-               public Steinberg::IPlugViewContentScaleSupport {
+class Editor : public Steinberg::Vst::EditorView, public Steinberg::IPlugViewContentScaleSupport {
 public:
     using tresult = Steinberg::tresult;
 
@@ -57,6 +56,7 @@ public:
     void onMouseUp();
     void onDoubleClick(int x, int y);
     void onWheel(int x, int y, int delta, bool shift);  // delta: 120 a notch, + away from user
+    using CPluginView::onWheel;                         // the host's wheel call stays unhandled
     void onCaptureLost();
     void onMouseLeave();
 
