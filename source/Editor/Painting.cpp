@@ -95,6 +95,14 @@ std::string helpText(std::int32_t hoverRow, std::int32_t presetElement,
     return help;
 }
 
+// Kick B's orange for Kick B and the drive and crusher, else the mint; a layer's controls are
+// muted while the layer is off.
+Argb accentOf(unsigned param, bool kickAOn, bool kickBOn) {
+    if (param < layerBaseB) return kickAOn ? accentA : mutedColour;
+    if (param < 2 * layerParamCount) return kickBOn ? accentB : mutedColour;
+    return param <= crusherMixIndex ? accentB : accentA;
+}
+
 void fill(Frame& frame, Box box, Argb colour) { frame.ops.emplace_back(FillBox{box, colour}); }
 
 constexpr unsigned diagramPoints = 160;
@@ -111,7 +119,9 @@ void Editor::paint(Frame& frame, int width, int height) {
     frame.ops.clear();
 
     auto value = [this](unsigned param) { return controller->getParamNormalized(param); };
-    auto layerOn = [&](unsigned base) { return plain(base, value(base + enabledOffset)) >= 0.5; };
+    auto layerOn = [&](unsigned base) {
+        return plain(base + enabledOffset, value(base + enabledOffset)) >= 0.5;
+    };
 
     // Header and preset bar.
     frame.ops.emplace_back(StrokePolyline{{logo.begin(), logo.end()}, {accentA, 2.5f}});
@@ -164,11 +174,7 @@ void Editor::paint(Frame& frame, int width, int height) {
         const Control& row = controls[index];
         if (!visibleOn(row, currentPage)) continue;
         const double v = value(row.param);
-        Argb accent = row.param >= layerBaseB && row.param <= crusherMixIndex ? accentB : accentA;
-        if (row.param < layerBaseB && !kickAOn) accent = mutedColour;
-        if (row.param >= layerBaseB && row.param < 2 * layerParamCount && !kickBOn) {
-            accent = mutedColour;
-        }
+        const Argb accent = accentOf(row.param, kickAOn, kickBOn);
         if (row.choice) {
             fill(frame, {row.x, row.y, row.size, row.height}, choiceFillColour);
             text(frame, display(row.param, v) + "  v", row.x, row.y, row.size, row.height, 11,
@@ -179,9 +185,9 @@ void Editor::paint(Frame& frame, int width, int height) {
         const float y = row.y;
         const float r = row.size;
         frame.ops.emplace_back(FillEllipse{{x - r, y - r, 2 * r, 2 * r}, knobDiscColour});
-        const Box ring{x - r - 4, y - r - 4, 2 * r + 8, 2 * r + 8};
-        frame.ops.emplace_back(StrokeArc{ring, 135, 270, {lineColour, 3}});
-        frame.ops.emplace_back(StrokeArc{ring, 135, static_cast<float>(270 * v), {accent, 3}});
+        const Box track{x - r - 4, y - r - 4, 2 * r + 8, 2 * r + 8};
+        frame.ops.emplace_back(StrokeArc{track, 135, 270, {lineColour, 3}});
+        frame.ops.emplace_back(StrokeArc{track, 135, static_cast<float>(270 * v), {accent, 3}});
         const double theta = (270 * v + 135) * std::numbers::pi / 180;
         const float inner = 0.48f * r;
         const float outer = 0.83f * r;
@@ -228,10 +234,12 @@ void Editor::envelopeDiagram(Frame& frame, unsigned layer, float left) {
     const bool on = plainOf(base + enabledOffset) > 0.5;
     const Argb curveColour = on ? (layer == 0 ? accentA : accentB) : mutedColour;
     const double offset = plainOf(base + startOffsetOffset) / 1000;
-    const EnvelopeShape shape{
-        plainOf(base + attackOffset) / 1000,     plainOf(base + holdOffset) / 1000,
-        plainOf(base + decayOffset) / 1000,      plainOf(base + decayCurveOffset),
-        plainOf(base + pitchDecayOffset) / 1000, plainOf(base + pitchSweepOffset)};
+    const EnvelopeShape shape{.attack = plainOf(base + attackOffset) / 1000,
+                              .hold = plainOf(base + holdOffset) / 1000,
+                              .decay = plainOf(base + decayOffset) / 1000,
+                              .decayCurve = plainOf(base + decayCurveOffset),
+                              .pitchDecay = plainOf(base + pitchDecayOffset) / 1000,
+                              .sweep = plainOf(base + pitchSweepOffset)};
 
     frame.ops.emplace_back(
         StrokeLine{{left, diagramBase}, {left + diagramWidth, diagramBase}, {lineColour, 1}});
