@@ -92,7 +92,8 @@ clean:
 # make dist writes out/dist/ from both builds, every name carrying the version that
 # project(VERSION ...) sets. The bundles carry the editor's snapshots for hosts' plug-in
 # browsers when SNAPSHOT and SNAPSHOT_2X exist (make-dist notes it when they do not).
-# make test-dist checks the .deb (unpacked, and lintian) and runs the installer under Wine.
+# make test-dist checks the .deb (unpacked, and lintian) and the archive, and runs the
+# installer and its uninstaller under Wine.
 PACKAGES += nsis lintian imagemagick dpkg-dev zip unzip man-db
 SNAPSHOT ?= out/screenshots/editor.png
 SNAPSHOT_2X ?= out/screenshots/editor_2.0x.png
@@ -111,7 +112,7 @@ dist: deps vstpresets
 	    --snapshot $(SNAPSHOT) --snapshot-2x $(SNAPSHOT_2X)
 
 test-dist: dist
-	packaging/check-deb $(DIST) build/linux-release
+	packaging/check-linux-dist $(DIST) build/linux-release
 	packaging/check-windows-installer $(DIST) build/windows
 
 check: test-dist
