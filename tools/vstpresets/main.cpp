@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
         }
         if (args[i] == "--class-id") {
             classId = true;
-        } else if ((args[i] == "--module" || args[i] == "--out") && i + 1 < args.size()) {
+        } else if (args[i] == "--module" || args[i] == "--out") {
+            if (i + 1 == args.size()) return fail(std::string(args[i]) + " needs a value");
             (args[i] == "--module" ? module : out) = args[i + 1];
             ++i;
         } else {
