@@ -83,9 +83,15 @@ void Editor::onMouseDown(int x, int y) {
             presetMenu();
             invalidate();
             return;
-        case ClickArea::save: fileDialog(true); return;
-        case ClickArea::load: fileDialog(false); return;
-        case ClickArea::folder: openPresetFolder(); return;
+        case ClickArea::save:
+            fileDialog(true);
+            return;
+        case ClickArea::load:
+            fileDialog(false);
+            return;
+        case ClickArea::folder:
+            openPresetFolder();
+            return;
         case ClickArea::tab0:
         case ClickArea::tab1:
         case ClickArea::tab2:
@@ -98,7 +104,8 @@ void Editor::onMouseDown(int x, int y) {
             single(auditionTriggerIndex, high ? auditionLow : auditionHigh);
             return;
         }
-        case ClickArea::none: break;
+        case ClickArea::none:
+            break;
     }
 
     const int i = hit(x, y);

@@ -23,12 +23,12 @@ std::size_t sequenceLength(const std::string& s, std::size_t at) {
         length = 2;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
         length = 3;
-        if (lead == 0xE0) low = 0xA0;    // no overlong forms
-        if (lead == 0xED) high = 0x9F;   // no surrogates
+        if (lead == 0xE0) low = 0xA0;   // no overlong forms
+        if (lead == 0xED) high = 0x9F;  // no surrogates
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         length = 4;
         if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;   // nothing above U+10FFFF
+        if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
     } else {
         return 0;
     }
@@ -102,7 +102,8 @@ Menu presetMenuModel(int checkedFactory, const std::string& userName,
 
 int ringPosition(const std::string& userName, int factoryIndex,
                  const std::vector<PresetFile>& entries) {
-    if (userName.empty()) return factoryIndex >= 0 && factoryIndex < factoryPresetCount ? factoryIndex : -1;
+    if (userName.empty())
+        return factoryIndex >= 0 && factoryIndex < factoryPresetCount ? factoryIndex : -1;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (entries[i].name == userName) return factoryPresetCount + static_cast<int>(i);
     }

@@ -23,7 +23,8 @@ std::string proposedPresetFileName(const std::string& userName, int factoryIndex
     // Every byte of a multi-byte UTF-8 sequence is 0x80 or above, so replacing single
     // bytes replaces exactly the characters below U+0020 and those of the set.
     for (char& c : name) {
-        if (static_cast<unsigned char>(c) < 0x20 || refusedInFileNames.find(c) != refusedInFileNames.npos) {
+        if (static_cast<unsigned char>(c) < 0x20 ||
+            refusedInFileNames.find(c) != refusedInFileNames.npos) {
             c = '-';
         }
     }

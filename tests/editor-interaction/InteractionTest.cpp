@@ -74,7 +74,7 @@ TEST_F(InteractionTest, DragPinsAtTheEndsAndComesBackFromThePinningPoint) {
     controller->setParamNormalized(2, 0.9);
     click(pitchX, pitchY);
     // Upward travel in pixels, and the value sent: 25 pixels up reach 1.
-    const std::pair<int, double> moves[] = {{300, 1.0},  {26, 1.0},  {24, 0.996},
+    const std::pair<int, double> moves[] = {{300, 1.0},  {26, 1.0},   {24, 0.996},
                                             {-300, 0.0}, {-226, 0.0}, {-224, 0.004}};
     Calls expected{begin(2)};
     for (auto [travel, value] : moves) {

@@ -169,7 +169,7 @@ TEST_F(PresetBrowserTest, MenuCommandsAreCarriedOutAndRedrawn) {
         std::size_t dialogs, folders;
     };
     const Case cases[] = {
-        {105, 5, "", 0, 0}, {1001, -2, "B", 0, 0},  {1, 0, "", 1, 0},   {2, 0, "", 1, 0},
+        {105, 5, "", 0, 0}, {1001, -2, "B", 0, 0}, {1, 0, "", 1, 0},    {2, 0, "", 1, 0},
         {3, 0, "", 0, 1},   {0, 0, "", 0, 0},      {1002, 0, "", 0, 0}, {120, 0, "", 0, 0},
     };
     for (const Case& c : cases) {
@@ -236,9 +236,9 @@ TEST_F(PresetBrowserTest, ArrowsWalkTheRingOfFactoryAndUserPresets) {
         const char* toUser;
     };
     const Case cases[] = {
-        {19, "", +1, -1, "A"}, {-1, "A", +1, -1, "B"}, {-1, "B", +1, 0, ""},
-        {0, "", -1, -1, "B"},  {-1, "A", -1, 19, ""},  {7, "", +1, 8, ""},
-        {-1, "?", +1, 0, ""},  {-1, "?", -1, 0, ""},   {-1, "Gone", +1, 0, ""},
+        {19, "", +1, -1, "A"},   {-1, "A", +1, -1, "B"}, {-1, "B", +1, 0, ""},
+        {0, "", -1, -1, "B"},    {-1, "A", -1, 19, ""},  {7, "", +1, 8, ""},
+        {-1, "?", +1, 0, ""},    {-1, "?", -1, 0, ""},   {-1, "Gone", +1, 0, ""},
         {-1, "Gone", -1, 0, ""},
     };
     for (const Case& c : cases) {
@@ -274,8 +274,8 @@ TEST_F(PresetBrowserTest, ArrowsWalkTheRingOfFactoryAndUserPresets) {
 
 TEST_F(PresetBrowserTest, SaveDialogProposesANameFromTheCurrentPreset) {
     struct Case {
-        int factory;         // loaded first; -1: then changed to match nothing
-        const char* user;    // then remembered, if not empty
+        int factory;       // loaded first; -1: then changed to match nothing
+        const char* user;  // then remembered, if not empty
         const char* proposed;
     };
     const Case cases[] = {
@@ -308,24 +308,32 @@ TEST_F(PresetBrowserTest, SaveDialogProposesANameFromTheCurrentPreset) {
 TEST(ProposedName, ReplacesControlAndReservedCharactersOnly) {
     EXPECT_EQ(proposedPresetFileName("a<b>c:d\"e/f\\g|h?i*j\x01k\x1fl\x7fm", -1),
               "a-b-c-d-e-f-g-h-i-j-k-l\x7fm.tarrabel");
-    EXPECT_EQ(proposedPresetFileName("Caf\xC3\xA9 \xE2\x99\xAA", 5), "Caf\xC3\xA9 \xE2\x99\xAA.tarrabel");
+    EXPECT_EQ(proposedPresetFileName("Caf\xC3\xA9 \xE2\x99\xAA", 5),
+              "Caf\xC3\xA9 \xE2\x99\xAA.tarrabel");
     EXPECT_EQ(proposedPresetFileName("", 19), "20  Hardstyle Tail.tarrabel");
 }
 
 TEST(DisplayableUtf8, ReplacesBytesThatStartNoCharacter) {
     EXPECT_EQ(displayableUtf8("Caf\xC3\xA9 \xF0\x9F\xA5\x81"), "Caf\xC3\xA9 \xF0\x9F\xA5\x81");
-    EXPECT_EQ(displayableUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
-    EXPECT_EQ(displayableUtf8("\xC3"), "\xEF\xBF\xBD");               // cut short
+    EXPECT_EQ(displayableUtf8("a\xFF"
+                              "b"),
+              "a\xEF\xBF\xBD"
+              "b");
+    EXPECT_EQ(displayableUtf8("\xC3"), "\xEF\xBF\xBD");                  // cut short
     EXPECT_EQ(displayableUtf8("\xC0\xAF"), "\xEF\xBF\xBD\xEF\xBF\xBD");  // overlong
-    EXPECT_EQ(displayableUtf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // a surrogate
+    EXPECT_EQ(displayableUtf8("\xED\xA0\x80"),
+              "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // a surrogate
 }
 
 TEST_F(PresetBrowserTest, SaveWritesTheSoundUnderTheFileNameAndChecksIt) {
     controller->loadPreset(4);
     const SoundValues sound = controller->soundValues();
-    window->answerDialog = [this](const FileDialogRequest&) { return chosenFile(folder / "Deep.txt"); };
+    window->answerDialog = [this](const FileDialogRequest&) {
+        return chosenFile(folder / "Deep.txt");
+    };
     editor->fileDialog(true);
-    EXPECT_EQ(window->messages, std::vector<std::string>{"Please use the .tarrabel file extension."});
+    EXPECT_EQ(window->messages,
+              std::vector<std::string>{"Please use the .tarrabel file extension."});
     EXPECT_TRUE(fs::is_empty(folder));
     EXPECT_EQ(controller->userPreset.name, "");
 
@@ -417,8 +425,9 @@ TEST_F(PresetBrowserTest, RejectedNamesNeitherSaveNorLoadAndKeepTheFile) {
     handler.calls.clear();
     const int before = window->invalidations;
     editor->loadFile(target);
-    EXPECT_EQ(window->messages, std::vector<std::string>{
-                                    "Invalid preset name or settings. The current sound was kept."});
+    EXPECT_EQ(
+        window->messages,
+        std::vector<std::string>{"Invalid preset name or settings. The current sound was kept."});
     EXPECT_GT(window->invalidations, before);
     EXPECT_TRUE(handler.calls.empty());
     EXPECT_EQ(controller->userPreset.name, "A");
