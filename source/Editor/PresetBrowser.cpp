@@ -10,7 +10,7 @@
 #include "Editor/ProposedName.h"
 #include "Plugin/Controller.h"
 #include "Plugin/FactoryPresets.h"
-#include "UserPresets/FileSystem.h"
+#include "UserPresets/FileOperations.h"
 #include "UserPresets/PresetFiles.h"
 #include "UserPresets/PresetFolder.h"
 

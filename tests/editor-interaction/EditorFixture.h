@@ -1,4 +1,4 @@
-// An attached editor over a scripted window, for tests that drive it with synthetic mouse
+// An attached editor over an answering window, for tests that drive it with synthetic mouse
 // events: the window records what the editor asks of it and answers menus and dialogs as
 // a test chooses, on the spot like the Win32 back end. The controller is real, with a
 // recording component handler; the user preset folder is a fresh temporary one.
@@ -27,7 +27,7 @@ struct ShownMenu {
     int y = 0;
 };
 
-class ScriptedWindow final : public EditorWindow {
+class AnsweringWindow final : public EditorWindow {
 public:
     int invalidations = 0;
     int captures = 0;
@@ -79,7 +79,7 @@ inline FileDialogResult chosenFile(const fs::path& path) {
     return {FileDialogResult::Outcome::chosen, path};
 }
 
-class EditorTest : public ControllerTest {
+class AttachedEditorTest : public ControllerTest {
 protected:
     void SetUp() override {
         ControllerTest::SetUp();
@@ -91,7 +91,7 @@ protected:
         EditorPlatform platform;
         platform.type = "test";
         platform.open = [this](Editor&, void*, Steinberg::IPlugFrame*, int, int) {
-            auto created = std::make_unique<ScriptedWindow>();
+            auto created = std::make_unique<AnsweringWindow>();
             window = created.get();
             return std::unique_ptr<EditorWindow>(std::move(created));
         };
@@ -156,7 +156,7 @@ protected:
     bool folderCreatable = true;
     int parentWindow = 0;
     Editor* editor = nullptr;
-    ScriptedWindow* window = nullptr;  // owned by the editor while attached
+    AnsweringWindow* window = nullptr;  // owned by the editor while attached
 };
 
 }  // namespace tarrabel::test

@@ -14,7 +14,7 @@ HandlerCall begin(uint32 id) { return {HandlerCall::begin, id, 0}; }
 HandlerCall perform(uint32 id, double value) { return {HandlerCall::perform, id, value}; }
 HandlerCall end(uint32 id) { return {HandlerCall::end, id, 0}; }
 
-using InteractionTest = EditorTest;
+using InteractionTest = AttachedEditorTest;
 
 TEST_F(InteractionTest, DragOf100LogicalPixelsIsTheSameChangeAtEveryScale) {
     struct Case {

@@ -31,10 +31,10 @@ const std::string rejectedStem = "Tab\tName";  // a control character
 constexpr const char* cannotCreate = "Cannot create your user preset folder.";
 constexpr const char* placeholder = "No presets yet - use SAVE AS...";
 
-class PresetBrowserTest : public EditorTest {
+class PresetBrowserTest : public AttachedEditorTest {
 protected:
     void SetUp() override {
-        EditorTest::SetUp();
+        AttachedEditorTest::SetUp();
         fs::create_directories(folder);
     }
 
