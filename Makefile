@@ -8,10 +8,9 @@ SHELL := /bin/bash
 
 PACKAGES := cmake ninja-build pkg-config g++ clang libclang-rt-14-dev \
     googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libsndfile1-dev \
-    zlib1g-dev libz-mingw-w64-dev g++-mingw-w64-x86-64-posix wine wine64 \
+    zlib1g-dev libz-mingw-w64-dev g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth \
     juce-modules-source-data clang-format clang-tidy python3 \
-    libxcb1-dev libxcb-xtest0-dev libcairo2-dev libpango1.0-dev libdbus-1-dev \
-    fonts-dejavu-core xvfb
+    libxcb1-dev libxcb-xtest0-dev libcairo2-dev libpango1.0-dev libdbus-1-dev fonts-dejavu-core
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 FUZZ_SECONDS ?= 30
@@ -95,3 +94,39 @@ install: build-linux
 
 clean:
 	rm -rf build out
+
+# --- Releases: factory presets as VST 3 preset files, installer, package, archives ----------
+# make dist writes out/dist/ from both builds, every name carrying the version that
+# project(VERSION ...) sets. The bundles carry the editor's snapshots for hosts' plug-in
+# browsers when SNAPSHOT and SNAPSHOT_2X exist (make-dist notes it when they do not).
+# make test-dist checks the .deb (unpacked, and lintian) and the archive, and runs the
+# installer and its uninstaller under Wine.
+PACKAGES += nsis lintian imagemagick dpkg-dev zip unzip man-db
+SNAPSHOT ?= out/screenshots/editor.png
+SNAPSHOT_2X ?= out/screenshots/editor_2.0x.png
+DIST := out/dist
+USER_PRESETS := $(HOME)/.vst3/presets/Hollowfen/Tarrabel
+
+.PHONY: vstpresets dist test-dist install-presets
+
+# The Linux build makes its presets with every build; the Windows one makes its own under Wine.
+vstpresets: build-linux build-windows
+	@trap 'WINEPREFIX=$(WINE_PREFIX) wineserver -k 2>/dev/null || true' EXIT
+	cmake --build build/windows --target vstpresets
+
+dist: deps vstpresets
+	packaging/make-dist --linux build/linux-release --windows build/windows --out $(DIST) \
+	    --snapshot $(SNAPSHOT) --snapshot-2x $(SNAPSHOT_2X)
+
+test-dist: dist
+	packaging/check-linux-dist $(DIST) build/linux-release
+	packaging/check-windows-installer $(DIST) build/windows
+
+check: test-dist
+
+# make install also puts the factory presets where Linux DAWs' preset browsers look.
+install: install-presets
+install-presets: build-linux
+	@mkdir -p $(USER_PRESETS)
+	cp build/linux-release/vstpresets/*.vstpreset $(USER_PRESETS)/
+	echo "Installed the factory presets into $(USER_PRESETS)/"

@@ -89,10 +89,14 @@ struct EditorPlatform {
     // Creates the child window of `editor` in `parent`, width x height device pixels, with
     // its 50 ms timer running. Null when it cannot (an unusable parent, no display, no run
     // loop from the host's frame); nothing is left behind then.
-    std::function<std::unique_ptr<EditorWindow>(Editor& editor, void* parent,
-                                                Steinberg::IPlugFrame* frame, int width,
-                                                int height)>
+    std::function<std::unique_ptr<EditorWindow>(
+        Editor& editor, void* parent, Steinberg::IPlugFrame* frame, int width, int height)>
         open;
+    // The user preset folder: where it is (not created), and the same created with every
+    // missing parent; both false with a message on failure. Empty: the user's own folder
+    // (userPresetFolder and createUserPresetFolder); tests give a folder of their own.
+    std::function<bool(std::filesystem::path& folder, std::string& error)> locatePresetFolder;
+    std::function<bool(std::filesystem::path& folder, std::string& error)> createPresetFolder;
 };
 
 // The native platform of this build (one implementation file per platform).
