@@ -152,6 +152,7 @@ TEST_F(EditorInHost, DragsPinAtTheEndsAndSteppedKnobsMoveInSteps) {
     }
     EXPECT_NE(controller->calls().size(), 0u);
     controller->clearCalls();
+    view->run(450);  // a press on the same spot sooner would be the second of a double click
     // Far past the top: pinned at 1.
     input->drag(at(301), at(647), at(301), 0);
     EXPECT_DOUBLE_EQ(oneGesture(38), 1.0);

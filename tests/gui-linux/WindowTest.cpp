@@ -205,6 +205,10 @@ TEST_F(EditorWindowTest, MenusAnswerAClickedItemOrZero) {
               window->menuPanels()[0].x + window->menuPanels()[0].width - 4);
     const auto [innerX, innerY] = rowCentre(*window, 1, 0);
     input->moveRoot(innerX, innerY);
+    std::string saveError;
+    EXPECT_TRUE(host->saveScreenshot(
+        std::filesystem::path(TARRABEL_SCREENSHOTS) / "menu-window.png", saveError))
+        << saveError;
     input->clickRoot(innerX, innerY);
     EXPECT_EQ(chosen, 1000);
     host->run(30);
@@ -260,6 +264,10 @@ TEST_F(EditorWindowTest, MessagesAreSmallWindowsClosedByOkOrEscape) {
     // Centred over the editor.
     EXPECT_NEAR(state.x + state.width / 2.0, 520, 2);
     EXPECT_NEAR(state.y + state.height / 2.0, 390, 2);
+    std::string saveError;
+    EXPECT_TRUE(host->saveScreenshot(
+        std::filesystem::path(TARRABEL_SCREENSHOTS) / "message-window.png", saveError))
+        << saveError;
     // OK sits at the lower right.
     input->clickRoot(state.x + state.width - 40, state.y + state.height - 30);
     EXPECT_TRUE(window->messages().empty());

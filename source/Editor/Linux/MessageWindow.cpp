@@ -92,6 +92,14 @@ Frame messageFrame(const MessageLayout& layout, bool buttonHovered) {
     frame.ops.emplace_back(
         FillBox{layout.button, buttonHovered ? highlightColour : choiceFillColour});
     frame.ops.emplace_back(TextBox{"OK", layout.button, 12 * s, accentA, true, true});
+    // A frame in the line colour: without a window manager there is no other edge.
+    const auto w = static_cast<float>(layout.width);
+    const auto h = static_cast<float>(layout.height);
+    const float edge = std::max(1.0f, std::round(s));
+    frame.ops.emplace_back(FillBox{{0, 0, w, edge}, lineColour});
+    frame.ops.emplace_back(FillBox{{0, h - edge, w, edge}, lineColour});
+    frame.ops.emplace_back(FillBox{{0, 0, edge, h}, lineColour});
+    frame.ops.emplace_back(FillBox{{w - edge, 0, edge, h}, lineColour});
     return frame;
 }
 

@@ -243,7 +243,9 @@ void X11EditorWindow::dispatch(const xcb_generic_event_t& event) {
         case XCB_LEAVE_NOTIFY: {
             const auto& leave = reinterpret_cast<const xcb_leave_notify_event_t&>(event);
             if (leave.event != window) break;
-            if (captured && leave.mode == XCB_NOTIFY_MODE_UNGRAB) {
+            // The grab ends with the window's visibility (the host hid or unmapped an
+            // ancestor): the pointer then leaves it in the normal mode.
+            if (captured && (leave.mode == XCB_NOTIFY_MODE_UNGRAB || !viewable())) {
                 loseCapture();
             } else if (trackingLeave && leave.detail != XCB_NOTIFY_DETAIL_INFERIOR &&
                        leave.mode != XCB_NOTIFY_MODE_GRAB) {
@@ -281,6 +283,14 @@ void X11EditorWindow::dispatch(const xcb_generic_event_t& event) {
         default:
             break;  // the wake-up message, XEmbed messages: nothing to do
     }
+}
+
+bool X11EditorWindow::viewable() const {
+    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+        x->get(), xcb_get_window_attributes(x->get(), window), nullptr);
+    const bool shown = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    return shown;
 }
 
 void X11EditorWindow::loseCapture() {

@@ -72,6 +72,7 @@ private:
     void dispatch(const xcb_generic_event_t& event);
     void afterEvents();
     void paintNow();
+    bool viewable() const;
     void loseCapture();
     void loseConnection();
 
