@@ -10,17 +10,10 @@
 namespace tarrabel {
 namespace {
 
-// Writes each sample's own position (left) and its negation (right), records what
-// it was asked, and fails on request.
-class CountingBackend final : public RenderBackend {
-public:
-    void addParameterPoint(std::int64_t sample, unsigned index, double value) override {
-        points.push_back({sample, index, value});
-    }
-    void addNoteOn(std::int64_t sample, int note, float velocity) override {
-        notes.push_back({sample, note, velocity});
-    }
-    bool render(std::size_t frames, double* left, double* right, std::string& error) override {
+// Writes each sample's own position (left) and its negation (right), records the
+// chunk sizes it was asked for, and fails on request.
+struct CountingSource {
+    bool render(std::size_t frames, double* left, double* right, std::string& error) {
         calls.push_back(frames);
         if (failAtCall == calls.size()) {
             error = "broken";
@@ -32,19 +25,12 @@ public:
         }
         return true;
     }
+    SampleSource source() {
+        return [this](std::size_t frames, double* left, double* right, std::string& error) {
+            return render(frames, left, right, error);
+        };
+    }
 
-    struct Point {
-        std::int64_t sample;
-        unsigned index;
-        double value;
-    };
-    struct Note {
-        std::int64_t sample;
-        int note;
-        float velocity;
-    };
-    std::vector<Point> points;
-    std::vector<Note> notes;
     std::vector<std::size_t> calls;
     std::size_t failAtCall = 0;  // 1-based; 0 never
     std::int64_t position = 0;
@@ -57,22 +43,9 @@ TEST(Render, LongRendersGoInWholeBlocksAndJoinUpInTheFile) {
     job.length = 25.0;  // 200000 frames: several chunks
     job.block = 1000;
     job.format = SampleFormat::f64;
-    job.hits = {{0.5, 40, 0.25f}, {30.0, 36, 1.0f}};  // the second is past the end
-    job.settings = {{3, 0.5}};
-    job.points = {{1.0, 7, 0.75}};
-    CountingBackend backend;
+    CountingSource backend;
     std::string error;
-    ASSERT_TRUE(renderToFile(job, backend, folder / "out.wav", error)) << error;
-
-    ASSERT_EQ(backend.points.size(), 2u);
-    EXPECT_EQ(backend.points[0].sample, 0);
-    EXPECT_EQ(backend.points[0].index, 3u);
-    EXPECT_EQ(backend.points[1].sample, 8000);
-    EXPECT_EQ(backend.points[1].value, 0.75);
-    ASSERT_EQ(backend.notes.size(), 1u);
-    EXPECT_EQ(backend.notes[0].sample, 4000);
-    EXPECT_EQ(backend.notes[0].note, 40);
-    EXPECT_EQ(backend.notes[0].velocity, 0.25f);
+    ASSERT_TRUE(renderToFile(job, backend.source(), folder / "out.wav", error)) << error;
 
     std::size_t total = 0;
     for (std::size_t i = 0; i < backend.calls.size(); ++i) {
@@ -102,10 +75,10 @@ TEST(Render, ABackendFailureLeavesNoFile) {
     RenderJob job;
     job.rate = 8000;
     job.length = 20.0;
-    CountingBackend backend;
+    CountingSource backend;
     backend.failAtCall = 2;
     std::string error;
-    EXPECT_FALSE(renderToFile(job, backend, folder / "out.wav", error));
+    EXPECT_FALSE(renderToFile(job, backend.source(), folder / "out.wav", error));
     EXPECT_EQ(error, "broken");
     EXPECT_TRUE(folder.entries().empty());
 }

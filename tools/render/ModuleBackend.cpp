@@ -66,12 +66,15 @@ ModuleBackend::~ModuleBackend() {
     parts->instance.reset();
 }
 
-void ModuleBackend::addParameterPoint(std::int64_t sample, unsigned index, double value) {
-    parts->instance->addParameterPoint(sample, index, value);
-}
-
-void ModuleBackend::addNoteOn(std::int64_t sample, int note, float velocity) {
-    parts->instance->addNoteOn(sample, static_cast<Steinberg::int16>(note), velocity);
+void ModuleBackend::queue(const std::vector<ScheduledEvent>& events) {
+    for (const ScheduledEvent& e : events) {
+        if (e.kind == ScheduledEvent::Kind::point) {
+            parts->instance->addParameterPoint(e.sample, e.index, e.value);
+        } else {
+            parts->instance->addNoteOn(e.sample, static_cast<Steinberg::int16>(e.note),
+                                       e.velocity);
+        }
+    }
 }
 
 bool ModuleBackend::render(std::size_t frames, double* left, double* right, std::string& error) {

@@ -8,10 +8,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Plugin/Parameters.h"
-#include "RenderBackend.h"
 #include "RenderJob.h"
+#include "Schedule.h"
 
 namespace tarrabel {
 
@@ -28,13 +29,16 @@ struct ModuleSetup {
 // Null with a one-line `error` if the module cannot be loaded or set up.
 std::unique_ptr<ModuleBackend> makeModuleBackend(const ModuleSetup& setup, std::string& error);
 
-class ModuleBackend final : public RenderBackend {
+class ModuleBackend {
 public:
-    ~ModuleBackend() override;
+    ~ModuleBackend();
+    ModuleBackend(const ModuleBackend&) = delete;
+    ModuleBackend& operator=(const ModuleBackend&) = delete;
 
-    void addParameterPoint(std::int64_t sample, unsigned index, double value) override;
-    void addNoteOn(std::int64_t sample, int note, float velocity) override;
-    bool render(std::size_t frames, double* left, double* right, std::string& error) override;
+    // Queues the events at their samples; at one sample, in the order given.
+    void queue(const std::vector<ScheduledEvent>& events);
+    // The next `frames` samples of both channels, continuing where the last call stopped.
+    bool render(std::size_t frames, double* left, double* right, std::string& error);
 
     // The sound as the controller holds it: after a factory preset, that preset's
     // values (0..46; 47..50 at their defaults). Needs a factory preset in the setup.

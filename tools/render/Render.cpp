@@ -13,16 +13,10 @@ constexpr std::int64_t chunkFrames = 65536;  // per write; rounded to whole bloc
 
 }  // namespace
 
-bool renderToFile(const RenderJob& job, RenderBackend& backend, const std::filesystem::path& output,
-                  std::string& error, const CommitStep& beforeCommit) {
+bool renderToFile(const RenderJob& job, const SampleSource& source,
+                  const std::filesystem::path& output, std::string& error,
+                  const CommitStep& beforeCommit) {
     const std::int64_t frames = frameCount(job);
-    for (const ScheduledEvent& e : schedule(job, frames)) {
-        if (e.kind == ScheduledEvent::Kind::point) {
-            backend.addParameterPoint(e.sample, e.index, e.value);
-        } else {
-            backend.addNoteOn(e.sample, e.note, e.velocity);
-        }
-    }
     WavWriter writer;
     if (!writer.open(output, job.rate, job.format, error)) {
         return false;
@@ -33,7 +27,7 @@ bool renderToFile(const RenderJob& job, RenderBackend& backend, const std::files
     std::vector<double> right(left.size());
     for (std::int64_t done = 0; done < frames;) {
         const auto count = static_cast<std::size_t>(std::min(chunk, frames - done));
-        if (!backend.render(count, left.data(), right.data(), error) ||
+        if (!source(count, left.data(), right.data(), error) ||
             !writer.write(left.data(), right.data(), count, error)) {
             return false;
         }

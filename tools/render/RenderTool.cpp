@@ -9,6 +9,7 @@
 #include "ModulePath.h"
 #include "Plugin/FactoryPresets.h"
 #include "Render.h"
+#include "Schedule.h"
 #include "UserPresets/PresetFiles.h"
 
 namespace tarrabel {
@@ -83,8 +84,14 @@ private:
 
     bool renderWith(ModuleBackend& renderer, const std::filesystem::path& output,
                     std::string& error, const CommitStep& beforeCommit = {}) const {
-        return renderToFile(fileSound ? startingFrom(job, *fileSound) : job, renderer, output,
-                            error, beforeCommit);
+        const RenderJob& started = fileSound ? startingFrom(job, *fileSound) : job;
+        renderer.queue(schedule(started, frameCount(started)));
+        return renderToFile(
+            started,
+            [&renderer](std::size_t frames, double* left, double* right, std::string& failure) {
+                return renderer.render(frames, left, right, failure);
+            },
+            output, error, beforeCommit);
     }
 
     bool renderAllPresets(std::string& error) const {
