@@ -150,7 +150,7 @@ TEST(RenderArgs, HelpListsTheOptions) {
           "--preset", "--all-presets", "--preset-file", "--save-preset", "--name", "--dither",
           "--normalize", "--mono", "--velocities", "--list-params", "--list-presets",
           // defaults, and examples of one hit, a kit, key tracking and a user preset
-          "default 48000", "default 512", "f32 (default)", "default 2 with -o", "0:36:1",
+          "default 48000", "default 512", "f32 (default)", "default: 2 with -o", "0:36:1",
           "Examples:", "-o kick.wav", "--all-presets kit", "--set 46=1", "--preset-file ~/"}) {
         EXPECT_NE(r.message.find(text), std::string::npos) << text;
     }

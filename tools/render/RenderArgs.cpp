@@ -228,9 +228,9 @@ ParseResult parseRenderArgs(const std::vector<std::string>& args) {
         ->type_name("TIME:INDEX:VALUE")
         ->allow_extra_args(false);
     app.add_option("--length", length,
-                   "Length of each render in s, or auto: until the tail has stayed below "
-                   "-120 dBFS for 50 ms after the last hit (at most 15 s after it) "
-                   "(default 2 with -o, auto with --all-presets)")
+                   "Length of each render in s, or auto: until the output has stayed below "
+                   "-120 dBFS for 50 ms after the last hit, at most 15 s after it "
+                   "(default: 2 with -o, auto with --all-presets)")
         ->type_name("SECONDS|auto");
     app.add_option("--rate", rate, "Sample rate, 8000 to 384000 (default 48000)")->type_name("HZ");
     app.add_option("--format", format, "Sample type: f32 (default), f64, s16 or s24")
@@ -251,8 +251,8 @@ ParseResult parseRenderArgs(const std::vector<std::string>& args) {
                    "apply to each")
         ->type_name("DIR");
     app.add_option("--velocities", velocities,
-                   "Render each file once per velocity, every hit at that velocity; the file "
-                   "names end in \" vVELOCITY\"")
+                   "Render each file once per velocity (each above 0 up to 1), every hit at "
+                   "that velocity; the file names end in \" vVELOCITY\"")
         ->type_name("V,V,...");
     app.add_option("--save-preset", savePreset,
                    "Write the sound (after --preset or --preset-file and --set) as a user preset "

@@ -60,39 +60,16 @@ public:
                                     : job.module) {}
 
     bool run(std::string& error) {
-        if (!job.presetFile.empty()) {
-            UserPreset preset;
-            std::string message;
-            if (!readPresetFile(job.presetFile, preset, message)) {
-                error = "--preset-file " + job.presetFile.string() + ": " + message;
-                return false;
-            }
-            fileSound = preset.values;
+        if (!readPresetFile(error)) {
+            return false;
         }
         const std::vector<FileJob> files = fileJobs();
         if (!checkOutputs(files, error)) {
             return false;
         }
         module = loadModule(bundle, error);
-        if (!module) {
+        if (!module || !probe(files, error)) {
             return false;
-        }
-        // The first file's sound, or the one to save: it also tells the processor's tail.
-        const auto probe = backend(
-            files.empty() ? FileJob{{}, startPreset(), std::nullopt} : files.front(), error);
-        if (!probe) {
-            return false;
-        }
-        tail = probe->tailSamples();
-        UserPreset saved;
-        if (!job.savePreset.empty()) {
-            saved = {job.presetName, probe->sound()};
-            std::vector<std::uint8_t> bytes;
-            std::string message;
-            if (!encodePreset(saved, bytes, message)) {
-                error = "--name '" + job.presetName + "': " + message;
-                return false;
-            }
         }
         // With -o the preset is written just before the first render is put in place,
         // so a failed save leaves no render behind either.
@@ -102,21 +79,71 @@ public:
             failure = "--save-preset " + presetTarget.string() + ": " + message;
             return false;
         };
-        if (!job.allPresetsFolder.empty()) {
-            // Made only once the module has loaded, so a bad module leaves nothing.
-            std::error_code failure;
-            std::filesystem::create_directories(job.allPresetsFolder, failure);
-            if (failure) {
-                error = "--all-presets " + job.allPresetsFolder.string() +
-                        ": cannot make the folder: " + failure.message();
-                return false;
-            }
+        if (!makeKitFolder(error)) {
+            return false;
         }
+        if (files.empty()) {
+            return job.savePreset.empty() || savePreset(error);
+        }
+        return renderAll(files, job.savePreset.empty() ? CommitStep{} : savePreset, error);
+    }
+
+private:
+    bool readPresetFile(std::string& error) {
+        if (job.presetFile.empty()) {
+            return true;
+        }
+        UserPreset preset;
+        std::string message;
+        if (!tarrabel::readPresetFile(job.presetFile, preset, message)) {
+            error = "--preset-file " + job.presetFile.string() + ": " + message;
+            return false;
+        }
+        fileSound = preset.values;
+        return true;
+    }
+
+    // The first file's sound, or the one to save (refused here if its name is), and the
+    // processor's tail.
+    bool probe(const std::vector<FileJob>& files, std::string& error) {
+        const auto renderer = backend(
+            files.empty() ? FileJob{{}, startPreset(), std::nullopt} : files.front(), error);
+        if (!renderer) {
+            return false;
+        }
+        tail = renderer->tailSamples();
+        saved = {job.presetName, renderer->sound()};
+        std::vector<std::uint8_t> bytes;
+        std::string message;
+        if (!job.savePreset.empty() && !encodePreset(saved, bytes, message)) {
+            error = "--name '" + job.presetName + "': " + message;
+            return false;
+        }
+        return true;
+    }
+
+    // Made only once the module has loaded, so a bad module leaves nothing.
+    bool makeKitFolder(std::string& error) const {
+        if (job.allPresetsFolder.empty()) {
+            return true;
+        }
+        std::error_code failure;
+        std::filesystem::create_directories(job.allPresetsFolder, failure);
+        if (failure) {
+            error = "--all-presets " + job.allPresetsFolder.string() +
+                    ": cannot make the folder: " + failure.message();
+            return false;
+        }
+        return true;
+    }
+
+    // The files in order; the first one's render runs `beforeFirstCommit` before it is put
+    // in place. A failure says which files were written before it.
+    bool renderAll(const std::vector<FileJob>& files, const CommitStep& beforeFirstCommit,
+                   std::string& error) {
         std::vector<std::filesystem::path> written;
         for (const FileJob& file : files) {
-            const bool first = written.empty();
-            if (!renderFile(file, error,
-                            first && !job.savePreset.empty() ? savePreset : CommitStep{})) {
+            if (!renderFile(file, error, written.empty() ? beforeFirstCommit : CommitStep{})) {
                 if (!written.empty()) {
                     error += "; written before it: " + std::to_string(written.size()) +
                              (written.size() == 1 ? " file, " : " files, ") +
@@ -127,10 +154,9 @@ public:
             }
             written.push_back(file.output);
         }
-        return !files.empty() || job.savePreset.empty() || savePreset(error);
+        return true;
     }
 
-private:
     std::optional<int> startPreset() const {
         return job.preset ? std::optional<int>(*job.preset - 1) : std::nullopt;
     }
@@ -241,6 +267,7 @@ private:
     const std::filesystem::path bundle;
     std::shared_ptr<Module> module;
     std::optional<SoundValues> fileSound;
+    UserPreset saved;
     std::int64_t tail = 0;
 };
 
