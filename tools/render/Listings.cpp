@@ -47,6 +47,7 @@ std::string presetList(std::string& error) {
     }
     std::filesystem::path folder;
     if (!userPresetFolder(folder, error)) {
+        error = "cannot list your user presets: " + error;
         return text;
     }
     std::error_code missing;
