@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,14 +21,35 @@
 
 namespace tarrabel::test {
 
+// The desktop the editor's tests run on, for the whole test program: user data in a fresh
+// folder (never the user's own presets), no session bus, and on PATH a zenity that answers
+// what answer() says and an xdg-open that notes the folder it was asked to show.
+class FakeDesktop {
+public:
+    FakeDesktop();
+    ~FakeDesktop();
+    // What the next file dialog answers: a path, or empty to cancel.
+    void answer(const std::string& path) const;
+    // The arguments of the last zenity and xdg-open runs, one a line.
+    std::string zenityArguments() const;
+    std::string shownFolder() const;
+    std::filesystem::path presetFolder() const;
+
+    std::filesystem::path root;
+};
+
 class EditorInHost : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        desktop = std::make_unique<FakeDesktop>();
         std::string error;
         module = Module::load(TARRABEL_BUNDLE, error);
         ASSERT_TRUE(module) << error;
     }
-    static void TearDownTestSuite() { module.reset(); }
+    static void TearDownTestSuite() {
+        module.reset();
+        desktop.reset();
+    }
 
     void SetUp() override {
         ASSERT_TRUE(module);
@@ -109,6 +131,7 @@ protected:
     }
 
     static inline std::shared_ptr<Module> module;
+    static inline std::unique_ptr<FakeDesktop> desktop;
     std::unique_ptr<PluginInstance> processor;
     std::unique_ptr<HostController> controller;
     X11RunLoop loop;
