@@ -215,6 +215,25 @@ TEST_F(EditorWindowTest, MenusAnswerAClickedItemOrZero) {
     EXPECT_EQ(childrenOf(host->connection(), rootWindow).size(), rootWindows);
 }
 
+TEST_F(EditorWindowTest, AHostCallingTheHandlerWithNothingPendingIsServed) {
+    // Some hosts call a descriptor's handler on every turn of their loop, readable or not:
+    // each call must return at once and the editor go on as usual.
+    loop.callHandlersAlways(true);
+    const long before = loop.handlerCalls();
+    std::optional<int> chosen;
+    window->showMenu(choiceLikeMenu(), 42, 174, [&](int command) { chosen = command; });
+    host->run(100);
+    const auto [itemX, itemY] = rowCentre(*window, 0, 3);
+    input->clickRoot(itemX, itemY);
+    EXPECT_EQ(chosen, 203);
+    EXPECT_GT(loop.handlerCalls() - before, 1000);
+    ScreenImage image;
+    std::string error;
+    ASSERT_TRUE(host->capture(image, error)) << error;
+    EXPECT_EQ(image.at(2, 2), backgroundColour);
+    loop.callHandlersAlways(false);
+}
+
 TEST_F(EditorWindowTest, RemovingTheViewWithAMenuOpenLeavesNothing) {
     xcb_connection_t* x = host->connection();
     const xcb_window_t rootWindow = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;

@@ -71,11 +71,11 @@ void X11RunLoop::runFor(int milliseconds) {
         std::vector<pollfd> fds;
         fds.reserve(watched.size());
         for (const Watch& watch : watched) fds.push_back({watch.fd, POLLIN, 0});
-        const int ready =
-            ::poll(fds.data(), fds.size(), static_cast<int>(std::max<long long>(0, wait)));
+        const int ready = ::poll(fds.data(), fds.size(),
+                                 busy ? 0 : static_cast<int>(std::max<long long>(0, wait)));
         if (ready < 0 && errno != EINTR) break;
-        for (std::size_t i = 0; ready > 0 && i < fds.size(); ++i) {
-            if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+        for (std::size_t i = 0; (ready > 0 || busy) && i < fds.size(); ++i) {
+            if (!busy && (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
             if (!stillWatched(watched[i].id)) continue;
             ++handlerCallCount;
             watched[i].handler->onFDIsSet(watched[i].fd);

@@ -21,6 +21,8 @@ public:
 
     // Dispatches descriptors and timers for about `milliseconds`.
     void runFor(int milliseconds);
+    // As some hosts do: every descriptor handler is called on every turn, readable or not.
+    void callHandlersAlways(bool always) { busy = always; }
 
     // What is registered now.
     int eventHandlerCount() const { return static_cast<int>(watches.size()); }
@@ -70,6 +72,7 @@ private:
     int timersMade = 0;
     long handlerCallCount = 0;
     long timerCallCount = 0;
+    bool busy = false;
 };
 
 }  // namespace tarrabel
