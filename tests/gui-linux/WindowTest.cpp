@@ -394,6 +394,24 @@ TEST_F(EditorWindowTest, AConnectionClosedUnderTheEditorStopsItsWatch) {
     ASSERT_EQ(editor->attached(viewParent(host->window()), "X11EmbedWindowID"), kResultOk);
 }
 
+TEST_F(EditorWindowTest, AHostWindowDestroyedUnderTheEditorEndsItsWork) {
+    bool called = false;
+    window->showMenu(choiceLikeMenu(), 50, 50, [&](int command) { called = command == 0; });
+    host->run(30);
+    xcb_destroy_window(host->connection(), host->window());
+    xcb_flush(host->connection());
+    host->run(150);
+    EXPECT_TRUE(called);
+    EXPECT_EQ(loop.timerCount(), 0);
+    EXPECT_EQ(loop.eventHandlerCount(), 0);
+    window->invalidate();
+    window->captureMouse();
+    window->showMessage("nothing to show it on");
+    host->run(60);
+    EXPECT_TRUE(window->messages().empty());
+    EXPECT_EQ(editor->removed(), kResultOk);
+}
+
 // A frame that offers no run loop, as some hosts' frames do not.
 class FrameWithoutRunLoop final : public IPlugFrame {
 public:

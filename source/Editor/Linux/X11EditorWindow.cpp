@@ -280,6 +280,11 @@ void X11EditorWindow::dispatch(const xcb_generic_event_t& event) {
         case XCB_MAP_NOTIFY:
             dirty = true;
             break;
+        case XCB_DESTROY_NOTIFY:
+            if (reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window == window) {
+                loseWindow();
+            }
+            break;
         default:
             break;  // the wake-up message, XEmbed messages: nothing to do
     }
@@ -300,10 +305,24 @@ void X11EditorWindow::loseCapture() {
 
 void X11EditorWindow::loseConnection() {
     if (dead) return;
-    dead = true;
     // The descriptor would now report readable for ever.
     events.stop();
-    captured = false;
+    goQuiet();
+}
+
+void X11EditorWindow::loseWindow() {
+    if (dead) return;
+    // The host destroyed its window and with it this one: nothing is left to draw on or
+    // to poll for; the view's removal still comes.
+    window = 0;
+    events.stop();
+    timer.stop();
+    goQuiet();
+}
+
+void X11EditorWindow::goQuiet() {
+    dead = true;
+    if (captured) loseCapture();
     messageWindows.clear();
     if (menu) {
         menu.reset();

@@ -75,6 +75,9 @@ private:
     bool viewable() const;
     void loseCapture();
     void loseConnection();
+    void loseWindow();
+    // After the connection or the window went: everything shown ends, every call is void.
+    void goQuiet();
 
     Editor& editor;
     Steinberg::IPtr<Steinberg::Linux::IRunLoop> runLoop;
