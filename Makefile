@@ -1,6 +1,7 @@
 # Two commands do everything on a fresh Debian 12 machine:
 #   make        installs what is missing, builds Linux and Windows, renders into out/
 #   make check  installs what is missing, runs every test (native, sanitizers, Wine, fuzzing)
+#               and checks the editor's screenshots (out/screenshots/)
 SHELL := /bin/bash
 .ONESHELL:
 .SHELLFLAGS := -eu -o pipefail -c
@@ -8,14 +9,14 @@ SHELL := /bin/bash
 PACKAGES := cmake ninja-build pkg-config g++ clang libclang-rt-14-dev \
     googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libsndfile1-dev \
     zlib1g-dev libz-mingw-w64-dev g++-mingw-w64-x86-64-posix wine wine64 \
-    juce-modules-source-data
+    juce-modules-source-data xvfb xauth fonts-wine fonts-dejavu-core
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 FUZZ_SECONDS ?= 30
 WINE_PREFIX := $(CURDIR)/build/wine
 
 .PHONY: all deps build-linux build-windows stage check test-linux test-asan test-tsan test-windows \
-        fuzz-check fuzz render install bench clean
+        screenshots fuzz-check fuzz render install bench clean
 
 all: deps build-linux build-windows stage
 
@@ -64,9 +65,16 @@ test-tsan: build/linux-tsan/build.ninja
 	cmake --build build/linux-tsan -j $(JOBS)
 	ctest --preset linux-tsan -j $(JOBS)
 
+# The editor's window tests get a private Xvfb screen from cmake/wine-run for the length of
+# their run (DISPLAY cleared, so never the desktop's); they write out/screenshots/.
 test-windows: build-windows
 	@trap 'WINEPREFIX=$(WINE_PREFIX) wineserver -k 2>/dev/null || true' EXIT
-	ctest --preset windows -j $(JOBS)
+	DISPLAY= ctest --preset windows -j $(JOBS)
+
+screenshots: build-windows
+	@trap 'WINEPREFIX=$(WINE_PREFIX) wineserver -k 2>/dev/null || true' EXIT
+	DISPLAY= ctest --preset windows -R '^gui-tests$$'
+	echo "Screenshots in out/screenshots/:" $$(cd out/screenshots && ls *.png)
 
 fuzz-check: build/fuzz/build.ninja
 	cmake --build build/fuzz -j $(JOBS)

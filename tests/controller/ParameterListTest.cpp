@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ControllerFixture.h"
+#include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "pluginterfaces/vst/ivstunits.h"
@@ -203,7 +204,15 @@ TEST(ControllerCreation, CreateInstanceHandsOverOneReferenceToAnEditController) 
     EXPECT_EQ(editController->release(), 1u);
     EXPECT_EQ(editController->initialize(nullptr), kResultOk);
     EXPECT_EQ(editController->getParameterCount(), 51);
-    EXPECT_EQ(editController->createView("editor"), nullptr);
+    // Windows has the editor's own window; elsewhere the host shows its own parameter view.
+    IPlugView* view = editController->createView("editor");
+#ifdef _WIN32
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeHWND), kResultTrue);
+    EXPECT_EQ(view->release(), 0u);
+#else
+    EXPECT_EQ(view, nullptr);
+#endif
     editController->terminate();
     EXPECT_EQ(created->release(), 0u);
 }
