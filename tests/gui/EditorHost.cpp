@@ -67,8 +67,9 @@ void EditorHost::TearDown() {
     }
 }
 
-HostView* EditorHost::open(const HostViewOptions& options) {
+HostView* EditorHost::open(HostViewOptions options) {
     if (!host) return nullptr;
+    options.pointerAway = true;
     std::string error;
     view = HostView::open(*host->controller(), options, error);
     EXPECT_NE(view, nullptr) << error;

@@ -34,8 +34,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Opens the editor; null after a test failure.
-    HostView* open(const HostViewOptions& options = {});
+    // Opens the editor, the pointer away from it; null after a test failure.
+    HostView* open(HostViewOptions options = {});
     // Runs the message loop until the editor has painted one more frame (at most two seconds)
     // and a little longer; false when no frame came.
     bool runUntilPainted();

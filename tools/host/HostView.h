@@ -23,6 +23,9 @@ struct HostViewOptions {
     bool sendScale = true;  // call setContentScaleFactor before attaching
     float scale = 1.0f;
     bool attach = true;  // attach the view in open; otherwise only the frame is set
+    // Moves the pointer off the screen area of the new window first, so that nothing in the
+    // view is hovered by chance.
+    bool pointerAway = false;
 };
 
 // A captured client area: 0xAARRGGBB pixels (alpha 0xFF), rows from the top.

@@ -124,6 +124,10 @@ public:
             error = "the view does not support HWND";
             return false;
         }
+        if (options.pointerAway) {
+            SetCursorPos(GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1,
+                         GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1);
+        }
         if (!registerHostClass()) {
             error = "cannot register the host's window class";
             return false;

@@ -11,11 +11,13 @@
 namespace tarrabel {
 
 EditorPlatform nativeEditorPlatform() {
-    return {"HWND",
-            [](Editor& editor, void* parent, Steinberg::IPlugFrame* /*frame*/, int width,
-               int height) -> std::unique_ptr<EditorWindow> {
-                return Win32Window::open(editor, static_cast<HWND>(parent), width, height);
-            }};
+    EditorPlatform platform;
+    platform.type = "HWND";
+    platform.open = [](Editor& editor, void* parent, Steinberg::IPlugFrame* /*frame*/, int width,
+                       int height) -> std::unique_ptr<EditorWindow> {
+        return Win32Window::open(editor, static_cast<HWND>(parent), width, height);
+    };
+    return platform;
 }
 
 std::uintptr_t startGraphics() {

@@ -3,7 +3,6 @@
 #include <windowsx.h>
 
 #include <algorithm>
-#include <utility>
 
 #include "Editor/Editor.h"
 #include "Editor/LiveCounts.h"
