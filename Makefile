@@ -1,7 +1,7 @@
 # Two commands do everything on a fresh Debian 12 machine:
 #   make        installs what is missing, builds Linux and Windows, renders into out/
-#   make check  installs what is missing, runs every test (native, sanitizers, Wine, fuzzing)
-#               and checks the editor's screenshots (out/screenshots/)
+#   make check  installs what is missing, checks format and lint, runs every test (native,
+#               sanitizers, Wine, fuzzing) and checks the editor's screenshots (out/screenshots/)
 SHELL := /bin/bash
 .ONESHELL:
 .SHELLFLAGS := -eu -o pipefail -c
@@ -9,14 +9,15 @@ SHELL := /bin/bash
 PACKAGES := cmake ninja-build pkg-config g++ clang libclang-rt-14-dev \
     googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libsndfile1-dev \
     zlib1g-dev libz-mingw-w64-dev g++-mingw-w64-x86-64-posix wine wine64 \
-    juce-modules-source-data xvfb xauth fonts-wine fonts-dejavu-core
+    juce-modules-source-data clang-format clang-tidy python3 xvfb xauth fonts-wine \
+    fonts-dejavu-core
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 FUZZ_SECONDS ?= 30
 WINE_PREFIX := $(CURDIR)/build/wine
 
-.PHONY: all deps build-linux build-windows stage check test-linux test-asan test-tsan test-windows \
-        screenshots fuzz-check fuzz render install bench clean
+.PHONY: all deps build-linux build-windows stage check lint test-linux test-asan test-tsan \
+        test-windows screenshots fuzz-check fuzz render install bench clean
 
 all: deps build-linux build-windows stage
 
@@ -52,7 +53,12 @@ render:
 	out/bin/tarrabel-render --module out/linux/Tarrabel.vst3 --all-presets out/kit
 	echo "Rendered the factory kit into out/kit/"
 
-check: deps test-linux test-asan test-tsan test-windows fuzz-check
+check: deps lint test-linux test-asan test-tsan test-windows fuzz-check
+
+# clang-format and clang-tidy over the project's files; needs a configured tree, not a build.
+lint: build/linux-release/build.ninja
+	@[ -f build/linux-release/compile_commands.json ] || cmake --preset linux-release >/dev/null
+	tools/lint build/linux-release -j $(JOBS)
 
 test-linux: build-linux
 	ctest --preset linux-release -j $(JOBS)

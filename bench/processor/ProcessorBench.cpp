@@ -100,9 +100,12 @@ void processor64(benchmark::State& state) { throughHost(state, Vst::kSample64); 
 double fastest(const std::vector<double>& times) {
     return *std::min_element(times.begin(), times.end());
 }
-#define TARRABEL_COMPARED(name)                                                          \
-    BENCHMARK(name)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly( \
-        true)->ComputeStatistics("min", fastest)
+#define TARRABEL_COMPARED(name)         \
+    BENCHMARK(name)                     \
+        ->Unit(benchmark::kMillisecond) \
+        ->Repetitions(9)                \
+        ->ReportAggregatesOnly(true)    \
+        ->ComputeStatistics("min", fastest)
 TARRABEL_COMPARED(bareEngine);
 TARRABEL_COMPARED(processor32);
 TARRABEL_COMPARED(processor64);

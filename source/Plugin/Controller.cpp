@@ -1,12 +1,10 @@
 #include "Plugin/Controller.h"
 
 #include <array>
-#include <cstdint>
-#include <vector>
 
 #include "Plugin/ComponentState.h"
+#include "Plugin/ControllerState.h"
 #include "Plugin/ParamText.h"
-#include "base/source/fstreamer.h"
 #include "pluginterfaces/base/ustring.h"
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
@@ -16,11 +14,6 @@ namespace {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
-
-constexpr uint32 controllerStateTag = 0x54524243;  // "TRBC", bytes 43 42 52 54
-constexpr uint32 controllerStateVersion = 1;
-constexpr uint32 controllerHeaderBytes = 12;
-constexpr uint32 maxPayloadBytes = 65536;
 
 struct UnitRow {
     UnitID id;
@@ -52,18 +45,6 @@ int32 hostFlags(unsigned index) {
         default:
             return ParameterInfo::kCanAutomate;
     }
-}
-
-uint32 littleEndianWord(const uint8_t* bytes) {
-    return uint32(bytes[0]) | uint32(bytes[1]) << 8 | uint32(bytes[2]) << 16 |
-           uint32(bytes[3]) << 24;
-}
-
-// The stream's own read; only the number of delivered bytes counts, not its result code.
-int32 readBytes(IBStream* stream, void* buffer, int32 count) {
-    int32 delivered = 0;
-    stream->read(buffer, count, &delivered);
-    return delivered;
 }
 
 }  // namespace
@@ -101,48 +82,12 @@ tresult PLUGIN_API Controller::setComponentState(IBStream* state) {
 }
 
 tresult PLUGIN_API Controller::getState(IBStream* state) {
-    if (state == nullptr) return kInvalidArgument;
-    std::vector<uint8_t> payload;
-    if (!userPreset.name.empty()) {
-        std::string error;
-        if (!encodePreset(userPreset, payload, error)) return kResultFalse;
-    }
-    IBStreamer streamer(state, kLittleEndian);
-    const auto length = static_cast<uint32>(payload.size());
-    if (!streamer.writeInt32u(controllerStateTag) ||
-        !streamer.writeInt32u(controllerStateVersion) || !streamer.writeInt32u(length))
-        return kResultFalse;
-    if (length > 0 &&
-        streamer.writeRaw(payload.data(), static_cast<int32>(length)) != static_cast<TSize>(length))
-        return kResultFalse;
-    return kResultOk;
+    return writeControllerState(state, userPreset);
 }
 
 tresult PLUGIN_API Controller::setState(IBStream* state) {
     if (state == nullptr) return kInvalidArgument;
-    uint8_t header[controllerHeaderBytes] = {};
-    const int32 delivered = readBytes(state, header, controllerHeaderBytes);
-    if (delivered == 0) {  // an empty state: nothing remembered
-        forgetUserPreset();
-        return kResultOk;
-    }
-    if (delivered < static_cast<int32>(controllerHeaderBytes)) return kResultFalse;
-    const uint32 length = littleEndianWord(header + 8);
-    if (littleEndianWord(header) != controllerStateTag ||
-        littleEndianWord(header + 4) != controllerStateVersion || length > maxPayloadBytes)
-        return kResultFalse;
-    if (length == 0) {
-        forgetUserPreset();
-        return kResultOk;
-    }
-    std::vector<uint8_t> payload(length);
-    if (readBytes(state, payload.data(), static_cast<int32>(length)) < static_cast<int32>(length))
-        return kResultFalse;
-    UserPreset decoded;
-    std::string error;
-    if (!decodePreset(payload, decoded, error)) return kResultFalse;
-    userPreset = std::move(decoded);
-    return kResultOk;
+    return readControllerState(state, userPreset) ? kResultOk : kResultFalse;
 }
 
 tresult PLUGIN_API Controller::getParamStringByValue(ParamID id, ParamValue valueNormalized,

@@ -66,13 +66,13 @@ public:
     void loadPreset(int index);
     // The current sound: 0..46 as the parameters hold them, 47..50 always at their defaults.
     SoundValues soundValues();
-    // The first factory preset matching the current sound within 1e-5, or -1.
+    // The first factory preset with the same sound (sameSound), or -1.
     int presetIndex();
     // Factory preset name, "CUSTOM / MODIFIED", the user preset's name, or that name + " *".
     std::string presetTitle();
     // Makes `preset` the remembered user preset; the parameters stay as they are.
     void rememberUserPreset(const UserPreset& preset);
-    // Remembers and applies `preset`; false (nothing changes) when it cannot be encoded.
+    // Remembers and applies `preset`; false (nothing changes) when validatePreset refuses it.
     bool loadUserPreset(const UserPreset& preset);
 
     // The remembered user preset; an empty name means none (values then at their defaults).

@@ -1,19 +1,12 @@
 // The controller's preset operations: loading factory and user presets as host edits,
 // recognising the current factory preset and building the title the editor shows.
 #include <algorithm>
-#include <cmath>
 #include <cstring>
-#include <vector>
 
 #include "Plugin/Controller.h"
 #include "Plugin/FactoryPresets.h"
 
 namespace tarrabel {
-namespace {
-
-constexpr double matchTolerance = 0.00001;
-
-}  // namespace
 
 void Controller::applySound(const SoundValues& values) {
     startGroupEdit();
@@ -41,13 +34,8 @@ SoundValues Controller::soundValues() {
 
 int Controller::presetIndex() {
     const SoundValues current = soundValues();
-    for (int k = 0; k < factoryPresetCount; ++k) {
-        const SoundValues& candidate = presets()[static_cast<std::size_t>(k)].values;
-        bool matches = true;
-        for (unsigned i = 0; i < soundParamCount && matches; ++i)
-            matches = std::fabs(current[i] - candidate[i]) <= matchTolerance;
-        if (matches) return k;
-    }
+    for (int k = 0; k < factoryPresetCount; ++k)
+        if (sameSound(current, presets()[static_cast<std::size_t>(k)].values)) return k;
     return -1;
 }
 
@@ -65,9 +53,8 @@ void Controller::rememberUserPreset(const UserPreset& preset) {
 }
 
 bool Controller::loadUserPreset(const UserPreset& preset) {
-    std::vector<uint8_t> scratch;
     std::string error;
-    if (!encodePreset(preset, scratch, error)) return false;
+    if (!validatePreset(preset, error)) return false;
     userPreset = preset;
     applySound(preset.values);
     return true;

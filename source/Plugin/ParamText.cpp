@@ -25,9 +25,7 @@ std::string narrow(const char16_t* text) {
 
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHexDigit(char c) {
-    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool startsWithNoCase(std::string_view text, std::string_view word) {
@@ -169,8 +167,8 @@ bool parseParamText(unsigned index, const char16_t* text, double& normalizedOut)
     if (number.consumed == 0 || !std::isfinite(number.value)) return false;
     double value = number.value;
     const std::string_view after = std::string_view(narrowed).substr(number.consumed);
-    if (std::string_view(spec.unit) == "Hz" &&
-        (after.find("kHz") != std::string_view::npos || after.find("khz") != std::string_view::npos)) {
+    if (std::string_view(spec.unit) == "Hz" && (after.find("kHz") != std::string_view::npos ||
+                                                after.find("khz") != std::string_view::npos)) {
         value *= 1000.0;
         if (!std::isfinite(value)) value = spec.defaultValue;
     }

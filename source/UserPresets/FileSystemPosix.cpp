@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "UserPresets/FileSystem.h"
+#include "UserPresets/FileOperations.h"
 
 namespace tarrabel {
 namespace {

@@ -1,5 +1,5 @@
 // Win32 file operations for preset saving and listing.
-#include "UserPresets/FileSystem.h"
+#include "UserPresets/FileOperations.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

@@ -104,7 +104,7 @@ uint32_t checksum(const uint8_t* data, std::size_t size) noexcept {
 
 }  // namespace
 
-bool encodePreset(const UserPreset& preset, std::vector<uint8_t>& bytes, std::string& error) {
+bool validatePreset(const UserPreset& preset, std::string& error) {
     error.clear();
     if (!validName(preset.name)) {
         error = badNameMessage;
@@ -116,6 +116,11 @@ bool encodePreset(const UserPreset& preset, std::vector<uint8_t>& bytes, std::st
             return false;
         }
     }
+    return true;
+}
+
+bool encodePreset(const UserPreset& preset, std::vector<uint8_t>& bytes, std::string& error) {
+    if (!validatePreset(preset, error)) return false;
     std::vector<uint8_t> encoded;
     encoded.reserve(headerSize + preset.name.size() + recordSize * soundParamCount + checksumSize);
     putBytes(encoded, magic);
@@ -189,7 +194,7 @@ bool decodePreset(const std::vector<uint8_t>& bytes, UserPreset& preset, std::st
 
 bool sameSound(const SoundValues& a, const SoundValues& b) noexcept {
     for (unsigned i = 0; i < soundParamCount; ++i)
-        if (!(std::fabs(a[i] - b[i]) <= 1e-5)) return false;
+        if (!(std::fabs(a[i] - b[i]) <= presetMatchTolerance)) return false;
     return true;
 }
 

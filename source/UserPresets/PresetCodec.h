@@ -20,15 +20,23 @@ struct UserPreset {
 inline constexpr std::size_t maxPresetNameBytes = 512;
 inline constexpr std::size_t maxPresetBytes = 65536;  // larger inputs are never a preset
 
-// Replaces `bytes` with the encoding of `preset`; on failure `bytes` is untouched and
-// `error` says why. `error` is emptied first.
+// True when `preset` can be stored: a valid name and every sound value (0..46) finite and
+// within 0..1. Otherwise `error` says what is wrong. `error` is emptied first.
+bool validatePreset(const UserPreset& preset, std::string& error);
+
+// Replaces `bytes` with the encoding of `preset`; on failure (validatePreset refuses it)
+// `bytes` is untouched and `error` says why. `error` is emptied first.
 bool encodePreset(const UserPreset& preset, std::vector<uint8_t>& bytes, std::string& error);
 
 // Replaces `preset` (name and all 51 values) with the decoded preset; on failure `preset`
 // is untouched and `error` says why. `error` is emptied first.
 bool decodePreset(const std::vector<uint8_t>& bytes, UserPreset& preset, std::string& error);
 
-// True when every sound parameter (0..46) differs by at most 1e-5; 47..50 are ignored.
+// How far apart two normalized values may be and still count as one sound.
+inline constexpr double presetMatchTolerance = 1e-5;
+
+// True when every sound parameter (0..46) differs by at most presetMatchTolerance;
+// 47..50 are ignored.
 bool sameSound(const SoundValues& a, const SoundValues& b) noexcept;
 
 }  // namespace tarrabel

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "UserPresets/FileSystem.h"
+#include "UserPresets/FileOperations.h"
 
 namespace tarrabel {
 namespace {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "Plugin/FactoryPresets.h"
+#include "UserPresets/PresetCodec.h"
 
 namespace tarrabel::test {
 namespace {
@@ -106,12 +107,8 @@ TEST(FactoryPresets, TheTableIsBuiltOnceAndEveryRowIsDistinct) {
                   std::string(n < 9 ? "0" : "") + std::to_string(n + 1) + "  ");
         for (unsigned i = 47; i < paramCount; ++i) EXPECT_EQ(row.values[i], defaultSound()[i]);
         // No two rows share a sound, so the current preset is never ambiguous.
-        for (std::size_t m = 0; m < n; ++m) {
-            bool same = true;
-            for (unsigned i = 0; i < soundParamCount; ++i)
-                same = same && std::abs(row.values[i] - presets()[m].values[i]) <= 0.00001;
-            EXPECT_FALSE(same) << n << " and " << m;
-        }
+        for (std::size_t m = 0; m < n; ++m)
+            EXPECT_FALSE(sameSound(row.values, presets()[m].values)) << n << " and " << m;
     }
     EXPECT_EQ(names.size(), presets().size());
 }

@@ -1,41 +1,12 @@
-// The audio thread's calls (tick, trigger, update, reset) allocate nothing: global
-// operator new is replaced by a counting one for this program.
+// The audio thread's calls (tick, trigger, update, reset) allocate nothing: the program
+// links the counting global operator new.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 
+#include "AllocationCounter.h"
 #include "EngineDriver.h"
 #include "Plugin/Engine.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-void* counted(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return counted(size); }
-void* operator new[](std::size_t size) { return counted(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace tarrabel {
 namespace {
@@ -48,7 +19,7 @@ TEST(EngineRealTime, TickTriggerUpdateAndResetDoNotAllocate) {
                            {crusherMixIndex, 60}});
     engine.prepare(96000.0);  // sizes the delay lines: allowed to allocate
     engine.reset();
-    const long before = allocations.load();
+    test::CountingScope scope;
     double sum = 0.0;
     for (int n = 0; n < 96000; ++n) {
         if (n % 700 == 0) engine.trigger(0.8, n % 1400 == 0 ? 0.0 : 7.0);
@@ -58,11 +29,11 @@ TEST(EngineRealTime, TickTriggerUpdateAndResetDoNotAllocate) {
         if (n == 50000) engine.reset();
         sum += engine.tick().left;
     }
-    EXPECT_EQ(allocations.load(), before);
+    EXPECT_EQ(scope.count(), 0u);
     EXPECT_TRUE(std::isfinite(sum));
     // The counter works: growing the delay lines for a higher rate allocates.
     engine.prepare(192000.0);
-    EXPECT_GT(allocations.load(), before);
+    EXPECT_GT(scope.count(), 0u);
 }
 
 }  // namespace

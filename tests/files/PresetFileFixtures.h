@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "UserPresets/FileSystem.h"
+#include "UserPresets/FileOperations.h"
 #include "UserPresets/PresetCodec.h"
 #include "UserPresets/PresetFiles.h"
 

@@ -11,6 +11,7 @@
 
 #include "ModuleFixture.h"
 #include "Plugin/Parameters.h"
+#include "StereoBlock.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 
@@ -105,15 +106,8 @@ TEST(Lifecycle, ReleasedWhileStillActiveAndProcessing) {
     ASSERT_EQ(component->setActive(true), kResultOk);
     ASSERT_EQ(processor->setProcessing(true), kResultOk);
     std::vector<float> left(64), right(64);
-    float* channels[2] = {left.data(), right.data()};
-    AudioBusBuffers bus;
-    bus.numChannels = 2;
-    bus.channelBuffers32 = channels;
-    ProcessData data;
-    data.numSamples = 64;
-    data.numOutputs = 1;
-    data.outputs = &bus;
-    EXPECT_EQ(processor->process(data), kResultOk);
+    StereoBlock<float> block(left.data(), right.data(), 64);
+    EXPECT_EQ(processor->process(block.data), kResultOk);
     processor = nullptr;
     component = nullptr;  // no setProcessing(false), setActive(false) or terminate
 }

@@ -11,6 +11,7 @@
 
 #include "ModuleFixture.h"
 #include "Plugin/Parameters.h"
+#include "StereoBlock.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 
 namespace tarrabel::test {
@@ -36,7 +37,7 @@ std::vector<double> silence(std::size_t frames = length) {
     return std::vector<double>(frames, 0.0);
 }
 
-Script notesAt(std::vector<std::int64_t> samples) {
+Script notesAt(const std::vector<std::int64_t>& samples) {
     return [samples](PluginInstance& p) {
         for (std::int64_t s : samples) p.addNoteOn(s, 36, 1.0f);
     };
@@ -75,24 +76,13 @@ TEST(Processing, EmptyBlockAppliesEveryPointAndNoteAndWritesNothing) {
     changes.add(outputIndex, 500, 0.9);
     changes.add(kickA(pitchOffset), 300, 0.25);
     HostEventList events;
-    Event note{};
-    note.type = Event::kNoteOnEvent;
-    note.sampleOffset = 100;
-    note.noteOn = NoteOnEvent{0, 36, 0.0f, 1.0f, 0, -1};
+    Event note = noteOnAt(100, 36, 1.0f);
     events.addEvent(note);
     double untouched[2] = {7.0, 7.0};
-    double* channels[2] = {&untouched[0], &untouched[1]};
-    AudioBusBuffers bus;
-    bus.numChannels = 2;
-    bus.channelBuffers64 = channels;
-    ProcessData data;
-    data.symbolicSampleSize = kSample64;
-    data.numSamples = 0;
-    data.numOutputs = 1;
-    data.outputs = &bus;
-    data.inputParameterChanges = &changes;
-    data.inputEvents = &events;
-    EXPECT_EQ(plugin->processor()->process(data), kResultOk);
+    StereoBlock<double> block(&untouched[0], &untouched[1], 0);
+    block.data.inputParameterChanges = &changes;
+    block.data.inputEvents = &events;
+    EXPECT_EQ(plugin->processor()->process(block.data), kResultOk);
     EXPECT_EQ(untouched[0], 7.0);
     EXPECT_EQ(untouched[1], 7.0);
 
@@ -113,24 +103,13 @@ TEST(Processing, PointsAndNotesAtOrPastTheBlockEndAreNeverApplied) {
     HostParameterChanges changes;
     changes.add(outputIndex, 64, 0.1);
     HostEventList events;
-    Event note{};
-    note.type = Event::kNoteOnEvent;
-    note.sampleOffset = 64;
-    note.noteOn = NoteOnEvent{0, 36, 0.0f, 1.0f, 0, -1};
+    Event note = noteOnAt(64, 36, 1.0f);
     events.addEvent(note);
     std::vector<double> left(64), right(64);
-    double* channels[2] = {left.data(), right.data()};
-    AudioBusBuffers bus;
-    bus.numChannels = 2;
-    bus.channelBuffers64 = channels;
-    ProcessData data;
-    data.symbolicSampleSize = kSample64;
-    data.numSamples = 64;
-    data.numOutputs = 1;
-    data.outputs = &bus;
-    data.inputParameterChanges = &changes;
-    data.inputEvents = &events;
-    EXPECT_EQ(plugin->processor()->process(data), kResultOk);
+    StereoBlock<double> block(left.data(), right.data(), 64);
+    block.data.inputParameterChanges = &changes;
+    block.data.inputEvents = &events;
+    EXPECT_EQ(plugin->processor()->process(block.data), kResultOk);
     std::vector<std::uint8_t> after;
     ASSERT_EQ(plugin->getState(after), kResultOk);
     EXPECT_EQ(after, before);
@@ -149,24 +128,15 @@ TEST(Processing, WritesBothChannelsOrNeitherAndClearsTheSilenceFlags) {
         std::unique_ptr<PluginInstance> plugin = makeProcessor(testRate, 512, kSample32);
         ASSERT_TRUE(plugin);
         HostEventList events;
-        Event note{};
-        note.type = Event::kNoteOnEvent;
-        note.noteOn = NoteOnEvent{0, 36, 0.0f, 1.0f, 0, -1};
+        Event note = noteOnAt(0, 36, 1.0f);
         events.addEvent(note);
         std::vector<float> left(256, 5.0f), right(256, 5.0f);
-        float* channels[2] = {c.first ? left.data() : nullptr, c.second ? right.data() : nullptr};
-        AudioBusBuffers bus;
-        bus.numChannels = 2;
-        bus.silenceFlags = 3;
-        bus.channelBuffers32 = channels;
-        ProcessData data;
-        data.symbolicSampleSize = kSample32;
-        data.numSamples = 256;
-        data.numOutputs = 1;
-        data.outputs = &bus;
-        data.inputEvents = &events;
-        EXPECT_EQ(plugin->processor()->process(data), kResultOk);
-        EXPECT_EQ(bus.silenceFlags, 0u);
+        StereoBlock<float> block(c.first ? left.data() : nullptr, c.second ? right.data() : nullptr,
+                                 256);
+        block.bus.silenceFlags = 3;
+        block.data.inputEvents = &events;
+        EXPECT_EQ(plugin->processor()->process(block.data), kResultOk);
+        EXPECT_EQ(block.bus.silenceFlags, 0u);
         const bool written = c.first && c.second;
         EXPECT_EQ(left[255] != 5.0f, written);
         EXPECT_EQ(right[255] != 5.0f, written);

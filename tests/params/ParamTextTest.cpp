@@ -28,6 +28,7 @@ TEST_P(TextEntry, FollowsTheEntryRules) {
 
 const double clickTone6500 = normalized(11, 6500);
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Rules, TextEntry, testing::Values(
     // kHz suffixes, in either of the two accepted spellings only.
     TextCase{11, u"6.50 kHz", true, clickTone6500},
@@ -66,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, TextEntry, testing::Values(
     TextCase{1, u"- 5", false, 0},
     TextCase{1, u".", false, 0},
     TextCase{51, u"1", false, 0}));
+// clang-format on
 
 TEST(TextEntryInput, MissingTextIsRefused) {
     double out = untouched;

@@ -118,6 +118,7 @@ TEST_P(Display, ShowsTheDesignedText) {
     EXPECT_EQ(display(c.index, normalized(c.index, c.plainValue)), c.text);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(EveryRule, Display, testing::Values(
     DisplayCase{0, 1, "ON"}, DisplayCase{18, 0, "OFF"},
     DisplayCase{1, -6, "-6.0 dB"}, DisplayCase{45, -4, "-4.0 dB"}, DisplayCase{36, 2, "2.0 dB"},
@@ -134,6 +135,7 @@ INSTANTIATE_TEST_SUITE_P(EveryRule, Display, testing::Values(
     DisplayCase{38, 12, "12 bit"}, DisplayCase{41, 0.7, "0.7 s"},
     DisplayCase{46, 1, "KEY TRACK"}, DisplayCase{46, 0, "FIXED PITCH"},
     DisplayCase{48, 0, "0 "}, DisplayCase{49, 1, "1 "}, DisplayCase{50, 1, "1 "}));
+// clang-format on
 
 TEST(DisplayValues, SteppedTextsComeFromRoundedPlainValues) {
     EXPECT_EQ(display(14, 0.5), "SQUARE");

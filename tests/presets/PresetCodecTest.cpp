@@ -129,6 +129,10 @@ struct Encoded {
 Encoded encode(const UserPreset& preset) {
     Encoded e{false, {1, 2, 3}, "stale"};
     e.ok = encodePreset(preset, e.bytes, e.error);
+    // The encoder's refusals are exactly validatePreset's.
+    std::string why = "stale";
+    EXPECT_EQ(validatePreset(preset, why), e.ok);
+    EXPECT_EQ(why, e.error);
     return e;
 }
 

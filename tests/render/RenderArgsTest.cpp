@@ -9,7 +9,7 @@
 namespace tarrabel {
 namespace {
 
-ParseResult parse(std::vector<std::string> args) { return parseRenderArgs(args); }
+ParseResult parse(const std::vector<std::string>& args) { return parseRenderArgs(args); }
 
 TEST(RenderArgs, DefaultsRenderOneHitOfNote36) {
     const ParseResult r = parse({"-o", "kick.wav"});

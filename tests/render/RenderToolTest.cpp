@@ -43,7 +43,7 @@ Wav readWav(const std::filesystem::path& path) {
 // Renders into `folder` / `name` and returns the file's path; fails the test if the tool fails.
 std::filesystem::path render(const ScratchFolder& folder, const std::string& name,
                              std::vector<std::string> args) {
-    const auto path = folder / name;
+    auto path = folder / name;
     args.insert(args.end(), {"-o", path.string()});
     const ToolRun run = runTool(args);
     EXPECT_EQ(run.status, 0) << run.err;

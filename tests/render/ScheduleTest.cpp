@@ -42,6 +42,7 @@ TEST(Schedule, SettingsComeFirstThenEventsInSampleOrderPointsBeforeNotes) {
     const std::vector<ScheduledEvent> events = schedule(job, frameCount(job));
     using Row = std::tuple<std::int64_t, Kind, unsigned, int>;  // sample, kind, index, note
     std::vector<Row> rows;
+    rows.reserve(events.size());
     for (const ScheduledEvent& e : events) {
         rows.emplace_back(e.sample, e.kind, e.kind == Kind::point ? e.index : 0u,
                           e.kind == Kind::noteOn ? e.note : 0);

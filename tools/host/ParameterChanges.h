@@ -10,7 +10,7 @@
 
 namespace tarrabel {
 
-class HostParamQueue : public Steinberg::Vst::IParamValueQueue {
+class HostParamQueue final : public Steinberg::Vst::IParamValueQueue {
 public:
     static constexpr Steinberg::int32 capacity = 1024;  // points per block
 

@@ -41,7 +41,7 @@ std::unique_ptr<PluginInstance> PluginInstance::create(std::shared_ptr<Module> m
     return instance;
 }
 
-std::unique_ptr<PluginInstance> PluginInstance::adopt(IPtr<IComponent> component,
+std::unique_ptr<PluginInstance> PluginInstance::adopt(const IPtr<IComponent>& component,
                                                       std::string& error, FUnknown* context) {
     error.clear();
     if (!component) {
@@ -56,15 +56,15 @@ std::unique_ptr<PluginInstance> PluginInstance::adopt(IPtr<IComponent> component
 
 bool PluginInstance::initialize(std::string& error, FUnknown* context) {
     if (context != nullptr)
-        context_ = context;
+        hostContext_ = context;
     else
-        context_ = owned(static_cast<FUnknown*>(new HostApplication()));
+        hostContext_ = owned(static_cast<FUnknown*>(new HostApplication()));
     processor_ = FUnknownPtr<IAudioProcessor>(component_.get());
     if (!processor_) {
         error = "The component is no IAudioProcessor";
         return false;
     }
-    const tresult result = component_->initialize(context_.get());
+    const tresult result = component_->initialize(hostContext_.get());
     if (result != kResultOk) {
         // A component whose initialize failed is released without terminate.
         error = "initialize failed with " + resultText(result);
@@ -80,7 +80,7 @@ PluginInstance::~PluginInstance() {
     if (initialized) component_->terminate();
     processor_ = nullptr;
     component_ = nullptr;
-    context_ = nullptr;
+    hostContext_ = nullptr;
     module.reset();
 }
 
@@ -239,14 +239,14 @@ tresult PluginInstance::runBlock(int32 numSamples) noexcept {
     else
         outputBus.channelBuffers32 = channels32.data();
 
-    context.state = ProcessContext::kTempoValid | ProcessContext::kContTimeValid;
-    if (playing_) context.state |= ProcessContext::kPlaying;
-    context.sampleRate = setupDone.sampleRate;
-    context.projectTimeSamples = processed;
-    context.continousTimeSamples = processed;
-    context.tempo = 120.0;
-    context.timeSigNumerator = 4;
-    context.timeSigDenominator = 4;
+    processContext.state = ProcessContext::kTempoValid | ProcessContext::kContTimeValid;
+    if (playing_) processContext.state |= ProcessContext::kPlaying;
+    processContext.sampleRate = setupDone.sampleRate;
+    processContext.projectTimeSamples = processed;
+    processContext.continousTimeSamples = processed;
+    processContext.tempo = 120.0;
+    processContext.timeSigNumerator = 4;
+    processContext.timeSigDenominator = 4;
 
     data.processMode = setupDone.processMode;
     data.symbolicSampleSize = setupDone.symbolicSampleSize;
@@ -259,7 +259,7 @@ tresult PluginInstance::runBlock(int32 numSamples) noexcept {
     data.outputParameterChanges = nullptr;
     data.inputEvents = layout_.events ? &events : nullptr;
     data.outputEvents = nullptr;
-    data.processContext = layout_.processContext ? &context : nullptr;
+    data.processContext = layout_.processContext ? &processContext : nullptr;
 
     const tresult result = processor_->process(data);
     processed += numSamples;

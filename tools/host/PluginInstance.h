@@ -49,7 +49,7 @@ public:
                                                   Steinberg::FUnknown* context = nullptr);
     // The same for a component made elsewhere (a processor linked into a test program).
     static std::unique_ptr<PluginInstance> adopt(
-        Steinberg::IPtr<Steinberg::Vst::IComponent> component, std::string& error,
+        const Steinberg::IPtr<Steinberg::Vst::IComponent>& component, std::string& error,
         Steinberg::FUnknown* context = nullptr);
 
     // setProcessing(false) and setActive(false) if still on, terminate, release; the
@@ -98,7 +98,7 @@ public:
     // --- lower level, for tests ---------------------------------------------------------
     Steinberg::Vst::IComponent* component() const { return component_.get(); }
     Steinberg::Vst::IAudioProcessor* processor() const { return processor_.get(); }
-    Steinberg::FUnknown* hostContext() const { return context_.get(); }
+    Steinberg::FUnknown* hostContext() const { return hostContext_.get(); }
     // The plain calls, tracked so that stop() and the destructor undo what is on.
     // setupProcessing sizes the output buffers when it succeeds.
     Steinberg::tresult setupProcessing(double sampleRate, Steinberg::int32 maxBlock,
@@ -138,7 +138,7 @@ private:
     void enqueue(const Queued& item);
 
     std::shared_ptr<Module> module;
-    Steinberg::IPtr<Steinberg::FUnknown> context_;
+    Steinberg::IPtr<Steinberg::FUnknown> hostContext_;
     Steinberg::IPtr<Steinberg::Vst::IComponent> component_;
     Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> processor_;
     bool initialized = false;
@@ -157,7 +157,7 @@ private:
 
     HostParameterChanges parameterChanges;
     HostEventList events;
-    Steinberg::Vst::ProcessContext context{};
+    Steinberg::Vst::ProcessContext processContext{};
     std::vector<float> buffer32;   // maxChannels * maxBlock
     std::vector<double> buffer64;  // maxChannels * maxBlock
     std::vector<float*> channels32;

@@ -1,7 +1,7 @@
 // Counts the heap allocations and releases that go through the global operator new and
-// delete on the calling thread while a CountingScope is open. The test program that
-// links AllocationCounter.cpp replaces the global operators; a module loaded with
-// dlopen uses them too when it links the C++ runtime dynamically (Linux).
+// delete on the calling thread while a CountingScope is open. A test program that links
+// tarrabel_allocation_counter replaces the global operators; a module loaded with dlopen
+// uses them too when it links the C++ runtime dynamically (Linux).
 #pragma once
 
 #include <cstddef>
