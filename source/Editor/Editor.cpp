@@ -32,7 +32,7 @@ tresult PLUGIN_API Editor::queryInterface(const TUID iid, void** obj) {
     QUERY_INTERFACE(iid, obj, IPlugViewContentScaleSupport::iid, IPlugViewContentScaleSupport)
     QUERY_INTERFACE(iid, obj, IPlugView::iid, IPlugView)
     if (queryEditorCounters(iid, obj)) return kResultOk;
-    return FObject::queryInterface(iid, obj);
+    return CPluginView::queryInterface(iid, obj);
 }
 
 tresult PLUGIN_API Editor::isPlatformTypeSupported(FIDString type) {

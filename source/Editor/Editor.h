@@ -24,8 +24,7 @@ namespace tarrabel {
 
 class Controller;
 
-class Editor : public Steinberg::Vst::EditorView,
-               public Steinberg::IPlugViewContentScaleSupport {
+class Editor : public Steinberg::Vst::EditorView, public Steinberg::IPlugViewContentScaleSupport {
 public:
     using tresult = Steinberg::tresult;
 
@@ -57,6 +56,7 @@ public:
     void onMouseUp();
     void onDoubleClick(int x, int y);
     void onWheel(int x, int y, int delta, bool shift);  // delta: 120 a notch, + away from user
+    using CPluginView::onWheel;                         // the host's wheel call stays unhandled
     void onCaptureLost();
     void onMouseLeave();
 
@@ -84,6 +84,15 @@ public:
     int hoveredPresetElement() const { return presetHover; }
     int draggedRow() const { return dragIndex; }
     bool isAttached() const { return window != nullptr; }
+    // Test hooks: put the editor in the state the mouse would leave it in, so a chosen state
+    // can be painted without driving the pointer. Out-of-range values are ignored.
+    void showPage(int page) {
+        if (page >= 0 && page <= 2) currentPage = page;
+    }
+    void setHover(int row, int presetElement) {
+        if (row >= -1 && row < static_cast<int>(controlCount)) hoverIndex = row;
+        if (presetElement >= 0 && presetElement <= 4) presetHover = presetElement;
+    }
 
 private:
     // Painting.cpp

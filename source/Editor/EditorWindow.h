@@ -89,9 +89,8 @@ struct EditorPlatform {
     // Creates the child window of `editor` in `parent`, width x height device pixels, with
     // its 50 ms timer running. Null when it cannot (an unusable parent, no display, no run
     // loop from the host's frame); nothing is left behind then.
-    std::function<std::unique_ptr<EditorWindow>(Editor& editor, void* parent,
-                                                Steinberg::IPlugFrame* frame, int width,
-                                                int height)>
+    std::function<std::unique_ptr<EditorWindow>(
+        Editor& editor, void* parent, Steinberg::IPlugFrame* frame, int width, int height)>
         open;
 };
 

@@ -91,8 +91,8 @@ struct TextBox {
     bool operator==(const TextBox&) const = default;
 };
 
-using DrawOp =
-    std::variant<FillBox, FillEllipse, StrokeEllipse, StrokeArc, StrokeLine, StrokePolyline, TextBox>;
+using DrawOp = std::variant<FillBox, FillEllipse, StrokeEllipse, StrokeArc, StrokeLine,
+                            StrokePolyline, TextBox>;
 
 // The typeface every text asks for first; back ends fall back to the generic sans-serif.
 inline constexpr const char* frameFontFamily = "Segoe UI";

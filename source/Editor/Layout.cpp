@@ -96,10 +96,14 @@ ClickArea clickAreaAt(float px, float py) {
         return px < 846 ? ClickArea::previousPreset : ClickArea::nextPreset;
     }
     switch (presetHoverAt(px, py)) {
-        case 1: return ClickArea::save;
-        case 2: return ClickArea::load;
-        case 3: return ClickArea::folder;
-        default: break;
+        case 1:
+            return ClickArea::save;
+        case 2:
+            return ClickArea::load;
+        case 3:
+            return ClickArea::folder;
+        default:
+            break;
     }
     if (within(py, 531, 564)) {
         if (within(px, 22, 344)) return ClickArea::tab0;
