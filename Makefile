@@ -8,9 +8,8 @@ SHELL := /bin/bash
 
 PACKAGES := cmake ninja-build pkg-config g++ clang libclang-rt-14-dev \
     googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libsndfile1-dev \
-    zlib1g-dev libz-mingw-w64-dev g++-mingw-w64-x86-64-posix wine wine64 \
-    juce-modules-source-data clang-format clang-tidy python3 xvfb xauth fonts-wine \
-    fonts-dejavu-core
+    zlib1g-dev libz-mingw-w64-dev g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth \
+    fonts-wine fonts-dejavu-core juce-modules-source-data clang-format clang-tidy python3
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 FUZZ_SECONDS ?= 30
@@ -71,15 +70,15 @@ test-tsan: build/linux-tsan/build.ninja
 	cmake --build build/linux-tsan -j $(JOBS)
 	ctest --preset linux-tsan -j $(JOBS)
 
-# The editor's window tests get a private Xvfb screen from cmake/wine-run for the length of
-# their run (DISPLAY cleared, so never the desktop's); they write out/screenshots/.
+# Tests that open windows run on a private Xvfb screen for the length of their run; the
+# editor's (gui-tests) write out/screenshots/ and check pixels in them.
 test-windows: build-windows
 	@trap 'WINEPREFIX=$(WINE_PREFIX) wineserver -k 2>/dev/null || true' EXIT
-	DISPLAY= ctest --preset windows -j $(JOBS)
+	ctest --preset windows -j $(JOBS)
 
 screenshots: build-windows
 	@trap 'WINEPREFIX=$(WINE_PREFIX) wineserver -k 2>/dev/null || true' EXIT
-	DISPLAY= ctest --preset windows -R '^gui-tests$$'
+	ctest --preset windows -R '^gui-tests$$'
 	echo "Screenshots in out/screenshots/:" $$(cd out/screenshots && ls *.png)
 
 fuzz-check: build/fuzz/build.ninja
@@ -101,3 +100,39 @@ install: build-linux
 
 clean:
 	rm -rf build out
+
+# --- Releases: factory presets as VST 3 preset files, installer, package, archives ----------
+# make dist writes out/dist/ from both builds, every name carrying the version that
+# project(VERSION ...) sets. The bundles carry the editor's snapshots for hosts' plug-in
+# browsers when SNAPSHOT and SNAPSHOT_2X exist (make-dist notes it when they do not).
+# make test-dist checks the .deb (unpacked, and lintian) and the archive, and runs the
+# installer and its uninstaller under Wine.
+PACKAGES += nsis lintian imagemagick dpkg-dev zip unzip man-db
+SNAPSHOT ?= out/screenshots/editor.png
+SNAPSHOT_2X ?= out/screenshots/editor_2.0x.png
+DIST := out/dist
+USER_PRESETS := $(HOME)/.vst3/presets/Hollowfen/Tarrabel
+
+.PHONY: vstpresets dist test-dist install-presets
+
+# The Linux build makes its presets with every build; the Windows one makes its own under Wine.
+vstpresets: build-linux build-windows
+	@trap 'WINEPREFIX=$(WINE_PREFIX) wineserver -k 2>/dev/null || true' EXIT
+	cmake --build build/windows --target vstpresets
+
+dist: deps vstpresets
+	packaging/make-dist --linux build/linux-release --windows build/windows --out $(DIST) \
+	    --snapshot $(SNAPSHOT) --snapshot-2x $(SNAPSHOT_2X)
+
+test-dist: dist
+	packaging/check-linux-dist $(DIST) build/linux-release
+	packaging/check-windows-installer $(DIST) build/windows
+
+check: test-dist
+
+# make install also puts the factory presets where Linux DAWs' preset browsers look.
+install: install-presets
+install-presets: build-linux
+	@mkdir -p $(USER_PRESETS)
+	cp build/linux-release/vstpresets/*.vstpreset $(USER_PRESETS)/
+	echo "Installed the factory presets into $(USER_PRESETS)/"

@@ -92,6 +92,11 @@ struct EditorPlatform {
     std::function<std::unique_ptr<EditorWindow>(
         Editor& editor, void* parent, Steinberg::IPlugFrame* frame, int width, int height)>
         open;
+    // The user preset folder: where it is (not created), and the same created with every
+    // missing parent; both false with a message on failure. Empty: the user's own folder
+    // (userPresetFolder and createUserPresetFolder); tests give a folder of their own.
+    std::function<bool(std::filesystem::path& folder, std::string& error)> locatePresetFolder;
+    std::function<bool(std::filesystem::path& folder, std::string& error)> createPresetFolder;
 };
 
 // The native platform of this build (one implementation file per platform).

@@ -1,15 +1,182 @@
+// The preset browser: the user preset folder, the preset menu, stepping through the ring
+// of factory and user presets, the save and load dialogs and loading one file. It keeps
+// nothing between calls: the folder is found and listed afresh on every action, and the
+// current preset is whatever the controller says.
+#include <cmath>
+#include <utility>
+
 #include "Editor/Editor.h"
+#include "Editor/PresetMenu.h"
+#include "Editor/ProposedName.h"
 #include "Plugin/Controller.h"
+#include "Plugin/FactoryPresets.h"
+#include "UserPresets/FileOperations.h"
+#include "UserPresets/PresetFiles.h"
+#include "UserPresets/PresetFolder.h"
 
 namespace tarrabel {
+namespace {
 
-// To be written.
-bool Editor::presetFolder(std::filesystem::path&) { return false; }
-void Editor::presetError(const std::string&) {}
-void Editor::openPresetFolder() {}
-void Editor::presetMenu() {}
-void Editor::stepPreset(int) {}
-void Editor::fileDialog(bool) {}
-void Editor::loadFile(const std::filesystem::path&) {}
+#ifdef _WIN32
+constexpr const char* cannotLocateFolder = "Cannot locate your Windows user folder.";
+constexpr const char* cannotShowFolder = "Cannot open the preset folder in Explorer.";
+#else
+constexpr const char* cannotLocateFolder = "Cannot locate your home folder.";
+constexpr const char* cannotShowFolder = "Cannot open the preset folder in a file manager.";
+#endif
+constexpr const char* cannotCreateFolder = "Cannot create your user preset folder.";
+constexpr const char* dialogFailed = "The file dialog could not be opened.";
+constexpr const char* wrongExtension = "Please use the .tarrabel file extension.";
+constexpr const char* presetRejected =
+    "Invalid preset name or settings. The current sound was kept.";
+constexpr const char* saveTitle = "Save Tarrabel preset - choose a name";
+constexpr const char* loadTitle = "Load Tarrabel preset";
+
+// The preset menu opens just below the left end of the preset box.
+constexpr double menuAnchorX = 478.0;
+constexpr double menuAnchorY = 72.0;
+
+// A preset is known by its file name without the extension. A name without a UTF-8 form
+// stays empty, which no preset accepts.
+std::string presetNameOf(const std::filesystem::path& path) {
+    std::string name;
+    if (!utf8FromPath(path.stem(), name)) name.clear();
+    return name;
+}
+
+// The user presets as listed now; a listing problem is shown, and what was found is used.
+std::vector<PresetFile> listUserPresets(Editor& editor) {
+    std::filesystem::path folder;
+    if (!editor.presetFolder(folder)) return {};
+    std::string error;
+    std::vector<PresetFile> entries = listPresetFiles(folder, error);
+    if (!error.empty()) editor.presetError(error);
+    return entries;
+}
+
+}  // namespace
+
+bool Editor::presetFolder(std::filesystem::path& path) {
+    std::filesystem::path folder;
+    std::string unused;  // the browser shows its own wording
+    const bool located = platform.locatePresetFolder ? platform.locatePresetFolder(folder, unused)
+                                                     : userPresetFolder(folder, unused);
+    if (!located) {
+        presetError(cannotLocateFolder);
+        return false;
+    }
+    const bool created = platform.createPresetFolder ? platform.createPresetFolder(folder, unused)
+                                                     : createUserPresetFolder(folder, unused);
+    if (!created) {
+        presetError(cannotCreateFolder);
+        return false;
+    }
+    path = std::move(folder);
+    return true;
+}
+
+void Editor::presetError(const std::string& message) {
+    if (window) window->showMessage(message);
+}
+
+void Editor::openPresetFolder() {
+    std::filesystem::path folder;
+    if (!presetFolder(folder) || !window) return;
+    if (!window->openFolder(folder)) presetError(cannotShowFolder);
+}
+
+void Editor::presetMenu() {
+    if (!window) return;
+    std::vector<PresetFile> entries = listUserPresets(*this);
+    const std::string& userName = controller->userPreset.name;
+    const int checkedFactory = userName.empty() ? controller->presetIndex() : -1;
+    const Menu menu = presetMenuModel(checkedFactory, userName, entries);
+    const int x = static_cast<int>(std::trunc(menuAnchorX * scale));
+    const int y = static_cast<int>(std::trunc(menuAnchorY * scale));
+    // The choice is carried out with the entries listed now, whatever the folder holds by then.
+    window->showMenu(menu, x, y, [this, entries = std::move(entries)](int command) {
+        if (command == saveAsCommand) {
+            fileDialog(true);
+        } else if (command == loadFileCommand) {
+            fileDialog(false);
+        } else if (command == openFolderCommand) {
+            openPresetFolder();
+        } else if (command >= factoryCommandBase &&
+                   command < factoryCommandBase + factoryPresetCount) {
+            controller->loadPreset(command - factoryCommandBase);
+        } else if (command >= userCommandBase &&
+                   static_cast<std::size_t>(command - userCommandBase) < entries.size()) {
+            loadFile(entries[static_cast<std::size_t>(command - userCommandBase)].path);
+        }
+        invalidate();
+    });
+}
+
+void Editor::stepPreset(int delta) {
+    const std::vector<PresetFile> entries = listUserPresets(*this);
+    const std::string& userName = controller->userPreset.name;
+    const int current =
+        ringPosition(userName, userName.empty() ? controller->presetIndex() : -1, entries);
+    if (current < 0) {  // nothing to step from: start the ring again
+        controller->loadPreset(0);
+        return;
+    }
+    const int next = ringStep(current, delta, entries.size());
+    if (next < factoryPresetCount) {
+        controller->loadPreset(next);
+    } else {
+        loadFile(entries[static_cast<std::size_t>(next - factoryPresetCount)].path);
+    }
+}
+
+void Editor::fileDialog(bool save) {
+    if (!window) return;
+    FileDialogRequest request;
+    if (!presetFolder(request.folder)) return;
+    request.save = save;
+    request.title = save ? saveTitle : loadTitle;
+    if (save) {
+        const std::string& userName = controller->userPreset.name;
+        request.proposedName =
+            proposedPresetFileName(userName, userName.empty() ? controller->presetIndex() : -1);
+    }
+    window->showFileDialog(request, [this, save](const FileDialogResult& result) {
+        if (result.outcome == FileDialogResult::Outcome::cancelled) return;
+        if (result.outcome == FileDialogResult::Outcome::failed) {
+            presetError(dialogFailed);
+            return;
+        }
+        if (!presetExtension(result.path)) {
+            presetError(wrongExtension);
+            return;
+        }
+        if (!save) {
+            loadFile(result.path);
+            return;
+        }
+        UserPreset preset;
+        preset.name = presetNameOf(result.path);
+        preset.values = controller->soundValues();
+        std::string error;
+        if (!writePresetFile(result.path, preset, error)) {
+            presetError(error);
+            return;
+        }
+        controller->rememberUserPreset(preset);
+        invalidate();
+    });
+}
+
+void Editor::loadFile(const std::filesystem::path& path) {
+    UserPreset preset;
+    std::string error;
+    if (!readPresetFile(path, preset, error)) {
+        presetError(error);
+        return;
+    }
+    preset.name = presetNameOf(path);
+    if (!controller->loadUserPreset(preset)) presetError(presetRejected);
+    invalidate();
+}
 
 }  // namespace tarrabel

@@ -5,6 +5,7 @@
 #include "Plugin/Controller.h"
 #include "Plugin/PluginIds.h"
 #include "Plugin/Processor.h"
+#include "ProjectVersion.h"
 #include "Vst3/PluginFactory.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
@@ -24,12 +25,13 @@ extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* PLUGIN_API GetPluginFactory() {
 
     static const PClassInfo2 componentClass(
         tarrabel::processorID.toTUID(), PClassInfo::kManyInstances, kVstAudioEffectClass,
-        "Tarrabel", Vst::kDistributable, Vst::PlugType::kInstrumentDrum, "", "1.0.0", "VST 3.8.1");
+        "Tarrabel", Vst::kDistributable, Vst::PlugType::kInstrumentDrum, "",
+        tarrabel::versionString, tarrabel::sdkVersionString);
     gPluginFactory->registerClass(&componentClass, tarrabel::Processor::createInstance, nullptr);
 
     static const PClassInfo2 controllerClass(
         tarrabel::controllerID.toTUID(), PClassInfo::kManyInstances, kVstComponentControllerClass,
-        "Tarrabel Controller", 0, "", "", "1.0.0", "VST 3.8.1");
+        "Tarrabel Controller", 0, "", "", tarrabel::versionString, tarrabel::sdkVersionString);
     gPluginFactory->registerClass(&controllerClass, tarrabel::Controller::createInstance, nullptr);
 
     // The reference made above passes to the caller.

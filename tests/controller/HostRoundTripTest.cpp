@@ -10,6 +10,7 @@
 #include "Module.h"
 #include "Plugin/FactoryPresets.h"
 #include "PluginInstance.h"
+#include "ProjectVersion.h"
 #include "UserPresets/PresetCodec.h"
 
 namespace tarrabel::test {
@@ -93,8 +94,8 @@ TEST_F(HostRoundTrip, TheControllerIsTheClassTheProcessorNames) {
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->name, "Tarrabel Controller");
     EXPECT_EQ(record->classFlags, 0u);
-    EXPECT_EQ(record->version, "1.0.0");
-    EXPECT_EQ(record->sdkVersion, "VST 3.8.1");
+    EXPECT_EQ(record->version, versionString);
+    EXPECT_EQ(record->sdkVersion, sdkVersionString);
     EXPECT_EQ(record->cardinality, PClassInfo::kManyInstances);
     EXPECT_EQ(record->subCategories, "");
     EXPECT_EQ(module->classes().size(), 2u);

@@ -114,6 +114,15 @@ TEST_F(Screenshots, ScaleOneAndAHalfIsDrawnAtTheDeviceResolution) {
     EXPECT_TRUE(colourNear(shot.at(34, 450), accentA, 0));
 }
 
+// The snapshots that the release bundles carry for hosts' plug-in browsers.
+TEST_F(Screenshots, SnapshotsAtOneAndTwoTimes) {
+    openAt(1.0f);
+    shoot("editor.png");
+    view.reset();
+    openAt(2.0f);
+    shoot("editor_2.0x.png");
+}
+
 TEST_F(Screenshots, FactoryPresetSevenAfterThePollRepaints) {
     openAt(1.0f);
     std::string error;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ModuleFixture.h"
+#include "ProjectVersion.h"
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
@@ -135,8 +136,8 @@ TEST_F(FactoryTest, ListsTheProcessorThenTheController) {
         EXPECT_EQ(record.classFlags, want.classFlags);
         EXPECT_EQ(record.subCategories, want.subCategories);
         EXPECT_EQ(record.vendor, "");
-        EXPECT_EQ(record.version, "1.0.0");
-        EXPECT_EQ(record.sdkVersion, "VST 3.8.1");
+        EXPECT_EQ(record.version, versionString);
+        EXPECT_EQ(record.sdkVersion, sdkVersionString);
 
         // The first-generation and the Unicode records agree with it.
         PClassInfo info;
@@ -151,7 +152,9 @@ TEST_F(FactoryTest, ListsTheProcessorThenTheController) {
         EXPECT_EQ(bytesOf(wide.cid), *want.cid);
         EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(wide.name)),
                   std::u16string(want.name, want.name + std::strlen(want.name)));
-        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(wide.sdkVersion)), u"VST 3.8.1");
+        const std::string sdk = sdkVersionString;
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(wide.sdkVersion)),
+                  std::u16string(sdk.begin(), sdk.end()));
     }
 }
 

@@ -17,6 +17,14 @@ TEST(ModulePath, TheStagedBundleBesideTheToolWinsOverTheBuildTree) {
     EXPECT_EQ(defaultModulePath({}, built), built);
 }
 
+TEST(ModulePath, AnInstalledToolFindsTheInstalledBundle) {
+    test::ScratchFolder usr;
+    std::filesystem::create_directories(usr / "bin");
+    std::filesystem::create_directories(usr / "lib" / "vst3" / "Tarrabel.vst3");
+    EXPECT_EQ(defaultModulePath(usr / "bin" / "tarrabel-render", "/build/Tarrabel.vst3"),
+              usr / "lib" / "vst3" / "Tarrabel.vst3");
+}
+
 TEST(ModulePath, TheRunningProgramIsFound) {
     const auto self = executablePath();
     ASSERT_FALSE(self.empty());

@@ -1,5 +1,6 @@
 #include "HostController.h"
 
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "public.sdk/source/common/memorystream.h"
 
 namespace tarrabel {
@@ -141,6 +142,42 @@ bool HostController::openProject(const Project& project, std::string& error) {
         return false;
     }
     return true;
+}
+
+const ClassRecord* HostController::processorClass() const {
+    return module->findClass(kVstAudioEffectClass);
+}
+
+bool HostController::saveVstPreset(std::string_view category, VstPreset& preset,
+                                   std::string& error) {
+    const ClassRecord* record = processorClass();
+    if (record == nullptr) {
+        error = "The module has no audio processor class.";
+        return false;
+    }
+    Project states;
+    if (!saveProject(states, error)) return false;
+    preset.classId = classIdText(record->cid);
+    preset.componentState = std::move(states.componentState);
+    preset.controllerState = std::move(states.controllerState);
+    preset.metaInfo =
+        metaInfoXml({presetTitle(), std::string(category), record->name, record->subCategories});
+    return true;
+}
+
+bool HostController::loadVstPreset(const VstPreset& preset, std::string& error) {
+    error.clear();
+    const ClassRecord* record = processorClass();
+    if (record == nullptr || preset.classId != classIdText(record->cid)) {
+        error = "The preset is for another plug-in (class " + preset.classId + ").";
+        return false;
+    }
+    Project before;
+    if (!saveProject(before, error)) return false;
+    if (openProject({preset.componentState, preset.controllerState}, error)) return true;
+    std::string ignored;
+    openProject(before, ignored);
+    return false;
 }
 
 bool HostController::addMidiController(std::int64_t sample, int32 busIndex, int16 channel,

@@ -10,12 +10,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "Module.h"
 #include "Plugin/PresetAccess.h"
 #include "PluginInstance.h"
+#include "VstPresetFile.h"
 #include "pluginterfaces/base/smartpointer.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
@@ -83,6 +85,15 @@ public:
     // the same bytes, then the controller's setState.
     bool openProject(const Project& project, std::string& error);
 
+    // --- VST 3 preset files, as a DAW saves and loads them ---------------------------------
+    // The processor's and the controller's states under the processor's class id, with meta
+    // information that names the preset by the controller's title, in musical `category`.
+    bool saveVstPreset(std::string_view category, VstPreset& preset, std::string& error);
+    // Refuses a preset of another class; otherwise opens its two states as openProject does.
+    // When any step fails both sides get their earlier states back: a refused preset changes
+    // nothing.
+    bool loadVstPreset(const VstPreset& preset, std::string& error);
+
     // --- MIDI --------------------------------------------------------------------------------
     // A MIDI controller message at an absolute sample, with its value normalized as a DAW
     // does it (0..1; pitch bend with its centre at 0.5). When the controller maps it, a point
@@ -122,6 +133,7 @@ private:
     HostController(std::shared_ptr<Module> module, PluginInstance& processor)
         : module(std::move(module)), processor(processor) {}
     Steinberg::tresult record(HandlerCall call);
+    const ClassRecord* processorClass() const;
 
     std::shared_ptr<Module> module;  // outlives the controller, whose code it holds
     PluginInstance& processor;

@@ -7,11 +7,14 @@ namespace tarrabel {
 std::filesystem::path defaultModulePath(const std::filesystem::path& executable,
                                         const std::filesystem::path& builtBundle) {
     if (!executable.empty()) {
-        const std::filesystem::path staged =
-            executable.parent_path() / ".." / "linux" / "Tarrabel.vst3";
-        std::error_code failure;
-        if (std::filesystem::exists(staged, failure)) {
-            return staged.lexically_normal();
+        // out/bin beside out/linux; an installed bin beside lib/vst3 (/usr/bin, /usr/lib/vst3).
+        for (const char* layout : {"linux", "lib/vst3"}) {
+            const std::filesystem::path beside =
+                executable.parent_path() / ".." / layout / "Tarrabel.vst3";
+            std::error_code failure;
+            if (std::filesystem::exists(beside, failure)) {
+                return beside.lexically_normal();
+            }
         }
     }
     return builtBundle;

@@ -1,6 +1,7 @@
 // Where tarrabel-render finds the plug-in bundle when --module is not given: the
-// staged layout (bin/ beside linux/Tarrabel.vst3), else the build tree's bundle
-// whose path was compiled in. The tool's main thread.
+// staged layout (bin/ beside linux/Tarrabel.vst3), the installed one (bin/ beside
+// lib/vst3/Tarrabel.vst3), else the build tree's bundle whose path was compiled in.
+// The tool's main thread.
 #pragma once
 
 #include <filesystem>

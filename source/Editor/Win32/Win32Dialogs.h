@@ -12,6 +12,9 @@
 
 namespace tarrabel {
 
+// The native pop-up menu for `menu`, submenus included; null when it cannot be built.
+// Destroying it destroys its submenus.
+HMENU buildPopupMenu(const Menu& menu);
 // Runs `menu` at a screen point and returns the chosen command, or 0.
 int runPopupMenu(HWND owner, const Menu& menu, POINT screen);
 FileDialogResult runFileDialog(HWND owner, const FileDialogRequest& request);
