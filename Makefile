@@ -70,15 +70,16 @@ test-tsan: build/linux-tsan/build.ninja
 	cmake --build build/linux-tsan -j $(JOBS)
 	ctest --preset linux-tsan -j $(JOBS)
 
-# Tests that open windows run on a private Xvfb screen for the length of their run; the
-# editor's (gui-tests) write out/screenshots/ and check pixels in them.
+# The Windows tests run on one private Xvfb screen, started and stopped with the run (never
+# the desktop's); the editor's window tests (gui-tests) write out/screenshots/ and check
+# pixels in them.
 test-windows: build-windows
 	@trap 'WINEPREFIX=$(WINE_PREFIX) wineserver -k 2>/dev/null || true' EXIT
-	ctest --preset windows -j $(JOBS)
+	DISPLAY= cmake/with-display ctest --preset windows -j $(JOBS)
 
 screenshots: build-windows
 	@trap 'WINEPREFIX=$(WINE_PREFIX) wineserver -k 2>/dev/null || true' EXIT
-	ctest --preset windows -R '^gui-tests$$'
+	DISPLAY= cmake/with-display ctest --preset windows -R '^gui-tests$$'
 	echo "Screenshots in out/screenshots/:" $$(cd out/screenshots && ls *.png)
 
 fuzz-check: build/fuzz/build.ninja
