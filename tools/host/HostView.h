@@ -71,10 +71,18 @@ public:
 
     // Runs the message loop (run loop on Linux) for about `milliseconds`.
     virtual void run(int milliseconds) = 0;
-    // Moves the pointer to a point of the view's window (client pixels) and posts the move.
+    // Pointer input to the view's window at a client point (device pixels, may lie outside
+    // the window): the pointer moves there, then the input is posted. A move while the
+    // button is down (after mouseDown) is a drag.
     virtual void mouseMove(int x, int y) = 0;
-    // A left click there: the pointer moves, then button down and up are posted.
+    virtual void mouseDown(int x, int y) = 0;
+    virtual void mouseUp(int x, int y) = 0;
+    // Button down and up.
     virtual void click(int x, int y) = 0;
+    // The second click of a double click (the first is a click of its own).
+    virtual void doubleClick(int x, int y) = 0;
+    // The wheel turned by `delta` (120 a notch, positive away from the user), Shift held or not.
+    virtual void wheel(int x, int y, int delta, bool shift) = 0;
 
     // Captures the view's window as it is on screen into `shot`.
     virtual bool capture(Screenshot& shot, std::string& error) = 0;

@@ -24,6 +24,9 @@ using namespace Steinberg;
 
 constexpr const wchar_t* hostWindowClass = L"TarrabelHostWindow";
 constexpr DWORD hostStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+// Away from the screen's corner, as a DAW's window is: client and screen points differ.
+constexpr int hostLeft = 16;
+constexpr int hostTop = 16;
 
 bool registerHostClass() {
     WNDCLASSEXW windowClass{};
@@ -132,8 +135,9 @@ public:
             error = "cannot register the host's window class";
             return false;
         }
-        window = CreateWindowExW(0, hostWindowClass, L"Tarrabel Host", hostStyle | WS_VISIBLE, 0, 0,
-                                 640, 480, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        window = CreateWindowExW(0, hostWindowClass, L"Tarrabel Host", hostStyle | WS_VISIBLE,
+                                 hostLeft, hostTop, 640, 480, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
         if (window == nullptr) {
             error = "cannot create the host's window";
             return false;
@@ -201,19 +205,33 @@ public:
         }
     }
 
-    void mouseMove(int x, int y) override {
-        const HWND child = viewWindow();
-        if (child == nullptr) return;
-        pointTo(child, x, y);
-        PostMessageW(child, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    void mouseMove(int x, int y) override { post(x, y, WM_MOUSEMOVE, buttonDown ? MK_LBUTTON : 0); }
+    void mouseDown(int x, int y) override {
+        buttonDown = true;
+        post(x, y, WM_LBUTTONDOWN, MK_LBUTTON);
+    }
+    void mouseUp(int x, int y) override {
+        buttonDown = false;
+        post(x, y, WM_LBUTTONUP, 0);
+    }
+    void click(int x, int y) override {
+        mouseDown(x, y);
+        mouseUp(x, y);
+    }
+    void doubleClick(int x, int y) override {
+        buttonDown = true;
+        post(x, y, WM_LBUTTONDBLCLK, MK_LBUTTON);
+        mouseUp(x, y);
     }
 
-    void click(int x, int y) override {
+    void wheel(int x, int y, int delta, bool shift) override {
         const HWND child = viewWindow();
         if (child == nullptr) return;
-        pointTo(child, x, y);
-        PostMessageW(child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-        PostMessageW(child, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        const POINT screen = pointTo(child, x, y);
+        const WORD keys = shift ? MK_SHIFT : 0;
+        // The wheel's point is a screen point.
+        PostMessageW(child, WM_MOUSEWHEEL, MAKEWPARAM(keys, static_cast<WORD>(delta)),
+                     MAKELPARAM(screen.x, screen.y));
     }
 
     bool saveScreenshot(const std::filesystem::path& png, Screenshot& shot,
@@ -289,10 +307,18 @@ private:
         }
     }
 
-    static void pointTo(HWND child, int x, int y) {
+    static POINT pointTo(HWND child, int x, int y) {
         POINT screen{x, y};
         ClientToScreen(child, &screen);
         SetCursorPos(screen.x, screen.y);
+        return screen;
+    }
+
+    void post(int x, int y, UINT message, WPARAM keys) {
+        const HWND child = viewWindow();
+        if (child == nullptr) return;
+        pointTo(child, x, y);
+        PostMessageW(child, message, keys, MAKELPARAM(x, y));
     }
 
     static bool copyWindow(HWND child, int width, int height, Screenshot& shot) {
@@ -331,6 +357,7 @@ private:
     IPtr<IPlugView> plugView;
     HWND window = nullptr;
     bool attached = false;
+    bool buttonDown = false;  // between mouseDown and mouseUp
 };
 
 }  // namespace
