@@ -49,7 +49,7 @@ stage: build-linux build-windows
 render:
 	@out/bin/tarrabel-render --module out/linux/Tarrabel.vst3 -o out/default-kick.wav
 	echo "Rendered out/default-kick.wav"
-	out/bin/tarrabel-render --module out/linux/Tarrabel.vst3 --all-presets out/kit
+	out/bin/tarrabel-render --module out/linux/Tarrabel.vst3 --all-presets out/kit --length auto
 	echo "Rendered the factory kit into out/kit/"
 
 check: deps lint test-linux test-asan test-tsan test-windows fuzz-check

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace tarrabel {
 
@@ -36,6 +37,21 @@ public:
     virtual bool remove(const std::filesystem::path& path) = 0;
     virtual std::uint32_t processId() = 0;
 };
+
+enum class ReadResult {
+    read,
+    cannotOpen,
+    folder,      // the path names a folder
+    notRegular,  // a device, pipe or socket: never read, since reading could block
+    tooLarge,    // above the limit, or its size cannot be told
+    shortRead,
+};
+
+// Reads the whole of the regular file at `path` if it holds at most `maxBytes`. The file
+// is opened without blocking and its type checked before anything is read, so a pipe or
+// a device is refused instead of waited on. `bytes` is replaced only on `read`.
+ReadResult readRegularFile(const std::filesystem::path& path, std::size_t maxBytes,
+                           std::vector<std::uint8_t>& bytes);
 
 // The real operations of this platform; stateless, shared by every caller.
 FileOperations& platformFileOperations();

@@ -1,8 +1,10 @@
 // POSIX file operations for preset saving and listing (Linux, macOS).
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "UserPresets/FileOperations.h"
 
@@ -96,6 +98,49 @@ public:
 FileOperations& platformFileOperations() {
     static PosixFileOperations operations;
     return operations;
+}
+
+ReadResult readRegularFile(const std::filesystem::path& path, std::size_t maxBytes,
+                           std::vector<std::uint8_t>& bytes) {
+    int fd = -1;
+    do {
+        // Non-blocking: opening a pipe without a writer would otherwise wait for one.
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return ReadResult::cannotOpen;
+    }
+    const auto result = [&]() {
+        struct stat info {};
+        if (::fstat(fd, &info) != 0) {
+            return ReadResult::tooLarge;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            return ReadResult::folder;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            return ReadResult::notRegular;
+        }
+        if (info.st_size < 0 || static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
+            return ReadResult::tooLarge;
+        }
+        std::vector<std::uint8_t> content(static_cast<std::size_t>(info.st_size));
+        std::size_t done = 0;
+        while (done < content.size()) {
+            const ssize_t n = ::read(fd, content.data() + done, content.size() - done);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                return ReadResult::shortRead;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        bytes = std::move(content);
+        return ReadResult::read;
+    }();
+    ::close(fd);
+    return result;
 }
 
 bool utf8FromPath(const std::filesystem::path& path, std::string& utf8) {

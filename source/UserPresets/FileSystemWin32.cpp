@@ -69,6 +69,50 @@ FileOperations& platformFileOperations() {
     return operations;
 }
 
+ReadResult readRegularFile(const std::filesystem::path& path, std::size_t maxBytes,
+                           std::vector<std::uint8_t>& bytes) {
+    // Backup semantics let a folder open too, so that it can be told apart; sharing
+    // everything keeps an editor that holds the file open from blocking the read.
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return ReadResult::cannotOpen;
+    }
+    const auto result = [&]() {
+        if (GetFileType(file) != FILE_TYPE_DISK) {
+            return ReadResult::notRegular;
+        }
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (GetFileInformationByHandle(file, &info) == FALSE) {
+            return ReadResult::tooLarge;
+        }
+        if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            return ReadResult::folder;
+        }
+        const std::uint64_t size =
+            (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+        if (size > maxBytes) {
+            return ReadResult::tooLarge;
+        }
+        std::vector<std::uint8_t> content(static_cast<std::size_t>(size));
+        std::size_t done = 0;
+        while (done < content.size()) {
+            DWORD count = 0;
+            if (ReadFile(file, content.data() + done, static_cast<DWORD>(content.size() - done),
+                         &count, nullptr) == FALSE ||
+                count == 0) {
+                return ReadResult::shortRead;
+            }
+            done += count;
+        }
+        bytes = std::move(content);
+        return ReadResult::read;
+    }();
+    CloseHandle(file);
+    return result;
+}
+
 bool utf8FromPath(const std::filesystem::path& path, std::string& utf8) {
     const std::wstring& wide = path.native();
     utf8.clear();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -16,6 +15,8 @@ namespace {
 constexpr int maxTemporaryAttempts = 64;
 
 constexpr const char* cannotOpenFile = "Cannot open this preset file.";
+constexpr const char* fileIsFolder = "This is a folder, not a preset file.";
+constexpr const char* fileNotRegular = "This is a device or a pipe, not a preset file.";
 constexpr const char* fileTooLarge = "The preset file is too large or unreadable.";
 constexpr const char* cannotReadComplete = "Cannot read the complete preset file.";
 constexpr const char* cannotReadFile = "Cannot read this preset file.";
@@ -72,24 +73,27 @@ bool presetExtension(const std::filesystem::path& path) {
 bool readPresetFile(const std::filesystem::path& path, UserPreset& preset, std::string& error) {
     error.clear();
     try {
-        std::ifstream in(path, std::ios::binary | std::ios::ate);
-        if (!in.is_open()) {
-            error = cannotOpenFile;
-            return false;
+        std::vector<std::uint8_t> bytes;
+        switch (readRegularFile(path, maxPresetBytes, bytes)) {
+            case ReadResult::read:
+                return decodePreset(bytes, preset, error);
+            case ReadResult::cannotOpen:
+                error = cannotOpenFile;
+                break;
+            case ReadResult::folder:
+                error = fileIsFolder;
+                break;
+            case ReadResult::notRegular:
+                error = fileNotRegular;
+                break;
+            case ReadResult::tooLarge:
+                error = fileTooLarge;
+                break;
+            case ReadResult::shortRead:
+                error = cannotReadComplete;
+                break;
         }
-        const std::streamoff end = in.tellg();
-        if (end < 0 || static_cast<std::uintmax_t>(end) > maxPresetBytes) {
-            error = fileTooLarge;
-            return false;
-        }
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(end));
-        in.seekg(0, std::ios::beg);
-        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!in || in.gcount() != static_cast<std::streamsize>(bytes.size())) {
-            error = cannotReadComplete;
-            return false;
-        }
-        return decodePreset(bytes, preset, error);
+        return false;
     } catch (...) {
         error = cannotReadFile;
         return false;

@@ -16,4 +16,14 @@ bool userPresetFolder(std::filesystem::path& folder, std::string& error);
 // The same, created with every missing parent; false with a message when it cannot be.
 bool createUserPresetFolder(std::filesystem::path& folder, std::string& error);
 
+// `base` followed by the three components.
+std::filesystem::path presetFolderBelow(const std::filesystem::path& base);
+
+#ifndef _WIN32
+// The rule away from Windows, given the two environment values (null when unset):
+// XDG_DATA_HOME when it is an absolute path, else HOME (absolute) + ".local/share".
+bool presetFolderFromEnvironment(const char* xdgDataHome, const char* home,
+                                 std::filesystem::path& folder, std::string& error);
+#endif
+
 }  // namespace tarrabel

@@ -1,4 +1,14 @@
+#include <chrono>
+#include <future>
+#include <vector>
+
 #include "PresetFileFixtures.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace tarrabel::testing {
 namespace {
@@ -71,13 +81,47 @@ TEST_F(ReadPresetFile, ReplacesTheWholePreset) {
     EXPECT_EQ(preset.values[pitchBendIndex], defaultSound()[pitchBendIndex]);
 }
 
-TEST_F(ReadPresetFile, FolderIsNoPreset) {
+// Whatever is not a regular file is refused by its type before a byte is read.
+TEST_F(ReadPresetFile, OnlyRegularFilesAreRead) {
+    struct Case {
+        fs::path path;
+        const char* message;
+    };
+    std::vector<Case> cases{{folder, "This is a folder, not a preset file."}};
+#ifdef _WIN32
+    cases.push_back({L"NUL", "This is a device or a pipe, not a preset file."});
+#else
+    cases.push_back({"/dev/null", "This is a device or a pipe, not a preset file."});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        UserPreset preset = samplePreset("Before");
+        std::string error;
+        EXPECT_FALSE(readPresetFile(c.path, preset, error));
+        EXPECT_EQ(error, c.message);
+        EXPECT_EQ(preset.name, "Before");
+    }
+}
+
+#ifndef _WIN32
+TEST_F(ReadPresetFile, APipeIsRefusedWithoutWaitingForAWriter) {
+    const fs::path pipe = folder / "Pipe.tarrabel";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     UserPreset preset = samplePreset("Before");
     std::string error;
-    EXPECT_FALSE(readPresetFile(folder, preset, error));
-    EXPECT_NE(error, "");
+    auto reading =
+        std::async(std::launch::async, [&] { return readPresetFile(pipe, preset, error); });
+    if (reading.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
+        // Release a reader stuck waiting for a writer, so the test can end.
+        const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        ::close(writer);
+        ADD_FAILURE() << "the read waited for a writer";
+    }
+    EXPECT_FALSE(reading.get());
+    EXPECT_EQ(error, "This is a device or a pipe, not a preset file.");
     EXPECT_EQ(preset.name, "Before");
 }
+#endif
 
 }  // namespace
 }  // namespace tarrabel::testing

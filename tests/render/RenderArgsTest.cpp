@@ -19,6 +19,11 @@ TEST(RenderArgs, DefaultsRenderOneHitOfNote36) {
     EXPECT_EQ(job.rate, 48000);
     EXPECT_EQ(job.length, 2.0);
     EXPECT_EQ(job.format, SampleFormat::f32);
+    EXPECT_EQ(job.channels, 2);
+    EXPECT_FALSE(job.dither);
+    EXPECT_FALSE(job.normalizeDb.has_value());
+    EXPECT_TRUE(job.velocities.empty());
+    EXPECT_EQ(job.listing, Listing::none);
     EXPECT_EQ(job.block, 512);
     EXPECT_TRUE(job.module.empty());
     EXPECT_FALSE(job.preset.has_value());
@@ -32,7 +37,7 @@ TEST(RenderArgs, DefaultsRenderOneHitOfNote36) {
 
 TEST(RenderArgs, RepeatedOptionsKeepTheirOrderAndHitsReplaceTheDefault) {
     const ParseResult r =
-        parse({"--set", "3=0.25", "--hit", "0.5:48:0.7", "--set", "50=1", "--hit", "0:24:2",
+        parse({"--set", "3=0.25", "--hit", "0.5:48:0.7", "--set", "50=1", "--hit", "0:24:1",
                "--param", "1.5:47:0", "-o", "k.wav", "--param", "0.1:1:1"});
     ASSERT_EQ(r.outcome, ParseOutcome::run) << r.message;
     const RenderJob& job = r.job;
@@ -45,7 +50,6 @@ TEST(RenderArgs, RepeatedOptionsKeepTheirOrderAndHitsReplaceTheDefault) {
     EXPECT_EQ(job.hits[0].time, 0.5);
     EXPECT_EQ(job.hits[0].note, 48);
     EXPECT_EQ(job.hits[1].note, 24);
-    EXPECT_EQ(job.hits[1].velocity, 2.0f);  // the plug-in limits it, not the parser
     ASSERT_EQ(job.points.size(), 2u);
     EXPECT_EQ(job.points[0].time, 1.5);
     EXPECT_EQ(job.points[0].index, 47u);
@@ -59,16 +63,35 @@ TEST(RenderArgs, VelocityIsRoundedToAFloat) {
     EXPECT_NE(static_cast<double>(r.job.hits[0].velocity), 0.1);
 }
 
-TEST(RenderArgs, VelocitiesAndNotesThePlugInIgnoresAreStillAccepted) {
-    // Filtering note-ons is the plug-in's business; the tool passes them on.
-    for (const char* hit :
-         {"0:36:0", "0:36:-1", "0:36:nan", "0:36:inf", "0:128:1", "0:-1:1", "0:36:1e300"}) {
-        SCOPED_TRACE(hit);
-        const ParseResult r = parse({"--hit", hit, "-o", "k.wav"});
-        EXPECT_EQ(r.outcome, ParseOutcome::run) << r.message;
+TEST(RenderArgs, TheKitRunsToItsTailsUnlessALengthIsGiven) {
+    const ParseResult kit = parse({"--all-presets", "kit"});
+    ASSERT_EQ(kit.outcome, ParseOutcome::run) << kit.message;
+    EXPECT_FALSE(kit.job.length.has_value());
+    const ParseResult fixed = parse({"--all-presets", "kit", "--length", "0.5"});
+    EXPECT_EQ(fixed.job.length, 0.5);
+    const ParseResult single = parse({"--length", "auto", "-o", "k.wav"});
+    EXPECT_FALSE(single.job.length.has_value());
+    // Without a fixed length, any time is inside the render.
+    const ParseResult late = parse({"--length", "auto", "--hit", "300:36:1", "-o", "k.wav"});
+    EXPECT_EQ(late.outcome, ParseOutcome::run) << late.message;
+}
+
+TEST(RenderArgs, FileOptionsAreRead) {
+    const ParseResult r = parse({"--all-presets", "kit", "--format", "s16", "--dither", "--mono",
+                                 "--normalize", "-0.3", "--velocities", "0.25,0.5,1"});
+    ASSERT_EQ(r.outcome, ParseOutcome::run) << r.message;
+    EXPECT_TRUE(r.job.dither);
+    EXPECT_EQ(r.job.channels, 1);
+    EXPECT_EQ(r.job.normalizeDb, -0.3);
+    EXPECT_EQ(r.job.velocities, (std::vector<double>{0.25, 0.5, 1.0}));
+    for (const char* listing : {"--list-params", "--list-presets"}) {
+        const ParseResult l = parse({listing});
+        ASSERT_EQ(l.outcome, ParseOutcome::run) << l.message;
+        EXPECT_NE(l.job.listing, Listing::none);
     }
-    const ParseResult huge = parse({"--hit", "0:36:1e300", "-o", "k.wav"});
-    EXPECT_TRUE(std::isinf(huge.job.hits[0].velocity));
+    EXPECT_EQ(parse({"--save-preset", "Fat", "--name", "Fat"}).job.savePreset, "Fat");
+    EXPECT_EQ(presetSavePath("Fat"), "Fat.tarrabel");
+    EXPECT_EQ(presetSavePath("d/Fat.TARRABEL"), "d/Fat.TARRABEL");
 }
 
 TEST(RenderArgs, EveryValueOptionIsRead) {
@@ -94,8 +117,11 @@ TEST(RenderArgs, BoundsAreInclusive) {
                                                {"--preset", "20"},
                                                {"--block", "1048576"},
                                                {"--param", "0:50:1"},
-                                               {"--hit", "0:-32768:1"},
-                                               {"--hit", "0:32767:1"}}) {
+                                               {"--hit", "0:0:1"},
+                                               {"--hit", "0:127:1e-45"},
+                                               {"--hit", "1.99998:36:1"},
+                                               {"--normalize", "0"},
+                                               {"--normalize", "-100"}}) {
         SCOPED_TRACE(args[0] + " " + args[1]);
         std::vector<std::string> full = args;
         full.insert(full.end(), {"-o", "k.wav"});
@@ -119,10 +145,14 @@ TEST(RenderArgs, OtherJobsNeedNoOutputFile) {
 TEST(RenderArgs, HelpListsTheOptions) {
     const ParseResult r = parse({"--help"});
     ASSERT_EQ(r.outcome, ParseOutcome::help);
-    for (const char* option :
+    for (const char* text :
          {"--set", "--hit", "--rate", "--length", "--format", "--module", "--block", "--param",
-          "--preset", "--all-presets", "--preset-file", "--save-preset", "--name"}) {
-        EXPECT_NE(r.message.find(option), std::string::npos) << option;
+          "--preset", "--all-presets", "--preset-file", "--save-preset", "--name", "--dither",
+          "--normalize", "--mono", "--velocities", "--list-params", "--list-presets",
+          // defaults, and examples of one hit, a kit, key tracking and a user preset
+          "default 48000", "default 512", "f32 (default)", "default: 2 with -o", "0:36:1",
+          "Examples:", "-o kick.wav", "--all-presets kit", "--set 46=1", "--preset-file ~/"}) {
+        EXPECT_NE(r.message.find(text), std::string::npos) << text;
     }
 }
 
@@ -158,8 +188,22 @@ const BadCase badCases[] = {
     {{"--hit", "-0.5:36:1", "-o", "k.wav"}, "time"},
     {{"--hit", "inf:36:1", "-o", "k.wav"}, "time"},
     {{"--hit", "0:C1:1", "-o", "k.wav"}, "MIDI note"},
-    {{"--hit", "0:40000:1", "-o", "k.wav"}, "MIDI note"},
+    {{"--hit", "0:128:1", "-o", "k.wav"},
+     "--hit 0:128:1: the note must be a MIDI note number from 0 to 127"},
+    {{"--hit", "0:-1:1", "-o", "k.wav"}, "from 0 to 127"},
     {{"--hit", "0:36:loud", "-o", "k.wav"}, "velocity"},
+    {{"--hit", "0:36:0", "-o", "k.wav"},
+     "--hit 0:36:0: the velocity must be above 0 and at most 1"},
+    {{"--hit", "0:36:-1", "-o", "k.wav"}, "above 0 and at most 1"},
+    {{"--hit", "0:36:nan", "-o", "k.wav"}, "above 0 and at most 1"},
+    {{"--hit", "0:36:inf", "-o", "k.wav"}, "above 0 and at most 1"},
+    {{"--hit", "0:36:2", "-o", "k.wav"}, "above 0 and at most 1"},
+    {{"--hit", "0:36:1e-50", "-o", "k.wav"}, "above 0 and at most 1"},  // 0 as a float
+    {{"--hit", "2:36:1", "-o", "k.wav"},
+     "--hit 2:36:1: the time must be inside the render, before 2 s"},
+    {{"--hit", "1.99999:36:1", "-o", "k.wav"}, "inside the render"},  // rounds to sample 96000
+    {{"--length", "0.5", "--hit", "0.6:36:1", "-o", "k.wav"}, "before 0.5 s"},
+    {{"--param", "2:1:0.5", "-o", "k.wav"}, "--param 2:1:0.5: the time must be inside"},
     {{"--param", "0:51:0.5", "-o", "k.wav"}, "above 50"},
     {{"--param", "0:1", "-o", "k.wav"}, "TIME:INDEX:VALUE"},
     {{"--param", "0:1:2", "-o", "k.wav"}, "0 to 1"},
@@ -170,10 +214,23 @@ const BadCase badCases[] = {
     {{"--length", "0", "-o", "k.wav"}, "--length"},
     {{"--length", "-1", "-o", "k.wav"}, "--length"},
     {{"--length", "inf", "-o", "k.wav"}, "--length"},
+    {{"--length", "Auto", "-o", "k.wav"}, "auto or a number"},
     {{"--length", "1e-9", "-o", "k.wav"}, "one sample"},
     {{"--length", "2000", "--rate", "384000", "--format", "f64", "-o", "k.wav"}, "WAV"},
+    {{"--length", "auto", "--hit", "1e5:36:1", "--format", "f64", "-o", "k.wav"}, "WAV"},
     {{"--format", "wav", "-o", "k.wav"}, "--format"},
     {{"--format", "F32", "-o", "k.wav"}, "--format"},
+    {{"--dither", "-o", "k.wav"}, "--dither is for --format s16 only"},
+    {{"--dither", "--format", "s24", "-o", "k.wav"}, "s16 only"},
+    {{"--normalize", "0.1", "-o", "k.wav"},
+     "--normalize 0.1: the peak level must be a number of dBFS from -100 to 0"},
+    {{"--normalize", "-101", "-o", "k.wav"}, "-100 to 0"},
+    {{"--normalize", "nan", "-o", "k.wav"}, "-100 to 0"},
+    {{"--normalize", "loud", "-o", "k.wav"}, "-100 to 0"},
+    {{"--velocities", "0.5,0", "-o", "k.wav"}, "above 0 and at most 1"},
+    {{"--velocities", "0.5,,1", "-o", "k.wav"}, "not a velocity"},
+    {{"--velocities", "0.5,1,0.50", "-o", "k.wav"}, "0.50 is given twice"},
+    {{"--velocities", "0.5", "-o", "-"}, "-o -"},
     {{"--block", "0", "-o", "k.wav"}, "--block"},
     {{"--block", "1048577", "-o", "k.wav"}, "--block"},
     {{"--preset", "0", "-o", "k.wav"}, "--preset"},
@@ -184,10 +241,16 @@ const BadCase badCases[] = {
     {{"--set", "1=0.5"}, "nothing to do"},
     {{"--save-preset", "a.tarrabel"}, "--name"},
     {{"--name", "Fat", "-o", "k.wav"}, "--name"},
+    {{"--save-preset", "p.wav", "--name", "Fat"}, "please use the .tarrabel file extension"},
+    {{"--save-preset", "p.", "--name", "Fat"}, ".tarrabel file extension"},
+    {{"--save-preset", "presets/", "--name", "Fat"}, "give a file name"},
+    {{"--save-preset", "a.tarrabel", "--name", "Fat", "--hit", "0:36:1"}, "--hit needs a render"},
+    {{"--save-preset", "a.tarrabel", "--name", "Fat", "--mono"}, "--mono needs a render"},
     {{"--all-presets", "kit", "-o", "k.wav"}, "-o"},
     {{"--all-presets", "kit", "--preset", "2"}, "--preset"},
     {{"--preset", "2", "--preset-file", "a.tarrabel", "-o", "k.wav"}, "--preset-file"},
-    {{"--save-preset", "k.wav", "--name", "Fat", "-o", "./k.wav"}, "same file"},
+    {{"--list-params", "-o", "k.wav"}, "--list-params takes no other options"},
+    {{"--list-presets", "--list-params"}, "takes no other options"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, RenderArgsRejects, testing::ValuesIn(badCases));

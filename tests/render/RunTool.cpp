@@ -1,12 +1,15 @@
 #include "RunTool.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -27,14 +30,11 @@ std::string readBytes(const std::filesystem::path& file) {
     return bytes.str();
 }
 
-ToolRun runTool(const std::vector<std::string>& args) {
-    return runProgram(TARRABEL_RENDER_EXE, args);
-}
+namespace {
 
-ToolRun runProgram(const std::filesystem::path& program, const std::vector<std::string>& args) {
-    ScratchFolder captures;
-    const std::string outPath = (captures / "stdout").string();
-    const std::string errPath = (captures / "stderr").string();
+// Starts `program` with its standard output and error going to the two files.
+pid_t spawn(const std::filesystem::path& program, const std::vector<std::string>& args,
+            const std::string& outPath, const std::string& errPath, long fileLimit) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -49,12 +49,36 @@ ToolRun runProgram(const std::filesystem::path& program, const std::vector<std::
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
+    // The child inherits the limit; this process has it only while spawning.
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    if (fileLimit > 0) {
+        rlimit limited = previous;
+        limited.rlim_cur = static_cast<rlim_t>(fileLimit);
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
     pid_t child = 0;
     const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    if (fileLimit > 0) setrlimit(RLIMIT_FSIZE, &previous);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         throw std::runtime_error("cannot start " + command[0]);
     }
+    return child;
+}
+
+}  // namespace
+
+ToolRun runTool(const std::vector<std::string>& args, long fileLimit) {
+    return runProgram(TARRABEL_RENDER_EXE, args, fileLimit);
+}
+
+ToolRun runProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                   long fileLimit) {
+    ScratchFolder captures;
+    const std::string outPath = (captures / "stdout").string();
+    const std::string errPath = (captures / "stderr").string();
+    const pid_t child = spawn(program, args, outPath, errPath, fileLimit);
     int wstatus = 0;
     waitpid(child, &wstatus, 0);
     ToolRun run;
@@ -62,6 +86,36 @@ ToolRun runProgram(const std::filesystem::path& program, const std::vector<std::
     run.out = readBytes(outPath);
     run.err = readBytes(errPath);
     return run;
+}
+
+int startTool(const std::vector<std::string>& args) {
+    return spawn(TARRABEL_RENDER_EXE, args, "/dev/null", "/dev/null", 0);
+}
+
+int waitForSignal(int pid) {
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    return WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
+}
+
+ScopedVariable::ScopedVariable(const char* variable, const char* value) : name(variable) {
+    if (const char* old = std::getenv(variable)) {
+        wasSet = true;
+        previous = old;
+    }
+    if (value != nullptr) {
+        setenv(variable, value, 1);
+    } else {
+        unsetenv(variable);
+    }
+}
+
+ScopedVariable::~ScopedVariable() {
+    if (wasSet) {
+        setenv(name.c_str(), previous.c_str(), 1);
+    } else {
+        unsetenv(name.c_str());
+    }
 }
 
 ScratchFolder::ScratchFolder() {

@@ -14,9 +14,31 @@ struct ToolRun {
     std::string err;
 };
 
-// The built tool, or any program, with `args`.
-ToolRun runTool(const std::vector<std::string>& args);
-ToolRun runProgram(const std::filesystem::path& program, const std::vector<std::string>& args);
+// The built tool, or any program, with `args`. `fileLimit`, when not 0, is the largest
+// file the program may write, in bytes (as `ulimit -f` sets it).
+ToolRun runTool(const std::vector<std::string>& args, long fileLimit = 0);
+ToolRun runProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                   long fileLimit = 0);
+
+// The built tool started without waiting for it, its output thrown away; its process id.
+int startTool(const std::vector<std::string>& args);
+// Waits for a started tool: the signal that ended it, or 0 when it exited by itself.
+int waitForSignal(int pid);
+
+// An environment variable set (or, with null, unset) for the object's lifetime; the
+// tool started meanwhile inherits it.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value);
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+    ~ScopedVariable();
+
+private:
+    std::string name;
+    bool wasSet = false;
+    std::string previous;
+};
 
 // A fresh empty folder, removed with everything in it when the object goes.
 class ScratchFolder {

@@ -32,14 +32,15 @@ TEST(Schedule, TimesRoundToTheNearestSampleWithHalvesUp) {
     }
 }
 
-TEST(Schedule, SettingsComeFirstThenEventsInSampleOrderPointsBeforeNotes) {
+TEST(Schedule, TransientSettingsComeFirstThenEventsInSampleOrderPointsBeforeNotes) {
     RenderJob job;
     job.rate = 1000;
     job.length = 1.0;
-    job.settings = {{5, 0.5}, {1, 0.25}};
+    // The state carries 5 and 50; pitch bend and all-sounds-off are points at sample 0.
+    job.settings = {{49, 0.5}, {5, 0.5}, {47, 0.25}, {50, 1.0}};
     job.hits = {{0.2, 40, 0.5f}, {0.0, 36, 1.0f}, {0.2, 41, 1.0f}};
     job.points = {{0.2, 7, 0.1}, {0.0, 2, 0.3}, {0.1, 3, 0.4}, {0.2, 8, 0.2}};
-    const std::vector<ScheduledEvent> events = schedule(job, frameCount(job));
+    const std::vector<ScheduledEvent> events = schedule(job, framesIn(*job.length, job.rate));
     using Row = std::tuple<std::int64_t, Kind, unsigned, int>;  // sample, kind, index, note
     std::vector<Row> rows;
     rows.reserve(events.size());
@@ -48,7 +49,7 @@ TEST(Schedule, SettingsComeFirstThenEventsInSampleOrderPointsBeforeNotes) {
                           e.kind == Kind::noteOn ? e.note : 0);
     }
     const std::vector<Row> expected{
-        {0, Kind::point, 5, 0},   {0, Kind::point, 1, 0},     {0, Kind::point, 2, 0},
+        {0, Kind::point, 49, 0},  {0, Kind::point, 47, 0},    {0, Kind::point, 2, 0},
         {0, Kind::noteOn, 0, 36}, {100, Kind::point, 3, 0},   {200, Kind::point, 7, 0},
         {200, Kind::point, 8, 0}, {200, Kind::noteOn, 0, 40}, {200, Kind::noteOn, 0, 41},
     };
@@ -64,8 +65,8 @@ TEST(Schedule, EventsFromTheLastFrameOnAreLeftOut) {
     job.length = 0.5;  // 500 frames
     job.hits = {{0.499, 36, 1.0f}, {0.4995, 37, 1.0f}, {0.5, 38, 1.0f}, {1e300, 39, 1.0f}};
     job.points = {{0.4994, 1, 0.5}, {0.4996, 2, 0.5}};
-    ASSERT_EQ(frameCount(job), 500);
-    const std::vector<ScheduledEvent> events = schedule(job, frameCount(job));
+    ASSERT_EQ(framesIn(*job.length, job.rate), 500);
+    const std::vector<ScheduledEvent> events = schedule(job, 500);
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].sample, 499);
     EXPECT_EQ(events[0].index, 1u);
@@ -74,13 +75,18 @@ TEST(Schedule, EventsFromTheLastFrameOnAreLeftOut) {
 }
 
 TEST(Schedule, LengthRoundsLikeTimes) {
+    EXPECT_EQ(framesIn(100.5 / 8192, 8192), 101);
+    EXPECT_EQ(framesIn(2.0, 44100), 88200);
+}
+
+TEST(Schedule, TheLastEventIsTheLatestHitOrPoint) {
     RenderJob job;
-    job.rate = 8192;
-    job.length = 100.5 / 8192;
-    EXPECT_EQ(frameCount(job), 101);
-    job.length = 2.0;
-    job.rate = 44100;
-    EXPECT_EQ(frameCount(job), 88200);
+    job.rate = 1000;
+    EXPECT_EQ(lastEventSample(job), 0);  // the default hit
+    job.hits = {{0.3, 36, 1.0f}, {0.1, 36, 1.0f}};
+    EXPECT_EQ(lastEventSample(job), 300);
+    job.points = {{0.4004, 48, 1.0}};  // an audition trigger fires a kick as well
+    EXPECT_EQ(lastEventSample(job), 400);
 }
 
 }  // namespace

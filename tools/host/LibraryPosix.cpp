@@ -1,5 +1,7 @@
 #include <dlfcn.h>
 
+#include <string>
+
 #include "Library.h"
 
 namespace tarrabel {
@@ -9,8 +11,12 @@ std::unique_ptr<Library> Library::open(const std::filesystem::path& path, std::s
     // Local symbols: two modules (or a module and this program) never see each other's.
     void* native = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (native == nullptr) {
-        const char* reason = dlerror();
-        error = "Cannot load " + path.string() + ": " + (reason != nullptr ? reason : "unknown");
+        const char* failure = dlerror();
+        std::string reason = failure != nullptr ? failure : "unknown";
+        // dlerror usually starts with the path already: once is enough.
+        const std::string named = path.string() + ": ";
+        if (reason.rfind(named, 0) == 0) reason.erase(0, named.size());
+        error = "Cannot load " + path.string() + ": " + reason;
         return nullptr;
     }
     return std::unique_ptr<Library>(new Library(native));

@@ -4,14 +4,14 @@
 
 #include "HostController.h"
 #include "Module.h"
+#include "Plugin/ComponentState.h"
 #include "PluginInstance.h"
+#include "public.sdk/source/common/memorystream.h"
 
 namespace tarrabel {
 
 struct ModuleBackend::Parts {
-    std::shared_ptr<Module> module;
     std::unique_ptr<PluginInstance> instance;
-    std::unique_ptr<HostController> controller;  // only for factory presets
 };
 
 namespace {
@@ -21,57 +21,102 @@ std::string oneLine(std::string text) {
     return text;
 }
 
+// The factory preset's sound as the controller holds it after loading it, as the
+// editor's preset menu loads it. The controller goes before the processor is set up.
+bool factoryPresetSound(const std::shared_ptr<Module>& module, PluginInstance& instance, int preset,
+                        SoundValues& sound, std::string& error) {
+    const auto controller = HostController::create(module, instance, error);
+    if (!controller) {
+        error = "cannot create the controller: " + oneLine(error);
+        return false;
+    }
+    if (!controller->loadFactoryPreset(preset, error)) {
+        error = "cannot load the factory preset: " + oneLine(error);
+        return false;
+    }
+    for (unsigned i = 0; i < paramCount; ++i) {
+        sound[i] = controller->controller()->getParamNormalized(i);
+    }
+    // Its edits were queued for the processor; the state below carries them instead.
+    instance.clearQueued();
+    return true;
+}
+
+std::vector<std::uint8_t> componentState(const SoundValues& sound) {
+    Steinberg::MemoryStream stream;
+    writeState(&stream, sound);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(stream.getData());
+    return std::vector<std::uint8_t>(data, data + stream.getSize());
+}
+
 }  // namespace
 
-std::unique_ptr<ModuleBackend> makeModuleBackend(const ModuleSetup& setup, std::string& error) {
-    auto parts = std::make_unique<ModuleBackend::Parts>();
+std::shared_ptr<Module> loadModule(const std::filesystem::path& bundle, std::string& error) {
+    std::string message;
+    auto module = Module::load(bundle, message);
+    if (!module) {
+        // The module's messages name the binary already.
+        error = "cannot load the plug-in module: " + oneLine(message);
+    }
+    return module;
+}
+
+std::unique_ptr<ModuleBackend> ModuleBackend::create(const std::shared_ptr<Module>& module,
+                                                     const ModuleSetup& setup, std::string& error) {
+    auto parts = std::make_unique<Parts>();
     std::string message;
     const auto failed = [&](const std::string& what) {
-        error = "cannot " + what + " " + setup.bundle.string() + ": " + oneLine(message);
+        error = what + " of " + module->binaryPath().string() + ": " + oneLine(message);
         return nullptr;
     };
-    parts->module = Module::load(setup.bundle, message);
-    if (!parts->module) {
-        return failed("load the plug-in module");
-    }
-    parts->instance = PluginInstance::create(parts->module, message);
+    parts->instance = PluginInstance::create(module, message);
     if (!parts->instance) {
-        return failed("create the processor of");
+        return failed("cannot create the processor");
+    }
+    SoundValues sound = setup.sound.base;
+    if (setup.sound.factoryPreset &&
+        !factoryPresetSound(module, *parts->instance, *setup.sound.factoryPreset, sound, message)) {
+        error = message + " (" + module->binaryPath().string() + ")";
+        return nullptr;
+    }
+    for (const ParamSetting& s : setup.sound.settings) {
+        if (carriedByState(s.index)) sound[s.index] = s.value;
+    }
+    const SoundValues defaults = defaultSound();
+    for (unsigned i = 0; i < paramCount; ++i) {
+        if (!carriedByState(i)) sound[i] = defaults[i];
+    }
+    // As a DAW opening a project: the state first, then set-up and activation, whose
+    // reset puts every smoother on the state's values.
+    if (parts->instance->setState(componentState(sound)) != Steinberg::kResultOk) {
+        message = "the processor refused the state";
+        return failed("cannot set the sound");
     }
     const auto sampleSize =
         setup.format == SampleFormat::f32 ? Steinberg::Vst::kSample32 : Steinberg::Vst::kSample64;
     if (!parts->instance->setup(setup.rate, setup.block, sampleSize, message)) {
-        return failed("set up the processor of");
+        return failed("cannot set up the processor");
     }
-    if (setup.factoryPreset) {
-        parts->controller = HostController::create(parts->module, *parts->instance, message);
-        if (!parts->controller) {
-            return failed("create the controller of");
-        }
-        // Its edits reach the processor at the start of the first block, before
-        // anything queued afterwards for the same sample.
-        if (!parts->controller->loadFactoryPreset(*setup.factoryPreset, message)) {
-            return failed("load the factory preset into");
+    return std::unique_ptr<ModuleBackend>(new ModuleBackend(std::move(parts), setup.block, sound));
+}
+
+ModuleBackend::ModuleBackend(std::unique_ptr<Parts> parts, int block, const SoundValues& sound)
+    : parts(std::move(parts)), block(block), startSound(sound) {}
+
+ModuleBackend::~ModuleBackend() = default;
+
+std::int64_t ModuleBackend::tailSamples() const {
+    return parts->instance->processor()->getTailSamples();
+}
+
+void ModuleBackend::queue(const std::vector<ScheduledEvent>& events) {
+    for (const ScheduledEvent& e : events) {
+        if (e.kind == ScheduledEvent::Kind::point) {
+            parts->instance->addParameterPoint(e.sample, e.index, e.value);
+        } else {
+            parts->instance->addNoteOn(e.sample, static_cast<Steinberg::int16>(e.note), e.velocity);
         }
     }
-    return std::unique_ptr<ModuleBackend>(new ModuleBackend(std::move(parts), setup.block));
-}
-
-ModuleBackend::ModuleBackend(std::unique_ptr<Parts> parts, int block)
-    : parts(std::move(parts)), block(block) {}
-
-ModuleBackend::~ModuleBackend() {
-    // The controller before the processor it belongs to, both before the module.
-    parts->controller.reset();
-    parts->instance.reset();
-}
-
-void ModuleBackend::addParameterPoint(std::int64_t sample, unsigned index, double value) {
-    parts->instance->addParameterPoint(sample, index, value);
-}
-
-void ModuleBackend::addNoteOn(std::int64_t sample, int note, float velocity) {
-    parts->instance->addNoteOn(sample, static_cast<Steinberg::int16>(note), velocity);
 }
 
 bool ModuleBackend::render(std::size_t frames, double* left, double* right, std::string& error) {
@@ -81,17 +126,6 @@ bool ModuleBackend::render(std::size_t frames, double* left, double* right, std:
         return false;
     }
     return true;
-}
-
-std::optional<SoundValues> ModuleBackend::controllerSound() const {
-    if (!parts->controller) {
-        return std::nullopt;
-    }
-    SoundValues sound = defaultSound();
-    for (unsigned i = 0; i < soundParamCount; ++i) {
-        sound[i] = parts->controller->controller()->getParamNormalized(i);
-    }
-    return sound;
 }
 
 }  // namespace tarrabel

@@ -1,46 +1,138 @@
 #include "Render.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "Schedule.h"
-#include "WavWriter.h"
 
 namespace tarrabel {
 namespace {
 
-constexpr std::int64_t chunkFrames = 65536;  // per write; rounded to whole blocks
+constexpr std::int64_t chunkFrames = 65536;  // per pass through the loop; whole blocks
+
+std::int64_t chunkSize(int block) {
+    const std::int64_t b = std::max(1, block);
+    return std::max<std::int64_t>(1, chunkFrames / b) * b;
+}
+
+// Both channels' samples of one chunk at a time.
+struct Chunk {
+    explicit Chunk(std::int64_t frames)
+        : left(static_cast<std::size_t>(frames)), right(static_cast<std::size_t>(frames)) {}
+    std::vector<double> left;
+    std::vector<double> right;
+};
+
+struct Measured {
+    std::int64_t frames = 0;
+    bool endsQuiet = false;
+    double peak = 0.0;
+};
+
+bool measure(const RenderSpec& spec, const SampleSource& source, Measured& measured,
+             std::string& error) {
+    const std::int64_t chunk = chunkSize(spec.block);
+    Chunk samples(std::min(chunk, spec.frames));
+    QuietEnd quiet(spec.quietFrom.value_or(0),
+                   std::max<std::int64_t>(1, framesIn(quietSeconds, spec.format.rate)));
+    measured = {};
+    for (std::int64_t done = 0; done < spec.frames;) {
+        const auto count = static_cast<std::size_t>(std::min(chunk, spec.frames - done));
+        if (!source(count, samples.left.data(), samples.right.data(), error)) {
+            return false;
+        }
+        const bool ended =
+            spec.quietFrom && quiet.take(done, samples.left.data(), samples.right.data(), count);
+        const std::int64_t end =
+            ended ? quiet.quietStart() : done + static_cast<std::int64_t>(count);
+        const std::int64_t kept =
+            std::clamp<std::int64_t>(end - done, 0, static_cast<std::int64_t>(count));
+        for (std::int64_t i = 0; i < kept; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            measured.peak =
+                std::max({measured.peak, std::abs(samples.left[k]), std::abs(samples.right[k])});
+        }
+        done += static_cast<std::int64_t>(count);
+        if (ended) {
+            measured.frames = end + 1;
+            measured.endsQuiet = true;
+            return true;
+        }
+    }
+    measured.frames = spec.frames;
+    return true;
+}
 
 }  // namespace
 
-bool renderToFile(const RenderJob& job, RenderBackend& backend, const std::filesystem::path& output,
-                  std::string& error, const CommitStep& beforeCommit) {
-    const std::int64_t frames = frameCount(job);
-    for (const ScheduledEvent& e : schedule(job, frames)) {
-        if (e.kind == ScheduledEvent::Kind::point) {
-            backend.addParameterPoint(e.sample, e.index, e.value);
-        } else {
-            backend.addNoteOn(e.sample, e.note, e.velocity);
+bool QuietEnd::take(std::int64_t at, const double* left, const double* right, std::size_t count) {
+    for (std::size_t i = 0; i < count && end < 0; ++i) {
+        const std::int64_t n = at + static_cast<std::int64_t>(i);
+        if (n < from) continue;
+        if (!(std::abs(left[i]) < quietLevel && std::abs(right[i]) < quietLevel)) {
+            runStart = -1;
+            continue;
         }
+        if (runStart < 0) runStart = n;
+        if (n - runStart + 1 >= need) end = runStart;
     }
-    WavWriter writer;
-    if (!writer.open(output, job.rate, job.format, error)) {
-        return false;
-    }
-    const std::int64_t block = std::max(1, job.block);
-    const std::int64_t chunk = std::max<std::int64_t>(1, chunkFrames / block) * block;
-    std::vector<double> left(static_cast<std::size_t>(std::min(chunk, frames)));
-    std::vector<double> right(left.size());
-    for (std::int64_t done = 0; done < frames;) {
-        const auto count = static_cast<std::size_t>(std::min(chunk, frames - done));
-        if (!backend.render(count, left.data(), right.data(), error) ||
-            !writer.write(left.data(), right.data(), count, error)) {
+    return end >= 0;
+}
+
+bool renderToFile(const RenderSpec& spec, const SourceMaker& makeSource,
+                  const std::filesystem::path& output, WrittenFile& written, std::string& error,
+                  const CommitStep& beforeCommit) {
+    Measured plan{spec.frames, false, 0.0};
+    if (spec.quietFrom || spec.normalizeDb) {
+        const SampleSource first = makeSource(error);
+        if (!first || !measure(spec, first, plan, error)) {
             return false;
         }
+    }
+    double gain = 1.0;
+    if (spec.normalizeDb) {
+        if (!(plan.peak >= quietLevel)) {
+            error = "cannot normalize " + output.string() +
+                    ": the render is silent (its peak is below -120 dBFS)";
+            return false;
+        }
+        gain = std::pow(10.0, *spec.normalizeDb / 20.0) / plan.peak;
+    }
+    const SampleSource source = makeSource(error);
+    if (!source) {
+        return false;
+    }
+    WavWriter writer;
+    if (!writer.open(output, spec.format, error)) {
+        return false;
+    }
+    const std::int64_t chunk = chunkSize(spec.block);
+    Chunk samples(std::min(chunk, plan.frames));
+    for (std::int64_t done = 0; done < plan.frames;) {
+        const auto count = static_cast<std::size_t>(std::min(chunk, plan.frames - done));
+        if (!source(count, samples.left.data(), samples.right.data(), error)) {
+            return false;
+        }
+        if (gain != 1.0) {
+            for (std::size_t i = 0; i < count; ++i) {
+                samples.left[i] *= gain;
+                samples.right[i] *= gain;
+            }
+        }
         done += static_cast<std::int64_t>(count);
+        if (plan.endsQuiet && done == plan.frames) {
+            samples.left[count - 1] = 0.0;
+            samples.right[count - 1] = 0.0;
+        }
+        if (!writer.write(samples.left.data(), samples.right.data(), count, error)) {
+            return false;
+        }
     }
     if (beforeCommit && !beforeCommit(error)) return false;
-    return writer.commit(error);
+    if (!writer.commit(error)) return false;
+    written = {plan.frames, writer.peak()};
+    return true;
 }
 
 }  // namespace tarrabel

@@ -1,12 +1,15 @@
 // What one run of tarrabel-render is asked to do, as parsed from its command
 // line: the sound (preset, preset file, parameter values), the hits and points to
-// play, and where the result goes. A plain value; the tool's main thread only.
+// play, how each file is made and where the results go. A plain value; the tool's
+// main thread only.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace tarrabel {
@@ -19,17 +22,16 @@ struct ParamSetting {
     double value;    // normalized, finite
 };
 
-// A note-on at `time` seconds; the note and velocity go to the plug-in unchanged,
-// which ignores notes outside 0..127 and velocities that are not above 0.
+// A note-on at `time` seconds, as the plug-in plays it.
 struct Hit {
-    double time;     // s, >= 0
-    int note;        // fits a 16-bit MIDI pitch
-    float velocity;  // a MIDI event carries 32 bits
+    double time;     // s, >= 0, inside the render
+    int note;        // MIDI note 0..127
+    float velocity;  // above 0, at most 1
 };
 
 // A parameter change at `time` seconds.
 struct ParamPoint {
-    double time;     // s, >= 0
+    double time;     // s, >= 0, inside the render
     unsigned index;  // 0..50
     double value;    // normalized, finite
 };
@@ -40,22 +42,70 @@ inline constexpr int maxRate = 384000;
 inline constexpr double defaultLength = 2.0;
 inline constexpr int defaultBlock = 512;
 inline constexpr int maxBlock = 1 << 20;
+// The plug-in's tail: how long an automatic length may run on after the last event.
+inline constexpr double tailSeconds = 15.0;
+// An automatic length ends once the output has stayed below this level for this long.
+inline constexpr double quietLevel = 1e-6;  // -120 dBFS
+inline constexpr double quietSeconds = 0.05;
+inline constexpr double minNormalizeDb = -100.0;
+// A WAV file's chunk sizes are 32-bit; room is left for the header chunks.
+inline constexpr double maxWavDataBytes = 4294967295.0 - 4096.0;
+
+enum class Listing { none, params, presets };
 
 struct RenderJob {
+    Listing listing = Listing::none;     // print a list and do nothing else
     std::vector<ParamSetting> settings;  // applied in order, after any preset
     std::vector<Hit> hits{{0.0, 36, 1.0f}};
     std::vector<ParamPoint> points;
-    int rate = defaultRate;         // Hz, minRate..maxRate
-    double length = defaultLength;  // s
+    int rate = defaultRate;  // Hz, minRate..maxRate
+    // Fixed length in seconds; none: until the tail has died away (see quietLevel).
+    std::optional<double> length = defaultLength;
     SampleFormat format = SampleFormat::f32;
-    std::filesystem::path output;            // empty: no single render
+    int channels = 2;                        // 1 with --mono
+    bool dither = false;                     // s16 only
+    std::optional<double> normalizeDb;       // the peak level wanted, dBFS
+    std::vector<double> velocities;          // empty: the hits' own velocities
+    std::filesystem::path output;            // empty: no single render; "-": standard output
     std::filesystem::path module;            // empty: the default bundle
     int block = defaultBlock;                // 1..maxBlock
     std::optional<int> preset;               // factory preset 1..20 (the number a user sees)
     std::filesystem::path allPresetsFolder;  // empty: not asked for
     std::filesystem::path presetFile;        // empty: none
-    std::filesystem::path savePreset;        // empty: none
+    std::filesystem::path savePreset;        // empty: none; as given (see presetSavePath)
     std::string presetName;                  // for savePreset
 };
+
+inline int bytesPerSample(SampleFormat format) {
+    switch (format) {
+        case SampleFormat::f64:
+            return 8;
+        case SampleFormat::s16:
+            return 2;
+        case SampleFormat::s24:
+            return 3;
+        case SampleFormat::f32:
+            break;
+    }
+    return 4;
+}
+
+// The shortest text that reads back as `value` ("0.25", "2", "1e-05").
+inline std::string shortestText(double value) {
+    char text[32];
+    const auto [end, failure] = std::to_chars(text, text + sizeof text, value);
+    return failure == std::errc{} ? std::string(text, end) : std::string("?");
+}
+
+// Where --save-preset writes: the path given, with ".tarrabel" added when it has no
+// extension, as the plug-in's save dialog adds it.
+inline std::filesystem::path presetSavePath(const std::filesystem::path& given) {
+    std::filesystem::path path = given;
+    if (!path.has_extension()) path += ".tarrabel";
+    return path;
+}
+
+// The spelling of -o that means standard output.
+inline bool toStandardOutput(const std::filesystem::path& output) { return output == "-"; }
 
 }  // namespace tarrabel

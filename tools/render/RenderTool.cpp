@@ -1,144 +1,280 @@
 #include "RenderTool.h"
 
-#include <cstdint>
+#include <cmath>
+#include <cstdio>
 #include <optional>
 #include <system_error>
 #include <vector>
 
+#include "Module.h"
 #include "ModuleBackend.h"
 #include "ModulePath.h"
+#include "OutputChecks.h"
 #include "Plugin/FactoryPresets.h"
 #include "Render.h"
+#include "Schedule.h"
 #include "UserPresets/PresetFiles.h"
 
 namespace tarrabel {
 namespace {
 
-// The job with `sound` (parameters 0..46) put in front of its own settings, as the
-// controller pushes a loaded user preset; the command line's settings come after.
-RenderJob startingFrom(const RenderJob& job, const SoundValues& sound) {
-    RenderJob started = job;
-    started.settings.clear();
-    for (unsigned i = 0; i < soundParamCount; ++i) {
-        started.settings.push_back({i, sound[i]});
+// One WAV file of the run.
+struct FileJob {
+    std::filesystem::path output;
+    std::optional<int> factoryPreset;  // 0..19
+    std::optional<double> velocity;    // every hit at this velocity
+};
+
+// `path` with " v" and the velocity before its extension.
+std::filesystem::path withVelocity(const std::filesystem::path& path, double velocity) {
+    std::filesystem::path named = path.parent_path() / path.stem();
+    named += " v" + shortestText(velocity);
+    named += path.extension();
+    return named;
+}
+
+std::string displayName(const std::filesystem::path& output) {
+    return toStandardOutput(output) ? std::string("standard output") : output.string();
+}
+
+// "kick.wav: 0.812 s, peak -3.02 dBFS"
+std::string reportLine(const std::filesystem::path& output, const WrittenFile& written, int rate) {
+    char line[64];
+    const double seconds = static_cast<double>(written.frames) / rate;
+    if (written.peak > 0.0) {
+        std::snprintf(line, sizeof line, ": %.3f s, peak %.2f dBFS", seconds,
+                      20.0 * std::log10(written.peak));
+    } else {
+        std::snprintf(line, sizeof line, ": %.3f s, silent", seconds);
     }
-    started.settings.insert(started.settings.end(), job.settings.begin(), job.settings.end());
-    return started;
+    return displayName(output) + line;
 }
 
 class ToolRun {
 public:
-    explicit ToolRun(const RenderJob& job)
+    ToolRun(const RenderJob& job, std::ostream& report)
         : job(job),
+          report(report),
+          presetTarget(job.savePreset.empty() ? job.savePreset : presetSavePath(job.savePreset)),
           bundle(job.module.empty() ? defaultModulePath(executablePath(), TARRABEL_BUILT_BUNDLE)
                                     : job.module) {}
 
     bool run(std::string& error) {
-        if (!job.presetFile.empty()) {
-            UserPreset preset;
-            std::string message;
-            if (!readPresetFile(job.presetFile, preset, message)) {
-                error = job.presetFile.string() + ": " + message;
-                return false;
-            }
-            fileSound = preset.values;
-        }
-        const std::optional<int> preset =
-            job.preset ? std::optional<int>(*job.preset - 1) : std::nullopt;
-        // A preset that cannot be encoded (a bad name) fails before anything is
-        // rendered; the file itself is written last.
-        UserPreset saved;
-        if (!job.savePreset.empty() && !presetToSave(preset, saved, error)) {
+        if (!readPresetFile(error)) {
             return false;
         }
-        // With -o the preset is written just before the render is put in place, so a
-        // failed save leaves no render behind either.
+        const std::vector<FileJob> files = fileJobs();
+        if (!checkOutputs(files, error)) {
+            return false;
+        }
+        module = loadModule(bundle, error);
+        if (!module || !probe(files, error)) {
+            return false;
+        }
+        // With -o the preset is written just before the first render is put in place,
+        // so a failed save leaves no render behind either.
         const CommitStep savePreset = [&](std::string& failure) {
             std::string message;
-            if (writePresetFile(job.savePreset, saved, message)) return true;
-            failure = job.savePreset.string() + ": " + message;
+            if (writePresetFile(presetTarget, saved, message)) return true;
+            failure = "--save-preset " + presetTarget.string() + ": " + message;
             return false;
         };
-        const bool saveWithRender = !job.savePreset.empty() && !job.output.empty();
-        if (!job.output.empty() &&
-            !renderOne(preset, job.output, error, saveWithRender ? savePreset : CommitStep{})) {
+        if (!makeKitFolder(error)) {
             return false;
         }
-        if (!job.allPresetsFolder.empty() && !renderAllPresets(error)) {
-            return false;
+        if (files.empty()) {
+            return job.savePreset.empty() || savePreset(error);
         }
-        return job.savePreset.empty() || saveWithRender || savePreset(error);
+        return renderAll(files, job.savePreset.empty() ? CommitStep{} : savePreset, error);
     }
 
 private:
-    std::unique_ptr<ModuleBackend> backend(std::optional<int> preset, std::string& error) const {
-        return makeModuleBackend({bundle, job.rate, job.block, job.format, preset}, error);
+    bool readPresetFile(std::string& error) {
+        if (job.presetFile.empty()) {
+            return true;
+        }
+        UserPreset preset;
+        std::string message;
+        if (!tarrabel::readPresetFile(job.presetFile, preset, message)) {
+            error = "--preset-file " + job.presetFile.string() + ": " + message;
+            return false;
+        }
+        fileSound = preset.values;
+        return true;
     }
 
-    bool renderOne(std::optional<int> preset, const std::filesystem::path& output,
-                   std::string& error, const CommitStep& beforeCommit) const {
-        const auto renderer = backend(preset, error);
-        return renderer && renderWith(*renderer, output, error, beforeCommit);
-    }
-
-    bool renderWith(ModuleBackend& renderer, const std::filesystem::path& output,
-                    std::string& error, const CommitStep& beforeCommit = {}) const {
-        return renderToFile(fileSound ? startingFrom(job, *fileSound) : job, renderer, output,
-                            error, beforeCommit);
-    }
-
-    bool renderAllPresets(std::string& error) const {
-        for (int k = 0; k < factoryPresetCount; ++k) {
-            const auto renderer = backend(k, error);
-            if (!renderer) {
-                return false;
-            }
-            // Made only once the module has loaded, so a bad module leaves nothing.
-            std::error_code failure;
-            std::filesystem::create_directories(job.allPresetsFolder, failure);
-            if (failure) {
-                error = "cannot make the folder " + job.allPresetsFolder.string() + ": " +
-                        failure.message();
-                return false;
-            }
-            const std::string name = presets()[static_cast<std::size_t>(k)].name;
-            if (!renderWith(*renderer, job.allPresetsFolder / (name + ".wav"), error)) {
-                return false;
-            }
+    // The first file's sound, or the one to save (refused here if its name is), and the
+    // processor's tail.
+    bool probe(const std::vector<FileJob>& files, std::string& error) {
+        const auto renderer = backend(
+            files.empty() ? FileJob{{}, startPreset(), std::nullopt} : files.front(), error);
+        if (!renderer) {
+            return false;
+        }
+        tail = renderer->tailSamples();
+        saved = {job.presetName, renderer->sound()};
+        std::vector<std::uint8_t> bytes;
+        std::string message;
+        if (!job.savePreset.empty() && !encodePreset(saved, bytes, message)) {
+            error = "--name '" + job.presetName + "': " + message;
+            return false;
         }
         return true;
     }
 
-    // The sound a user would have after loading the preset (through the controller)
-    // or the preset file, and then typing the settings in.
-    bool presetToSave(std::optional<int> preset, UserPreset& saved, std::string& error) const {
-        saved = {job.presetName, fileSound.value_or(defaultSound())};
-        if (preset) {
-            const auto renderer = backend(preset, error);
-            if (!renderer) {
-                return false;
-            }
-            saved.values = *renderer->controllerSound();
+    // Made only once the module has loaded, so a bad module leaves nothing.
+    bool makeKitFolder(std::string& error) const {
+        if (job.allPresetsFolder.empty()) {
+            return true;
         }
-        for (const ParamSetting& s : job.settings) {
-            saved.values[s.index] = s.value;
-        }
-        std::vector<std::uint8_t> bytes;
-        std::string message;
-        if (!encodePreset(saved, bytes, message)) {
-            error = job.savePreset.string() + ": " + message;
+        std::error_code failure;
+        std::filesystem::create_directories(job.allPresetsFolder, failure);
+        if (failure) {
+            error = "--all-presets " + job.allPresetsFolder.string() +
+                    ": cannot make the folder: " + failure.message();
             return false;
         }
+        return true;
+    }
+
+    // The files in order; the first one's render runs `beforeFirstCommit` before it is put
+    // in place. A failure says which files were written before it.
+    bool renderAll(const std::vector<FileJob>& files, const CommitStep& beforeFirstCommit,
+                   std::string& error) {
+        std::vector<std::filesystem::path> written;
+        for (const FileJob& file : files) {
+            if (!renderFile(file, error, written.empty() ? beforeFirstCommit : CommitStep{})) {
+                if (!written.empty()) {
+                    error += "; written before it: " + std::to_string(written.size()) +
+                             (written.size() == 1 ? " file, " : " files, ") +
+                             written.front().string() +
+                             (written.size() == 1 ? "" : " to " + written.back().string());
+                }
+                return false;
+            }
+            written.push_back(file.output);
+        }
+        return true;
+    }
+
+    std::optional<int> startPreset() const {
+        return job.preset ? std::optional<int>(*job.preset - 1) : std::nullopt;
+    }
+
+    std::vector<FileJob> fileJobs() const {
+        std::vector<FileJob> files;
+        const auto add = [&](const std::filesystem::path& output, std::optional<int> preset) {
+            if (job.velocities.empty()) {
+                files.push_back({output, preset, std::nullopt});
+            }
+            for (const double v : job.velocities) {
+                files.push_back({withVelocity(output, v), preset, v});
+            }
+        };
+        if (!job.output.empty()) {
+            add(job.output, startPreset());
+        }
+        if (!job.allPresetsFolder.empty()) {
+            for (int k = 0; k < factoryPresetCount; ++k) {
+                const std::string name = presets()[static_cast<std::size_t>(k)].name;
+                add(job.allPresetsFolder / (name + ".wav"), k);
+            }
+        }
+        return files;
+    }
+
+    bool checkOutputs(const std::vector<FileJob>& files, std::string& error) const {
+        std::vector<RunInput> inputs;
+        if (!job.presetFile.empty()) {
+            inputs.push_back({job.presetFile, "the preset file given to --preset-file"});
+        }
+        std::error_code ignored;
+        inputs.push_back(
+            {std::filesystem::is_directory(bundle, ignored) ? bundleBinary(bundle) : bundle,
+             "the plug-in module's binary"});
+        const std::string fileOption = job.output.empty() ? "--all-presets" : "-o";
+        for (const FileJob& file : files) {
+            error = outputProblem(fileOption, file.output, inputs);
+            if (!error.empty()) return false;
+            if (!job.savePreset.empty() && !toStandardOutput(file.output) &&
+                sameFile(file.output, presetTarget)) {
+                error = "-o and --save-preset name the same file";
+                return false;
+            }
+        }
+        if (!job.savePreset.empty()) {
+            // A name given without extension may be a folder's, which is no preset.
+            error = outputProblem("--save-preset", job.savePreset, inputs);
+            if (error.empty()) error = outputProblem("--save-preset", presetTarget, inputs);
+            if (!error.empty()) return false;
+        }
+        return true;
+    }
+
+    std::unique_ptr<ModuleBackend> backend(const FileJob& file, std::string& error) const {
+        ModuleSetup setup;
+        setup.rate = job.rate;
+        setup.block = job.block;
+        setup.format = job.format;
+        setup.sound.factoryPreset = file.factoryPreset;
+        setup.sound.base = fileSound.value_or(defaultSound());
+        setup.sound.settings = job.settings;
+        return ModuleBackend::create(module, setup, error);
+    }
+
+    bool renderFile(const FileJob& file, std::string& error, const CommitStep& beforeCommit) {
+        RenderJob played = job;
+        if (file.velocity) {
+            for (Hit& h : played.hits) h.velocity = static_cast<float>(*file.velocity);
+        }
+        RenderSpec spec;
+        spec.format = {job.rate, job.format, job.channels, job.dither};
+        spec.block = job.block;
+        spec.normalizeDb = job.normalizeDb;
+        if (job.length) {
+            spec.frames = framesIn(*job.length, job.rate);
+        } else {
+            const std::int64_t last = lastEventSample(played);
+            spec.frames = last + tail;
+            spec.quietFrom = last;
+        }
+        if (static_cast<double>(spec.frames) * job.channels * bytesPerSample(job.format) >
+            maxWavDataBytes) {
+            error = displayName(file.output) + ": the render would not fit in a WAV file";
+            return false;
+        }
+        const std::vector<ScheduledEvent> events = schedule(played, spec.frames);
+        const SourceMaker makeSource = [&](std::string& failure) -> SampleSource {
+            std::shared_ptr<ModuleBackend> renderer = backend(file, failure);
+            if (!renderer) return {};
+            renderer->queue(events);
+            return [renderer](std::size_t frames, double* left, double* right, std::string& e) {
+                return renderer->render(frames, left, right, e);
+            };
+        };
+        WrittenFile written;
+        if (!renderToFile(spec, makeSource, file.output, written, error, beforeCommit)) {
+            return false;
+        }
+        report << reportLine(file.output, written, job.rate) << '\n';
+        report.flush();
         return true;
     }
 
     const RenderJob& job;
+    std::ostream& report;
+    const std::filesystem::path presetTarget;
     const std::filesystem::path bundle;
+    std::shared_ptr<Module> module;
     std::optional<SoundValues> fileSound;
+    UserPreset saved;
+    std::int64_t tail = 0;
 };
 
 }  // namespace
 
-bool runRenderJob(const RenderJob& job, std::string& error) { return ToolRun(job).run(error); }
+bool runRenderJob(const RenderJob& job, std::ostream& report, std::string& error) {
+    return ToolRun(job, report).run(error);
+}
 
 }  // namespace tarrabel

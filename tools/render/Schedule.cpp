@@ -3,12 +3,25 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Plugin/Parameters.h"
+
 namespace tarrabel {
 
 double sampleAt(double seconds, int rate) noexcept { return std::floor(seconds * rate + 0.5); }
 
-std::int64_t frameCount(const RenderJob& job) noexcept {
-    return static_cast<std::int64_t>(sampleAt(job.length, job.rate));
+std::int64_t framesIn(double seconds, int rate) noexcept {
+    return static_cast<std::int64_t>(sampleAt(seconds, rate));
+}
+
+std::int64_t lastEventSample(const RenderJob& job) noexcept {
+    double last = 0.0;
+    for (const Hit& h : job.hits) last = std::max(last, sampleAt(h.time, job.rate));
+    for (const ParamPoint& p : job.points) last = std::max(last, sampleAt(p.time, job.rate));
+    return static_cast<std::int64_t>(std::min(last, 0x1p62));  // far past any WAV file
+}
+
+bool carriedByState(unsigned index) noexcept {
+    return index != pitchBendIndex && index != auditionTriggerIndex && index != allSoundsOffIndex;
 }
 
 std::vector<ScheduledEvent> schedule(const RenderJob& job, std::int64_t frames) {
@@ -17,7 +30,9 @@ std::vector<ScheduledEvent> schedule(const RenderJob& job, std::int64_t frames) 
         return events;
     }
     for (const ParamSetting& s : job.settings) {
-        events.push_back({0, ScheduledEvent::Kind::point, s.index, s.value, 0, 0.0f});
+        if (!carriedByState(s.index)) {
+            events.push_back({0, ScheduledEvent::Kind::point, s.index, s.value, 0, 0.0f});
+        }
     }
     const auto inRange = [frames](double sample) {
         return sample >= 0.0 && sample < static_cast<double>(frames);

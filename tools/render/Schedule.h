@@ -1,5 +1,5 @@
-// Places the job's settings, parameter points and hits on the sample grid, in the
-// order a host delivers them. The tool's main thread.
+// Places the job's transient settings, parameter points and hits on the sample grid,
+// in the order a host delivers them. The tool's main thread.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,7 @@ struct ScheduledEvent {
     Kind kind;
     unsigned index;  // point: the parameter
     double value;    // point: normalized value
-    int note;        // note-on: MIDI pitch as given
+    int note;        // note-on: MIDI pitch
     float velocity;  // note-on: as the event carries it
 };
 
@@ -23,12 +23,20 @@ struct ScheduledEvent {
 // huge times stay comparable with the frame count.
 double sampleAt(double seconds, int rate) noexcept;
 
-// Frames in a render of job.length seconds.
-std::int64_t frameCount(const RenderJob& job) noexcept;
+// Frames in a render of `seconds` at `rate`.
+std::int64_t framesIn(double seconds, int rate) noexcept;
 
-// The settings (as points at sample 0, first), then the points and hits in sample
-// order; at one sample, points come before note-ons and otherwise the command
-// line's order holds. Anything at or after `frames` is left out.
+// The sample of the job's last hit or point (0 without any).
+std::int64_t lastEventSample(const RenderJob& job) noexcept;
+
+// Whether the processor's state carries a parameter. Pitch bend, the audition trigger
+// and all-sounds-off are performance controls that a restored state resets, so a
+// setting of one of them is played as a point at sample 0 instead.
+bool carriedByState(unsigned index) noexcept;
+
+// The settings the state does not carry (as points at sample 0, first), then the
+// points and hits in sample order; at one sample, points come before note-ons and
+// otherwise the command line's order holds. Anything at or after `frames` is left out.
 std::vector<ScheduledEvent> schedule(const RenderJob& job, std::int64_t frames);
 
 }  // namespace tarrabel

@@ -1,18 +1,32 @@
-// Writes a stereo WAV file so that the target appears only when complete: the
-// samples go to a temporary file beside it, which replaces the target on commit()
-// and is removed if anything fails or commit() is never reached. Main thread.
+// Writes a WAV file so that the target appears only when complete: the samples go to
+// a temporary file beside it (see TemporaryFile), which replaces the target on commit()
+// or, for the target "-", is copied to standard output. Integer samples are rounded to
+// the nearest step (s16 optionally with triangular dither). Float files carry the
+// format chunk's extension field and a fact chunk, as the format asks of every
+// non-PCM file, so that every reader takes them without complaint. Main thread.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "RenderJob.h"
-
-struct sf_private_tag;
+#include "TemporaryFile.h"
 
 namespace tarrabel {
+
+struct WavFormat {
+    int rate = defaultRate;
+    SampleFormat format = SampleFormat::f32;
+    int channels = 2;     // 1: the left channel only
+    bool dither = false;  // s16 only
+};
+
+// An integer sample of `bits` bits (16 or 24) for a sample x: x scaled by 2^(bits-1)
+// plus `dither` (in steps), rounded to the nearest step and clipped to the range.
+std::int32_t quantize(double x, int bits, double dither) noexcept;
 
 class WavWriter {
 public:
@@ -21,24 +35,35 @@ public:
     WavWriter& operator=(const WavWriter&) = delete;
     ~WavWriter();
 
-    // Starts the temporary file for `target`; false with `error` set if it cannot.
-    bool open(const std::filesystem::path& target, int rate, SampleFormat format,
-              std::string& error);
+    // Starts the temporary file for `target` ("-": standard output, through a temporary
+    // file in the system's temporary folder); false with `error` set if it cannot.
+    bool open(const std::filesystem::path& target, const WavFormat& format, std::string& error,
+              const TemporaryFile::RandomSource& random = {});
     // Appends `frames` frames, left[i] and right[i] each.
     bool write(const double* left, const double* right, std::size_t frames, std::string& error);
-    // Finishes the file and moves it over the target.
+    // Finishes the file and puts it in place.
     bool commit(std::string& error);
 
-    // The name the samples are written to before commit().
-    static std::filesystem::path temporaryPath(const std::filesystem::path& target);
+    // The largest magnitude written so far, as a reader gets it back (0 to 1 and more
+    // for floats).
+    double peak() const { return writtenPeak; }
+    // The temporary file's name while it exists.
+    const std::filesystem::path& temporaryPath() const { return temporary.path(); }
 
 private:
+    bool failed(const std::string& reason, std::string& error);
+    bool writeBytes(const std::uint8_t* data, std::size_t size, std::string& error);
     void discard() noexcept;
+    double nextDither() noexcept;
 
-    sf_private_tag* file = nullptr;
     std::filesystem::path target;
-    std::filesystem::path temporary;
-    std::vector<double> interleaved;  // scratch for write()
+    TemporaryFile temporary;
+    bool isOpen = false;
+    WavFormat format;
+    std::uint64_t frames = 0;  // written so far
+    double writtenPeak = 0.0;
+    std::uint64_t ditherState = 0;
+    std::vector<std::uint8_t> bytes;  // scratch for write()
 };
 
 }  // namespace tarrabel

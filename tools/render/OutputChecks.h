@@ -1,0 +1,28 @@
+// What may be written where: an output must be a new name or a regular file the user
+// may write, never one of the run's inputs (compared by device and inode, so no other
+// spelling or link slips through), and two outputs never name one file. Checked before
+// anything is rendered. The tool's main thread.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tarrabel {
+
+// A file the run reads, with the words that say which.
+struct RunInput {
+    std::filesystem::path path;
+    std::string role;  // "the preset file given to --preset-file"
+};
+
+// Empty when `output` may be written; otherwise why not, after `option` and the path.
+// "-" (standard output) is refused only when it is a terminal.
+std::string outputProblem(const std::string& option, const std::filesystem::path& output,
+                          const std::vector<RunInput>& inputs);
+
+// Whether two paths name the same file: the same device and inode when both exist,
+// otherwise the same place once links and "." and ".." are resolved.
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
+}  // namespace tarrabel
