@@ -1,7 +1,7 @@
 # Two commands do everything on a fresh Debian 12 machine:
 #   make        installs what is missing, builds Linux and Windows, renders into out/
 #   make check  installs what is missing, checks format and lint, runs every test (native,
-#               sanitizers, Wine, fuzzing)
+#               sanitizers, Wine, fuzzing) and checks the editor's screenshots (out/screenshots/)
 SHELL := /bin/bash
 .ONESHELL:
 .SHELLFLAGS := -eu -o pipefail -c
@@ -9,15 +9,15 @@ SHELL := /bin/bash
 PACKAGES := cmake ninja-build pkg-config g++ clang libclang-rt-14-dev \
     googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libsndfile1-dev \
     zlib1g-dev libz-mingw-w64-dev g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth \
-    juce-modules-source-data clang-format clang-tidy python3 \
-    libxcb1-dev libxcb-xtest0-dev libcairo2-dev libpango1.0-dev libdbus-1-dev fonts-dejavu-core
+    fonts-wine fonts-dejavu-core juce-modules-source-data clang-format clang-tidy python3 \
+    libxcb1-dev libxcb-xtest0-dev libcairo2-dev libpango1.0-dev libdbus-1-dev
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 FUZZ_SECONDS ?= 30
 WINE_PREFIX := $(CURDIR)/build/wine
 
 .PHONY: all deps build-linux build-windows stage check lint test-linux test-asan test-tsan \
-        test-windows fuzz-check fuzz render install bench clean
+        test-windows screenshots fuzz-check fuzz render install bench clean
 
 all: deps build-linux build-windows stage
 
@@ -71,9 +71,17 @@ test-tsan: build/linux-tsan/build.ninja
 	cmake --build build/linux-tsan -j $(JOBS)
 	ctest --preset linux-tsan -j $(JOBS)
 
+# The Windows tests run on one private Xvfb screen, started and stopped with the run (never
+# the desktop's); the editor's window tests (gui-tests) write out/screenshots/ and check
+# pixels in them.
 test-windows: build-windows
 	@trap 'WINEPREFIX=$(WINE_PREFIX) wineserver -k 2>/dev/null || true' EXIT
-	ctest --preset windows -j $(JOBS)
+	DISPLAY= cmake/with-display ctest --preset windows -j $(JOBS)
+
+screenshots: build-windows
+	@trap 'WINEPREFIX=$(WINE_PREFIX) wineserver -k 2>/dev/null || true' EXIT
+	DISPLAY= cmake/with-display ctest --preset windows -R '^gui-tests$$'
+	echo "Screenshots in out/screenshots/:" $$(cd out/screenshots && ls *.png)
 
 fuzz-check: build/fuzz/build.ninja
 	cmake --build build/fuzz -j $(JOBS)

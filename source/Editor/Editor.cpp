@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "Editor/LiveCounts.h"
 #include "Plugin/Controller.h"
 
 namespace tarrabel {
@@ -30,6 +31,7 @@ Editor::~Editor() {
 tresult PLUGIN_API Editor::queryInterface(const TUID iid, void** obj) {
     QUERY_INTERFACE(iid, obj, IPlugViewContentScaleSupport::iid, IPlugViewContentScaleSupport)
     QUERY_INTERFACE(iid, obj, IPlugView::iid, IPlugView)
+    if (queryEditorCounters(iid, obj)) return kResultOk;
     return CPluginView::queryInterface(iid, obj);
 }
 

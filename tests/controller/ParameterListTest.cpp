@@ -4,7 +4,6 @@
 #include <string>
 
 #include "ControllerFixture.h"
-#include "Editor/EditorWindow.h"
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
@@ -205,12 +204,15 @@ TEST(ControllerCreation, CreateInstanceHandsOverOneReferenceToAnEditController) 
     EXPECT_EQ(editController->release(), 1u);
     EXPECT_EQ(editController->initialize(nullptr), kResultOk);
     EXPECT_EQ(editController->getParameterCount(), 51);
-    // The editor where this build has a native window for it; none elsewhere.
+    // Each platform's own window: "HWND" on Windows, "X11EmbedWindowID" on Linux.
     IPlugView* view = editController->createView("editor");
-    EXPECT_EQ(view != nullptr, nativeEditorPlatform().type != nullptr);
-    if (view != nullptr) {
-        EXPECT_EQ(view->release(), 0u);
-    }
+    ASSERT_NE(view, nullptr);
+#ifdef _WIN32
+    EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeHWND), kResultTrue);
+#else
+    EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultTrue);
+#endif
+    EXPECT_EQ(view->release(), 0u);
     EXPECT_EQ(editController->createView("other"), nullptr);
     editController->terminate();
     EXPECT_EQ(created->release(), 0u);

@@ -57,6 +57,7 @@ protected:
         ASSERT_TRUE(host) << error;
         window = *captured;
         ASSERT_NE(window, nullptr);
+        host->run(150);  // the first paint and poll
         input = std::make_unique<XTestInput>(*host);
     }
 
@@ -95,7 +96,7 @@ TEST_F(EditorWindowTest, IsAnXEmbedChildOfTheHostWindowOnTheHostsRunLoop) {
     EXPECT_GE(loop.timerCalls() - ticks, 8);
     EXPECT_LE(loop.timerCalls() - ticks, 11);
 
-    ScreenImage image;
+    Screenshot image;
     std::string error;
     ASSERT_TRUE(host->capture(image, error)) << error;
     EXPECT_EQ(image.width, 1040);
@@ -117,7 +118,7 @@ TEST_F(EditorWindowTest, ContentScaleSizesTheHostAndTheEditorWindows) {
         const WindowState state = stateOf(host->connection(), window->id());
         EXPECT_EQ(state.width, c.width);
         EXPECT_EQ(state.height, c.height);
-        ScreenImage image;
+        Screenshot image;
         std::string error;
         ASSERT_TRUE(host->capture(image, error)) << error;
         EXPECT_EQ(image.at(c.width - 3, c.height - 3), backgroundColour);
@@ -171,7 +172,7 @@ TEST_F(EditorWindowTest, MenusAnswerAClickedItemOrZero) {
     const auto [anchorX, anchorY] = root(42, 174);
     EXPECT_EQ(window->menuPanels()[0].x, anchorX);
     EXPECT_EQ(window->menuPanels()[0].y, anchorY);
-    ScreenImage image;
+    Screenshot image;
     std::string error;
     ASSERT_TRUE(host->capture(image, error)) << error;
     EXPECT_EQ(image.at(44, 178), panelColour);
@@ -227,7 +228,7 @@ TEST_F(EditorWindowTest, AHostCallingTheHandlerWithNothingPendingIsServed) {
     input->clickRoot(itemX, itemY);
     EXPECT_EQ(chosen, 203);
     EXPECT_GT(loop.handlerCalls() - before, 1000);
-    ScreenImage image;
+    Screenshot image;
     std::string error;
     ASSERT_TRUE(host->capture(image, error)) << error;
     EXPECT_EQ(image.at(2, 2), backgroundColour);

@@ -1,7 +1,9 @@
 #include "HostViewX11.h"
 
 #include <cairo.h>
+#include <xcb/xtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -94,27 +96,16 @@ std::unique_ptr<HostViewX11> HostViewX11::adopt(IPlugView* view, const HostViewO
         error = "The view does not support X11EmbedWindowID.";
         return nullptr;
     }
-    host->plugFrame = std::make_unique<HostFrame>(&loop);
-    host->plugView->setFrame(host->plugFrame.get());
-    if (options.sendScale) {
-        IPlugViewContentScaleSupport* scaling = nullptr;
-        if (host->plugView->queryInterface(IPlugViewContentScaleSupport::iid,
-                                           reinterpret_cast<void**>(&scaling)) == kResultOk &&
-            scaling != nullptr) {
-            scaling->setContentScaleFactor(options.scale);
-            scaling->release();
-        }
-    }
-    ViewRect size;
-    host->plugView->getSize(&size);
-
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(host->x)).data;
+    if (options.pointerAway) {
+        xcb_warp_pointer(host->x, XCB_WINDOW_NONE, screen->root, 0, 0, 0, 0,
+                         static_cast<std::int16_t>(screen->width_in_pixels - 1),
+                         static_cast<std::int16_t>(screen->height_in_pixels - 1));
+    }
     host->hostWindow = xcb_generate_id(host->x);
     const std::uint32_t values[] = {0x000000, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
-    xcb_create_window(host->x, XCB_COPY_FROM_PARENT, host->hostWindow, screen->root, 0, 0,
-                      static_cast<std::uint16_t>(std::max(1, size.getWidth())),
-                      static_cast<std::uint16_t>(std::max(1, size.getHeight())), 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+    xcb_create_window(host->x, XCB_COPY_FROM_PARENT, host->hostWindow, screen->root, 0, 0, 640, 480,
+                      0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
     const char title[] = "Tarrabel Host";
     xcb_change_property(host->x, XCB_PROP_MODE_REPLACE, host->hostWindow, XCB_ATOM_WM_NAME,
@@ -122,44 +113,197 @@ std::unique_ptr<HostViewX11> HostViewX11::adopt(IPlugView* view, const HostViewO
     xcb_map_window(host->x, host->hostWindow);
     xcb_flush(host->x);
     waitForMap(host->x, host->hostWindow);
-    host->plugFrame->follow(host->x, host->hostWindow);
 
-    if (host->plugView->attached(viewParent(host->hostWindow), platformType) != kResultOk) {
-        error = "The view refused to attach to the host's window.";
-        return nullptr;
-    }
-    host->attached = true;
-    loop.runFor(100);  // the first paint
+    host->plugFrame = std::make_unique<HostFrame>(&loop);
+    host->plugFrame->follow(host->x, host->hostWindow);
+    host->plugView->setFrame(host->plugFrame.get());
+    if (options.sendScale) host->setContentScale(options.scale);
+    if (options.attach && !host->attach(error)) return nullptr;
     return host;
 }
 
 HostViewX11::~HostViewX11() {
+    remove();
     if (plugView != nullptr) {
-        if (attached) plugView->removed();
         plugView->setFrame(nullptr);
         plugView->release();
     }
-    if (x != nullptr) {
-        if (hostWindow != 0) xcb_destroy_window(x, hostWindow);
-        xcb_flush(x);
-        xcb_disconnect(x);
-    }
+    destroyWindow();
+    if (x != nullptr) xcb_disconnect(x);
 }
 
-ViewRect HostViewX11::windowSize() const {
+bool HostViewX11::attach(std::string& error) {
+    if (plugView == nullptr || hostWindow == 0 || attached) {
+        error = attached ? "The view is attached already." : "No view or no window to attach.";
+        return false;
+    }
     ViewRect size;
+    plugView->getSize(&size);
+    const std::uint32_t extent[] = {static_cast<std::uint32_t>(std::max(1, size.getWidth())),
+                                    static_cast<std::uint32_t>(std::max(1, size.getHeight()))};
+    xcb_configure_window(x, hostWindow, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, extent);
+    xcb_flush(x);
+    if (plugView->attached(viewParent(hostWindow), platformType) != kResultOk) {
+        error = "The view refused to attach to the host's window.";
+        return false;
+    }
+    attached = true;
+    return true;
+}
+
+void HostViewX11::remove() {
+    if (!attached) return;
+    attached = false;
+    if (plugView != nullptr) plugView->removed();
+}
+
+tresult HostViewX11::setContentScale(float factor) {
+    if (plugView == nullptr) return kNoInterface;
+    IPlugViewContentScaleSupport* scaling = nullptr;
+    if (plugView->queryInterface(IPlugViewContentScaleSupport::iid,
+                                 reinterpret_cast<void**>(&scaling)) != kResultOk ||
+        scaling == nullptr) {
+        return kNoInterface;
+    }
+    const tresult result = scaling->setContentScaleFactor(factor);
+    scaling->release();
+    return result;
+}
+
+void HostViewX11::releaseView() {
+    attached = false;
+    if (plugView != nullptr) plugView->release();
+    plugView = nullptr;
+}
+
+void HostViewX11::destroyWindow() {
+    if (hostWindow == 0) return;
+    xcb_destroy_window(x, hostWindow);
+    std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
+    hostWindow = 0;
+    plugFrame->follow(nullptr, 0);
+    // The view's window went with it; as a host's loop goes on, the view hears of it.
+    loop.runFor(30);
+}
+
+void HostViewX11::fake(std::uint8_t type, std::uint8_t detail) {
+    xcb_test_fake_input(x, type, detail, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    // A round trip: the server has turned it into events before the editor's next turn,
+    // which comes with the next run(), as posted input on Windows.
+    std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
+}
+
+void HostViewX11::pointerTo(int clientX, int clientY) {
+    int left = 0;
+    int top = 0;
+    origin(left, top);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
+    xcb_test_fake_input(x, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen->root,
+                        static_cast<std::int16_t>(left + clientX),
+                        static_cast<std::int16_t>(top + clientY), 0);
+    std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
+}
+
+void HostViewX11::mouseMove(int clientX, int clientY) { pointerTo(clientX, clientY); }
+
+void HostViewX11::mouseDown(int clientX, int clientY) {
+    pointerTo(clientX, clientY);
+    fake(XCB_BUTTON_PRESS, 1);
+}
+
+void HostViewX11::mouseUp(int clientX, int clientY) {
+    pointerTo(clientX, clientY);
+    fake(XCB_BUTTON_RELEASE, 1);
+}
+
+void HostViewX11::click(int clientX, int clientY) {
+    mouseDown(clientX, clientY);
+    mouseUp(clientX, clientY);
+}
+
+// X reports presses only: the editor tells the second one of a pair by its time and place.
+void HostViewX11::doubleClick(int clientX, int clientY) { click(clientX, clientY); }
+
+void HostViewX11::wheel(int clientX, int clientY, int delta, bool shift) {
+    pointerTo(clientX, clientY);
+    std::uint8_t shiftCode = 0;
+    if (shift) {
+        const xcb_setup_t* setup = xcb_get_setup(x);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+            x, xcb_get_keyboard_mapping(x, setup->min_keycode, static_cast<std::uint8_t>(count)),
+            nullptr);
+        if (map != nullptr) {
+            const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(map);
+            for (int code = 0; code < count && shiftCode == 0; ++code) {
+                if (symbols[code * map->keysyms_per_keycode] == 0xFFE1) {  // Shift_L
+                    shiftCode = static_cast<std::uint8_t>(setup->min_keycode + code);
+                }
+            }
+            std::free(map);
+        }
+        if (shiftCode != 0) fake(XCB_KEY_PRESS, shiftCode);
+    }
+    const std::uint8_t button = delta > 0 ? 4 : 5;
+    for (int notch = 0; notch < std::abs(delta) / 120; ++notch) {
+        fake(XCB_BUTTON_PRESS, button);
+        fake(XCB_BUTTON_RELEASE, button);
+    }
+    if (shiftCode != 0) fake(XCB_KEY_RELEASE, shiftCode);
+}
+
+xcb_window_t HostViewX11::viewWindow() const {
+    if (hostWindow == 0) return 0;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x, xcb_query_tree(x, hostWindow), nullptr);
+    xcb_window_t child = 0;
+    if (tree != nullptr) {
+        if (xcb_query_tree_children_length(tree) > 0) child = xcb_query_tree_children(tree)[0];
+        std::free(tree);
+    }
+    return child;
+}
+
+namespace {
+ViewRect sizeOf(xcb_connection_t* x, xcb_window_t window) {
+    ViewRect size(0, 0, 0, 0);
+    if (window == 0) return size;
     xcb_get_geometry_reply_t* geometry =
-        xcb_get_geometry_reply(x, xcb_get_geometry(x, hostWindow), nullptr);
+        xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr);
     if (geometry != nullptr) {
         size = ViewRect(0, 0, geometry->width, geometry->height);
         std::free(geometry);
     }
     return size;
 }
+}  // namespace
+
+ViewRect HostViewX11::windowSize() const { return sizeOf(x, hostWindow); }
+
+ViewRect HostViewX11::viewWindowSize() const { return sizeOf(x, viewWindow()); }
+
+std::string HostViewX11::viewWindowClass() const {
+    const xcb_window_t child = viewWindow();
+    if (child == 0) return {};
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        x, xcb_get_property(x, 0, child, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr);
+    std::string name;
+    if (reply != nullptr) {
+        const auto* data = static_cast<const char*>(xcb_get_property_value(reply));
+        const std::string both(data,
+                               static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+        // Instance name, then class name, each ended by a zero byte.
+        const std::size_t split = both.find('\0');
+        if (split != std::string::npos)
+            name = both.substr(split + 1, both.find('\0', split + 1) - split - 1);
+        std::free(reply);
+    }
+    return name;
+}
 
 void HostViewX11::origin(int& rootX, int& rootY) const {
     rootX = 0;
     rootY = 0;
+    if (hostWindow == 0) return;
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
     xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
         x, xcb_translate_coordinates(x, hostWindow, screen->root, 0, 0), nullptr);
@@ -170,8 +314,12 @@ void HostViewX11::origin(int& rootX, int& rootY) const {
     }
 }
 
-bool HostViewX11::capture(ScreenImage& image, std::string& error) const {
-    const ViewRect size = windowSize();
+bool HostViewX11::capture(Screenshot& shot, std::string& error) {
+    const ViewRect size = viewWindowSize();
+    if (size.getWidth() <= 0 || size.getHeight() <= 0) {
+        error = "The view has no window to capture.";
+        return false;
+    }
     int left = 0;
     int top = 0;
     origin(left, top);
@@ -200,35 +348,35 @@ bool HostViewX11::capture(ScreenImage& image, std::string& error) const {
         error = "Only 24-bit screens are supported.";
         return false;
     }
-    image.width = width;
-    image.height = height;
-    image.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    shot.width = width;
+    shot.height = height;
+    shot.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     const std::size_t stride = static_cast<std::size_t>(length) / static_cast<std::size_t>(height);
     for (int row = 0; row < height; ++row) {
         const std::uint8_t* line = data + static_cast<std::size_t>(row) * stride;
         for (int column = 0; column < width; ++column) {
             std::uint32_t pixel = 0;
             std::memcpy(&pixel, line + column * 4, 4);
-            image.pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
-                         static_cast<std::size_t>(column)] = 0xFF000000u | (pixel & 0xFFFFFFu);
+            shot.pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
+                        static_cast<std::size_t>(column)] = 0xFF000000u | (pixel & 0xFFFFFFu);
         }
     }
     std::free(reply);
     return true;
 }
 
-bool HostViewX11::saveScreenshot(const std::filesystem::path& png, std::string& error) {
-    ScreenImage image;
-    if (!capture(image, error)) return false;
+bool HostViewX11::saveScreenshot(const std::filesystem::path& png, Screenshot& shot,
+                                 std::string& error) {
+    if (!capture(shot, error)) return false;
     cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height);
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, shot.width, shot.height);
     const int stride = cairo_image_surface_get_stride(surface);
     unsigned char* data = cairo_image_surface_get_data(surface);
-    for (int row = 0; row < image.height; ++row) {
+    for (int row = 0; row < shot.height; ++row) {
         std::memcpy(data + row * stride,
-                    image.pixels.data() +
-                        static_cast<std::size_t>(row) * static_cast<std::size_t>(image.width),
-                    static_cast<std::size_t>(image.width) * 4);
+                    shot.pixels.data() +
+                        static_cast<std::size_t>(row) * static_cast<std::size_t>(shot.width),
+                    static_cast<std::size_t>(shot.width) * 4);
     }
     cairo_surface_mark_dirty(surface);
     std::error_code ignored;

@@ -45,17 +45,6 @@ private:
     int requests = 0;
 };
 
-// An image of the screen, 0xAARRGGBB per pixel, rows top to bottom.
-struct ScreenImage {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-    std::uint32_t at(int x, int y) const {
-        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                      static_cast<std::size_t>(x)];
-    }
-};
-
 class HostViewX11 final : public HostView {
 public:
     // As HostView::open, with the host's run loop given (it must outlive the view).
@@ -69,21 +58,47 @@ public:
                                               std::string& error);
     ~HostViewX11() override;
 
-    Steinberg::IPlugView& view() override { return *plugView; }
+    Steinberg::IPlugView* view() override { return plugView; }
+    bool attach(std::string& error) override;
+    void remove() override;
+    Steinberg::tresult setContentScale(float factor) override;
+    void releaseView() override;
+    void destroyWindow() override;
     void run(int milliseconds) override { loop.runFor(milliseconds); }
-    bool saveScreenshot(const std::filesystem::path& png, std::string& error) override;
+    // Real input through XTEST: the pointer moves to the point, then the button or wheel.
+    void mouseMove(int x, int y) override;
+    void mouseDown(int x, int y) override;
+    void mouseUp(int x, int y) override;
+    void click(int x, int y) override;
+    void doubleClick(int x, int y) override;
+    void wheel(int x, int y, int delta, bool shift) override;
+    // The screen over the host window: menus and message windows on top of it included.
+    bool capture(Screenshot& shot, std::string& error) override;
+    bool saveScreenshot(const std::filesystem::path& png, Screenshot& shot,
+                        std::string& error) override;
     Steinberg::ViewRect windowSize() const override;
+    Steinberg::ViewRect viewWindowSize() const override;
+    // The class part of the view window's WM_CLASS.
+    std::string viewWindowClass() const override;
 
-    // The screen under the host window (menus and message windows over it included).
-    bool capture(ScreenImage& image, std::string& error) const;
+    // --- for tests ---------------------------------------------------------------------
+    bool saveScreenshot(const std::filesystem::path& png, std::string& error) {
+        Screenshot shot;
+        return saveScreenshot(png, shot, error);
+    }
     xcb_connection_t* connection() const { return x; }
     xcb_window_t window() const { return hostWindow; }
     // The host window's top left corner on the root window.
     void origin(int& rootX, int& rootY) const;
     HostFrame& frame() { return *plugFrame; }
+    X11RunLoop& runLoop() { return loop; }
 
 private:
-    HostViewX11(X11RunLoop& loop) : loop(loop) {}
+    explicit HostViewX11(X11RunLoop& loop) : loop(loop) {}
+    // The pointer to a client point of the host window, then one XTEST event there.
+    void pointerTo(int x, int y);
+    void fake(std::uint8_t type, std::uint8_t detail);
+    xcb_window_t viewWindow() const;
 
     X11RunLoop& loop;
     std::unique_ptr<X11RunLoop> ownLoop;  // HostView::open's

@@ -12,6 +12,7 @@
 #include "Editor/Linux/MessageWindow.h"
 #include "Editor/Linux/PopupMenu.h"
 #include "Editor/Linux/XConnection.h"
+#include "Editor/LiveCounts.h"
 
 namespace tarrabel {
 
@@ -104,6 +105,12 @@ bool X11EditorWindow::create(xcb_window_t parent, int newWidth, int newHeight) {
     const xcb_atom_t embedAtom = x->atom("_XEMBED_INFO");
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, embedAtom, embedAtom, 32, 2, embedInfo);
     x->setText(window, "WM_NAME", "Tarrabel", false);
+    // The same class name as the Windows editor's window class.
+    const char wmClass[] = "tarrabel\0TarrabelEditorV1";
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        sizeof(wmClass), wmClass);
+    ++liveCounts().windows;
+    counted = true;
     topLevel = x->topLevelOf(parent);
 
     buffer = std::make_unique<BufferedWindow>(*x, window, visual, depth);
@@ -111,6 +118,7 @@ bool X11EditorWindow::create(xcb_window_t parent, int newWidth, int newHeight) {
     xcb_flush(c);
 
     if (!timer.start(*runLoop, pollMilliseconds, [this] { onTimer(); })) return false;
+    ++liveCounts().timers;
     if (!events.start(*runLoop, xcb_get_file_descriptor(c), [this] { onReadable(); })) {
         return false;
     }
@@ -119,7 +127,7 @@ bool X11EditorWindow::create(xcb_window_t parent, int newWidth, int newHeight) {
 
 X11EditorWindow::~X11EditorWindow() {
     events.stop();
-    timer.stop();
+    stopTimer();
     menu.reset();
     messageWindows.clear();
     chooser.reset();
@@ -131,6 +139,13 @@ X11EditorWindow::~X11EditorWindow() {
         xcb_destroy_window(x->get(), window);
         xcb_flush(x->get());
     }
+    if (counted) --liveCounts().windows;
+}
+
+void X11EditorWindow::stopTimer() {
+    if (!timer.running()) return;
+    timer.stop();
+    --liveCounts().timers;
 }
 
 // --- run loop ------------------------------------------------------------------------------
@@ -193,6 +208,7 @@ void X11EditorWindow::paintNow() {
     Frame frame;
     editor.paint(frame, width, height);
     buffer->present(frame, width, height);
+    ++liveCounts().framesPainted;
 }
 
 // --- input ---------------------------------------------------------------------------------
@@ -316,7 +332,9 @@ void X11EditorWindow::loseWindow() {
     // to poll for; the view's removal still comes.
     window = 0;
     events.stop();
-    timer.stop();
+    stopTimer();
+    if (counted) --liveCounts().windows;
+    counted = false;
     goQuiet();
 }
 

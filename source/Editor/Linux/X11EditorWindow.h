@@ -73,6 +73,7 @@ private:
     void afterEvents();
     void paintNow();
     bool viewable() const;
+    void stopTimer();
     void loseCapture();
     void loseConnection();
     void loseWindow();
@@ -104,6 +105,7 @@ private:
     bool captured = false;
     bool trackingLeave = false;
     bool dead = false;
+    bool counted = false;  // in the module's count of live windows
 };
 
 }  // namespace tarrabel

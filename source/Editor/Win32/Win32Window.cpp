@@ -1,0 +1,221 @@
+#include "Editor/Win32/Win32Window.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+
+#include "Editor/Editor.h"
+#include "Editor/LiveCounts.h"
+#include "Editor/Win32/GdiplusPainter.h"
+#include "Editor/Win32/Win32Dialogs.h"
+
+namespace tarrabel {
+namespace {
+
+constexpr UINT_PTR pollTimer = 1;
+constexpr UINT pollMilliseconds = 50;
+
+// The module holding this code: the plug-in's DLL, or a test program linking the editor.
+HINSTANCE codeModule() {
+    static const HINSTANCE module = [] {
+        HMODULE found = nullptr;
+        GetModuleHandleExW(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            reinterpret_cast<LPCWSTR>(&codeModule), &found);
+        return found;
+    }();
+    return module;
+}
+
+// Registration fails harmlessly while a class of this module is still registered, so an
+// earlier attach's class is reused.
+void registerWindowClass(WNDPROC procedure) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = codeModule();
+    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    windowClass.lpszClassName = editorWindowClass;
+    RegisterClassExW(&windowClass);
+}
+
+}  // namespace
+
+std::unique_ptr<Win32Window> Win32Window::open(Editor& editor, HWND parent, int width, int height) {
+    if (parent == nullptr || !IsWindow(parent)) return nullptr;
+    registerWindowClass(&Win32Window::windowProcedure);
+    std::unique_ptr<Win32Window> self(new Win32Window(editor));
+    const HWND created = CreateWindowExW(
+        0, editorWindowClass, L"Tarrabel", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
+        std::max(width, 0), std::max(height, 0), parent, nullptr, codeModule(), self.get());
+    if (created == nullptr) return nullptr;
+    self->window = created;
+    if (SetTimer(created, pollTimer, pollMilliseconds, nullptr) == 0) return nullptr;
+    self->timerRunning = true;
+    ++liveCounts().timers;
+    return self;
+}
+
+Win32Window::~Win32Window() {
+    *alive = false;
+    if (window != nullptr) {
+        const HWND closing = window;
+        if (timerRunning) KillTimer(closing, pollTimer);
+        forget();
+        SetWindowLongPtrW(closing, GWLP_USERDATA, 0);
+        DestroyWindow(closing);
+    }
+    // The last window takes the class with it: a module loaded again later registers its own.
+    if (liveCounts().windows.load() == 0) UnregisterClassW(editorWindowClass, codeModule());
+}
+
+void Win32Window::forget() {
+    if (timerRunning) {
+        timerRunning = false;
+        --liveCounts().timers;
+    }
+    window = nullptr;
+}
+
+LRESULT CALLBACK Win32Window::windowProcedure(HWND hwnd, UINT message, WPARAM wParam,
+                                              LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        auto* self = static_cast<Win32Window*>(creation->lpCreateParams);
+        if (self != nullptr) self->window = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        ++liveCounts().windows;
+    }
+    auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (message == WM_NCDESTROY) {
+        --liveCounts().windows;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        if (self != nullptr) self->forget();
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    if (self == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
+    // The object may be gone when this returns (a host that removes the view from inside a
+    // menu's modal loop): nothing of it is touched afterwards.
+    return self->handle(message, wParam, lParam);
+}
+
+LRESULT Win32Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_PAINT:
+            paint();
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_TIMER:
+            editor.poll();
+            return 0;
+        case WM_MOUSEMOVE:
+            editor.onMouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam),
+                               GetKeyState(VK_SHIFT) < 0);
+            return 0;
+        case WM_LBUTTONDOWN:
+            editor.onMouseDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+            return 0;
+        case WM_LBUTTONUP:
+            editor.onMouseUp();
+            return 0;
+        case WM_LBUTTONDBLCLK:
+            editor.onDoubleClick(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+            return 0;
+        case WM_MOUSEWHEEL: {
+            POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            ScreenToClient(window, &point);
+            editor.onWheel(point.x, point.y, GET_WHEEL_DELTA_WPARAM(wParam),
+                           (GET_KEYSTATE_WPARAM(wParam) & MK_SHIFT) != 0);
+            return 0;
+        }
+        case WM_CAPTURECHANGED:
+            editor.onCaptureLost();
+            return 0;
+        case WM_MOUSELEAVE:
+            editor.onMouseLeave();
+            return 0;
+        default:
+            return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+void Win32Window::paint() {
+    PAINTSTRUCT paintStruct;
+    const HDC dc = BeginPaint(window, &paintStruct);
+    RECT client{};
+    GetClientRect(window, &client);
+    const int width = client.right - client.left;
+    const int height = client.bottom - client.top;
+    if (dc != nullptr && width > 0 && height > 0) {
+        const HDC memory = CreateCompatibleDC(dc);
+        const HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
+        if (memory != nullptr && bitmap != nullptr) {
+            const HGDIOBJ previous = SelectObject(memory, bitmap);
+            Frame frame;
+            editor.paint(frame, width, height);
+            playFrame(memory, frame);
+            BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+            SelectObject(memory, previous);
+            ++liveCounts().framesPainted;
+        }
+        if (bitmap != nullptr) DeleteObject(bitmap);
+        if (memory != nullptr) DeleteDC(memory);
+    }
+    EndPaint(window, &paintStruct);
+}
+
+void Win32Window::invalidate() {
+    if (window != nullptr) InvalidateRect(window, nullptr, FALSE);
+}
+
+void Win32Window::resize(int width, int height) {
+    if (window == nullptr) return;
+    SetWindowPos(window, nullptr, 0, 0, std::max(width, 0), std::max(height, 0),
+                 SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+}
+
+void Win32Window::captureMouse() {
+    if (window != nullptr) SetCapture(window);
+}
+
+void Win32Window::releaseMouse() {
+    if (window != nullptr && GetCapture() == window) ReleaseCapture();
+}
+
+void Win32Window::trackMouseLeave() {
+    if (window == nullptr) return;
+    TRACKMOUSEEVENT track{};
+    track.cbSize = sizeof(track);
+    track.dwFlags = TME_LEAVE;
+    track.hwndTrack = window;
+    track.dwHoverTime = 0;
+    TrackMouseEvent(&track);
+}
+
+void Win32Window::showMenu(const Menu& menu, int clientX, int clientY, MenuDone done) {
+    if (window == nullptr) return;
+    POINT anchor{clientX, clientY};
+    ClientToScreen(window, &anchor);
+    const std::shared_ptr<bool> stillAlive = alive;
+    const int command = runPopupMenu(window, menu, anchor);
+    if (*stillAlive && done) done(command);
+}
+
+void Win32Window::showFileDialog(const FileDialogRequest& request, FileDialogDone done) {
+    if (window == nullptr) return;
+    const std::shared_ptr<bool> stillAlive = alive;
+    const FileDialogResult result = runFileDialog(window, request);
+    if (*stillAlive && done) done(result);
+}
+
+void Win32Window::showMessage(const std::string& utf8) {
+    if (window != nullptr) showWarning(window, utf8);
+}
+
+bool Win32Window::openFolder(const std::filesystem::path& folder) {
+    return window != nullptr && shellOpenFolder(window, folder);
+}
+
+}  // namespace tarrabel

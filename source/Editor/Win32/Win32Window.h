@@ -1,0 +1,53 @@
+// The editor's native child window on Windows: the "TarrabelEditorV1" window class, the
+// message table that turns Win32 input into the Editor's on... calls, double-buffered
+// painting through the GDI+ back end, the 50 ms change-poll timer, mouse capture and leave
+// tracking, and the modal menus and dialogs of Win32Dialogs. User-interface thread.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+
+#include "Editor/EditorWindow.h"
+
+namespace tarrabel {
+
+inline constexpr const wchar_t* editorWindowClass = L"TarrabelEditorV1";
+
+class Win32Window final : public EditorWindow {
+public:
+    // The child window of `editor` in `parent` with its timer running, or null (nothing is
+    // left behind then).
+    static std::unique_ptr<Win32Window> open(Editor& editor, HWND parent, int width, int height);
+    // Stops the timer and destroys the window; messages sent meanwhile no longer reach the
+    // editor.
+    ~Win32Window() override;
+    Win32Window(const Win32Window&) = delete;
+    Win32Window& operator=(const Win32Window&) = delete;
+
+    void invalidate() override;
+    void resize(int width, int height) override;
+    void captureMouse() override;
+    void releaseMouse() override;
+    void trackMouseLeave() override;
+    void showMenu(const Menu& menu, int clientX, int clientY, MenuDone done) override;
+    void showFileDialog(const FileDialogRequest& request, FileDialogDone done) override;
+    void showMessage(const std::string& utf8) override;
+    bool openFolder(const std::filesystem::path& folder) override;
+
+private:
+    explicit Win32Window(Editor& editor) : editor(editor) {}
+    static LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void paint();
+    // The window is gone (destroyed with its parent, or by this object): its timer with it.
+    void forget();
+
+    Editor& editor;
+    HWND window = nullptr;
+    bool timerRunning = false;
+    // Cleared on destruction, so a modal call that outlives this object skips its completion.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+};
+
+}  // namespace tarrabel

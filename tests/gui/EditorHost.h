@@ -1,0 +1,68 @@
+// Shared fixture of the editor window tests: the built module loaded once through the
+// project's host, a processor and its controller set up as a DAW sets them up, the editor
+// opened in the host's window, the module's editor counters, and pixel checks.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "Editor/EditorCounters.h"
+#include "HostController.h"
+#include "HostView.h"
+#include "Module.h"
+#include "PluginInstance.h"
+
+namespace tarrabel::test {
+
+// What the module's editors hold alive at one moment.
+struct LiveState {
+    int windows = 0;
+    int timers = 0;
+    int graphicsSessions = 0;
+    bool operator==(const LiveState&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const LiveState& state);
+
+// Graphics sessions a view holds while it exists: GDI+ on Windows; cairo and Pango on
+// Linux need none.
+#ifdef _WIN32
+inline constexpr int graphicsPerView = 1;
+#else
+inline constexpr int graphicsPerView = 0;
+#endif
+
+class EditorHost : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    // Opens the editor, the pointer away from it; null after a test failure.
+    HostView* open(HostViewOptions options = {});
+    // Runs the message loop until the editor has painted one more frame (at most two seconds)
+    // and a little longer; false when no frame came.
+    bool runUntilPainted();
+    LiveState live() const;
+    // The counters of the module, read through a view once.
+    static IEditorCounters* counters;
+
+    static std::shared_ptr<Module> module;
+    std::unique_ptr<PluginInstance> processor;
+    std::unique_ptr<HostController> host;
+    std::unique_ptr<HostView> view;
+    LiveState before;  // at the start of the test, before any view
+};
+
+// The folder the screenshots go to (TARRABEL_SCREENSHOTS, spelt for Wine), created.
+std::filesystem::path screenshotFolder();
+
+// Whether every channel of `actual` is within `tolerance` of `expected` (0xAARRGGBB).
+::testing::AssertionResult colourNear(std::uint32_t actual, std::uint32_t expected,
+                                      int tolerance = 6);
+
+}  // namespace tarrabel::test

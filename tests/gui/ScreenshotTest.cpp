@@ -1,0 +1,168 @@
+// The editor as a user sees it: screenshots of its window in the project's host, saved as
+// PNG files for people to look at, and the pixels that must hold in them, so that a blank,
+// black, misplaced or stretched frame fails.
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "Editor/Layout.h"
+#include "EditorHost.h"
+#include "Plugin/Parameters.h"
+
+namespace tarrabel::test {
+namespace {
+
+using namespace Steinberg;
+
+class Screenshots : public EditorHost {
+protected:
+    // Opens the editor at `scale` and waits for its first frame.
+    void openAt(float scale) {
+        HostViewOptions options;
+        options.scale = scale;
+        ASSERT_NE(open(options), nullptr);
+        this->scale = scale;
+        ASSERT_TRUE(runUntilPainted());
+        view->run(200);  // past the first change poll, which repaints once more
+        const int width = static_cast<int>(std::trunc(scale * 1040.0));
+        const int height = static_cast<int>(std::trunc(scale * 780.0));
+        EXPECT_EQ(view->windowSize().getWidth(), width);
+        EXPECT_EQ(view->windowSize().getHeight(), height);
+        EXPECT_EQ(view->viewWindowSize().getWidth(), width);
+        EXPECT_EQ(view->viewWindowSize().getHeight(), height);
+    }
+
+    // Captures the editor's window, saved as `name` unless that is empty, and checks what
+    // every frame shows.
+    Screenshot shoot(const std::string& name = {}) {
+        Screenshot shot;
+        std::string error;
+        if (name.empty()) {
+            EXPECT_TRUE(view->capture(shot, error)) << error;
+        } else {
+            EXPECT_TRUE(view->saveScreenshot(screenshotFolder() / name, shot, error)) << error;
+        }
+        if (shot.pixels.empty()) return shot;
+        EXPECT_TRUE(colourNear(pixel(shot, 3, 3), backgroundColour)) << "top left corner";
+        EXPECT_TRUE(colourNear(pixel(shot, 1036, 776), backgroundColour)) << "bottom right corner";
+        EXPECT_TRUE(colourNear(pixel(shot, 23.5f, 300), accentA)) << "Kick A stripe";
+        EXPECT_TRUE(colourNear(pixel(shot, 530.5f, 300), accentB)) << "Kick B stripe";
+        EXPECT_TRUE(colourNear(pixel(shot, 89, 237), knobDiscColour)) << "PITCH knob disc";
+        EXPECT_TRUE(colourNear(pixel(shot, 30, 756), accentA)) << "TRIGGER button";
+        return shot;
+    }
+
+    // The pixel under a point of the logical canvas.
+    std::uint32_t pixel(const Screenshot& shot, float x, float y) const {
+        return shot.at(static_cast<int>(x * scale), static_cast<int>(y * scale));
+    }
+
+    // A point inside the value arc of the knob at (x, y) with radius r, just past its start.
+    std::uint32_t valueArc(const Screenshot& shot, float x, float y, float r) const {
+        const double angle = 140.0 * std::numbers::pi / 180.0;
+        return pixel(shot, static_cast<float>(x + (r + 4) * std::cos(angle)),
+                     static_cast<float>(y + (r + 4) * std::sin(angle)));
+    }
+
+    // Clicks a point of the logical canvas.
+    void click(float x, float y) {
+        view->click(static_cast<int>(x * scale), static_cast<int>(y * scale));
+    }
+
+    float scale = 1.0f;
+};
+
+TEST_F(Screenshots, DefaultSoundOnEachPage) {
+    openAt(1.0f);
+    // The selected tab's underline: mint for pages 0 and 2, orange for page 1.
+    struct Page {
+        const char* file;
+        float tabX;
+        Argb underline;
+    };
+    const Page pages[] = {
+        {"default-page0.png", 183, accentA},
+        {"default-page1.png", 520, accentB},
+        {"default-page2.png", 857, accentA},
+    };
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(pages[page].file);
+        if (page > 0) {
+            click(pages[page].tabX, 547);
+            EXPECT_TRUE(runUntilPainted());
+        }
+        const Screenshot shot = shoot(pages[page].file);
+        if (shot.pixels.empty()) continue;
+        for (int tab = 0; tab < 3; ++tab) {
+            const std::uint32_t seen = pixel(shot, pages[tab].tabX, 562);
+            if (tab == page) {
+                EXPECT_TRUE(colourNear(seen, pages[tab].underline)) << "tab " << tab;
+            } else {
+                EXPECT_TRUE(colourNear(seen, panelColour)) << "tab " << tab;
+            }
+        }
+    }
+}
+
+TEST_F(Screenshots, ScaleOneAndAHalfIsDrawnAtTheDeviceResolution) {
+    openAt(1.5f);
+    const Screenshot shot = shoot("scale-1.5.png");
+    ASSERT_FALSE(shot.pixels.empty());
+    // The panel's left edge lies at device x 33: a canvas drawn at 1040 x 780 and smoothed
+    // while stretched would mix the pixels on both sides of it.
+    EXPECT_TRUE(colourNear(shot.at(32, 450), backgroundColour, 0));
+    EXPECT_TRUE(colourNear(shot.at(34, 450), accentA, 0));
+}
+
+// The snapshots that the release bundles carry for hosts' plug-in browsers.
+TEST_F(Screenshots, SnapshotsAtOneAndTwoTimes) {
+    openAt(1.0f);
+    shoot("editor.png");
+    view.reset();
+    openAt(2.0f);
+    shoot("editor_2.0x.png");
+}
+
+TEST_F(Screenshots, FactoryPresetSevenAfterThePollRepaints) {
+    openAt(1.0f);
+    std::string error;
+    ASSERT_TRUE(host->loadFactoryPreset(6, error)) << error;  // "07  Industrial Press"
+    EXPECT_TRUE(runUntilPainted()) << "the change poll did not repaint";
+    shoot("preset-07.png");
+}
+
+TEST_F(Screenshots, KickADisabledMutesItsValueArcs) {
+    openAt(1.0f);
+    ASSERT_GT(normalized(2, specs[2].defaultValue), 0.05);
+    ASSERT_GT(normalized(20, specs[20].defaultValue), 0.05);
+    const Screenshot enabled = shoot();
+    ASSERT_FALSE(enabled.pixels.empty());
+    EXPECT_TRUE(colourNear(valueArc(enabled, 89, 237, 27), accentA, 12));
+
+    // As a DAW's automation does it: the controller first, the processor in the next block.
+    host->controller()->setParamNormalized(0, 0.0);
+    processor->addParameterPoint(processor->position(), 0, 0.0);
+    ASSERT_EQ(processor->processBlock(64), kResultOk);
+    EXPECT_TRUE(runUntilPainted()) << "the change poll did not repaint";
+    const Screenshot disabled = shoot("kick-a-disabled.png");
+    ASSERT_FALSE(disabled.pixels.empty());
+    EXPECT_TRUE(colourNear(valueArc(disabled, 89, 237, 27), mutedColour, 12)) << "Kick A PITCH";
+    EXPECT_TRUE(colourNear(valueArc(disabled, 596, 237, 27), accentB, 12)) << "Kick B PITCH";
+}
+
+TEST_F(Screenshots, HoveredKnobGetsItsRing) {
+    openAt(1.0f);
+    // The ring of the PITCH knob passes 35 pixels right of its centre.
+    const Screenshot plain = shoot();
+    ASSERT_FALSE(plain.pixels.empty());
+    EXPECT_TRUE(colourNear(pixel(plain, 124, 237), panelColour));
+    view->mouseMove(89, 237);
+    EXPECT_TRUE(runUntilPainted());
+    const Screenshot hovered = shoot("knob-hovered.png");
+    ASSERT_FALSE(hovered.pixels.empty());
+    const auto red = [&](float x) { return (pixel(hovered, x, 237) >> 16) & 0xFF; };
+    EXPECT_GT(std::max(red(123), red(124)), (panelColour >> 16 & 0xFF) + 20u) << "no ring";
+}
+
+}  // namespace
+}  // namespace tarrabel::test
