@@ -11,11 +11,10 @@
 #include "Editor/Editor.h"
 #include "Editor/EnvelopeCurve.h"
 #include "Plugin/Controller.h"
+#include "ProjectVersion.h"
 
 namespace tarrabel {
 namespace {
-
-constexpr const char* versionText = "v1.0.0";
 
 constexpr std::array<Point, 7> logo{
     {{25, 51}, {32, 25}, {47, 36}, {62, 25}, {69, 51}, {47, 67}, {25, 51}}};
@@ -210,7 +209,7 @@ void Editor::paint(Frame& frame, int width, int height) {
     text(frame, "TRIGGER", 22, 744, 117, 24, 11, backgroundColour, true, true);
     text(frame, helpText(hoverIndex, presetHover, controls), 299, 744, 650, 24, 10, mutedColour,
          false, false);
-    text(frame, versionText, 955, 744, 63, 24, 10, mutedColour, false, true);
+    text(frame, std::string("v") + versionString, 955, 744, 63, 24, 10, mutedColour, false, true);
 }
 
 void Editor::text(Frame& frame, const std::string& utf8, float x, float y, float width,

@@ -26,23 +26,23 @@ public:
                           std::array<double, 2>& outB) noexcept;
 
     bool active = false;
-    double time = 0.0;       // s since the hit
-    double phase = 0.0;      // cycles, 0 <= phase < 1
+    double time = 0.0;   // s since the hit
+    double phase = 0.0;  // cycles, 0 <= phase < 1
     double velocityGain = 1.0;
-    double frequency = 52.0;  // Hz, resting pitch
-    double sweep = 36.0;      // st
+    double frequency = 52.0;    // Hz, resting pitch
+    double sweep = 36.0;        // st
     double pitchDecay = 0.045;  // s to -60 dB
-    double attack = 0.0005;   // s
-    double hold = 0.0;        // s
-    double decay = 0.43;      // s
+    double attack = 0.0005;     // s
+    double hold = 0.0;          // s
+    double decay = 0.43;        // s
     double curve = 1.0;
-    double clickAmount = 0.2;   // 0..1
+    double clickAmount = 0.2;    // 0..1
     double clickLength = 0.005;  // s to -60 dB
-    double clickTone = 0.5;     // one-pole coefficient
-    double tone = 0.5;          // one-pole coefficient
-    double drive = 2.24;        // linear gain
-    double offset = 0.0;        // s
-    double polarity = 1.0;      // +1 or -1
+    double clickTone = 0.5;      // one-pole coefficient
+    double tone = 0.5;           // one-pole coefficient
+    double drive = 2.24;         // linear gain
+    double offset = 0.0;         // s
+    double polarity = 1.0;       // +1 or -1
     double clickLow = 0.0;
     double clickHigh = 0.0;
     double tone1 = 0.0;
