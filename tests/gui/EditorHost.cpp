@@ -11,7 +11,8 @@ namespace tarrabel::test {
 namespace {
 
 // Wine's Z: drive is the Unix root; natively a path stays as it is.
-std::filesystem::path forWine(std::string path) {
+std::filesystem::path forWine(const std::string& unixPath) {
+    std::string path = unixPath;
 #ifdef _WIN32
     if (!path.empty() && path.front() == '/') path = "Z:" + path;
     std::replace(path.begin(), path.end(), '/', '\\');
