@@ -12,12 +12,14 @@ namespace {
 
 // Wine's Z: drive is the Unix root; natively a path stays as it is.
 std::filesystem::path forWine(const std::string& unixPath) {
-    std::string path = unixPath;
 #ifdef _WIN32
+    std::string path = unixPath;
     if (!path.empty() && path.front() == '/') path = "Z:" + path;
     std::replace(path.begin(), path.end(), '/', '\\');
-#endif
     return std::filesystem::path(path);
+#else
+    return std::filesystem::path(unixPath);
+#endif
 }
 
 }  // namespace
