@@ -69,6 +69,18 @@ protected:
         view->click(static_cast<int>(x * scale), static_cast<int>(y * scale));
     }
 
+    // How many pixels of the logical box differ between two shots of the same size.
+    int differing(const Screenshot& a, const Screenshot& b, float x, float y, float width,
+                  float height) const {
+        int count = 0;
+        for (float py = y; py < y + height; ++py) {
+            for (float px = x; px < x + width; ++px) {
+                if (pixel(a, px, py) != pixel(b, px, py)) ++count;
+            }
+        }
+        return count;
+    }
+
     float scale = 1.0f;
 };
 
@@ -93,6 +105,9 @@ TEST_F(Screenshots, DefaultSoundOnEachPage) {
         }
         const Screenshot shot = shoot(pages[page].file);
         if (shot.pixels.empty()) continue;
+        // The BITS knob of the master page lies between two knobs of the layer pages.
+        const bool bitsShown = colourNear(pixel(shot, 301, 647), knobDiscColour);
+        EXPECT_EQ(bitsShown, page == 2) << "BITS knob";
         for (int tab = 0; tab < 3; ++tab) {
             const std::uint32_t seen = pixel(shot, pages[tab].tabX, 562);
             if (tab == page) {
@@ -162,6 +177,43 @@ TEST_F(Screenshots, HoveredKnobGetsItsRing) {
     ASSERT_FALSE(hovered.pixels.empty());
     const auto red = [&](float x) { return (pixel(hovered, x, 237) >> 16) & 0xFF; };
     EXPECT_GT(std::max(red(123), red(124)), (panelColour >> 16 & 0xFF) + 20u) << "no ring";
+}
+
+TEST_F(Screenshots, KnobDragMovesItsValueArc) {
+    openAt(1.0f);
+    const unsigned pitch = 2;  // Kick A PITCH, centre 89, 237, radius 27
+    const double start = host->controller()->getParamNormalized(pitch);
+    ASSERT_LT(start, 0.55);
+    // A point of the track at the value the drag passes by 0.1.
+    const double angle = (135 + 270 * (start + 0.3)) * std::numbers::pi / 180;
+    const float x = static_cast<float>(89 + 31 * std::cos(angle));
+    const float y = static_cast<float>(237 + 31 * std::sin(angle));
+    const Screenshot before = shoot();
+    ASSERT_FALSE(before.pixels.empty());
+    EXPECT_TRUE(colourNear(pixel(before, x, y), lineColour, 12)) << "track before the drag";
+    view->mouseDown(89, 237);
+    view->mouseMove(89, 137);  // 100 pixels up: +0.4
+    view->mouseUp(89, 137);
+    EXPECT_TRUE(runUntilPainted());
+    ASSERT_NEAR(host->controller()->getParamNormalized(pitch), start + 0.4, 1e-9);
+    const Screenshot after = shoot("knob-dragged.png");
+    ASSERT_FALSE(after.pixels.empty());
+    EXPECT_TRUE(colourNear(pixel(after, x, y), accentA, 12)) << "value arc after the drag";
+}
+
+TEST_F(Screenshots, HoverOverLoadHighlightsItAndChangesTheHelpLine) {
+    openAt(1.0f);
+    const Screenshot plain = shoot();
+    ASSERT_FALSE(plain.pixels.empty());
+    EXPECT_TRUE(colourNear(pixel(plain, 737, 77), panelColour, 2));
+    view->mouseMove(766, 84);  // LOAD..., box 734, 74, 64 x 21
+    EXPECT_TRUE(runUntilPainted());
+    const Screenshot hovered = shoot("load-hovered.png");
+    ASSERT_FALSE(hovered.pixels.empty());
+    EXPECT_TRUE(colourNear(pixel(hovered, 737, 77), highlightColour, 2)) << "LOAD button";
+    EXPECT_TRUE(colourNear(pixel(hovered, 623, 77), panelColour, 2)) << "SAVE AS button";
+    EXPECT_GT(differing(plain, hovered, 299, 744, 650, 24), 100) << "help line unchanged";
+    EXPECT_EQ(differing(plain, hovered, 22, 105, 996, 410), 0) << "the panels changed";
 }
 
 }  // namespace

@@ -83,6 +83,11 @@ public:
     virtual void doubleClick(int x, int y) = 0;
     // The wheel turned by `delta` (120 a notch, positive away from the user), Shift held or not.
     virtual void wheel(int x, int y, int delta, bool shift) = 0;
+    // The pointer has left the view's window (the leave notice a tracking request asks for).
+    virtual void mouseLeave() = 0;
+    // Shift held or released for the following pointer input: the key state that the view
+    // reads while handling it, and the input's own key flags.
+    virtual void setShift(bool held) = 0;
 
     // Captures the view's window as it is on screen into `shot`.
     virtual bool capture(Screenshot& shot, std::string& error) = 0;

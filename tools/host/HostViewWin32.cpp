@@ -109,6 +109,7 @@ bool writePng(const std::filesystem::path& png, const Screenshot& shot, std::str
 class HostViewWin32 final : public HostView, public IPlugFrame {
 public:
     ~HostViewWin32() override {
+        if (shiftHeld) setShift(false);
         remove();
         if (plugView) plugView->setFrame(nullptr);
         plugView = nullptr;
@@ -214,6 +215,9 @@ public:
         buttonDown = false;
         post(x, y, WM_LBUTTONUP, 0);
     }
+    void mouseLeave() override {
+        if (const HWND child = viewWindow()) PostMessageW(child, WM_MOUSELEAVE, 0, 0);
+    }
     void click(int x, int y) override {
         mouseDown(x, y);
         mouseUp(x, y);
@@ -232,6 +236,18 @@ public:
         // The wheel's point is a screen point.
         PostMessageW(child, WM_MOUSEWHEEL, MAKEWPARAM(keys, static_cast<WORD>(delta)),
                      MAKELPARAM(screen.x, screen.y));
+    }
+
+    // A posted message leaves the key state alone, so the thread's state is set directly;
+    // the view's window belongs to this thread.
+    void setShift(bool held) override {
+        shiftHeld = held;
+        BYTE keys[256] = {};
+        if (!GetKeyboardState(keys)) return;
+        const BYTE state = held ? 0x80 : 0x00;
+        keys[VK_SHIFT] = state;
+        keys[VK_LSHIFT] = state;
+        SetKeyboardState(keys);
     }
 
     bool saveScreenshot(const std::filesystem::path& png, Screenshot& shot,
@@ -307,10 +323,16 @@ private:
         }
     }
 
+    // Moves the pointer to a client point. The system's own move notice for it is dropped,
+    // so that each input call reaches the view as exactly the one message it posts.
     static POINT pointTo(HWND child, int x, int y) {
         POINT screen{x, y};
         ClientToScreen(child, &screen);
         SetCursorPos(screen.x, screen.y);
+        MSG dropped;
+        while (
+            PeekMessageW(&dropped, nullptr, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE | PM_QS_INPUT)) {
+        }
         return screen;
     }
 
@@ -318,6 +340,7 @@ private:
         const HWND child = viewWindow();
         if (child == nullptr) return;
         pointTo(child, x, y);
+        if (shiftHeld) keys |= MK_SHIFT;
         PostMessageW(child, message, keys, MAKELPARAM(x, y));
     }
 
@@ -358,6 +381,7 @@ private:
     HWND window = nullptr;
     bool attached = false;
     bool buttonDown = false;  // between mouseDown and mouseUp
+    bool shiftHeld = false;   // since setShift(true)
 };
 
 }  // namespace
