@@ -224,26 +224,40 @@ void HostViewX11::click(int clientX, int clientY) {
 // X reports presses only: the editor tells the second one of a pair by its time and place.
 void HostViewX11::doubleClick(int clientX, int clientY) { click(clientX, clientY); }
 
+std::uint8_t HostViewX11::shiftKeycode() const {
+    const xcb_setup_t* setup = xcb_get_setup(x);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+        x, xcb_get_keyboard_mapping(x, setup->min_keycode, static_cast<std::uint8_t>(count)),
+        nullptr);
+    std::uint8_t shiftCode = 0;
+    if (map != nullptr) {
+        const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(map);
+        for (int code = 0; code < count && shiftCode == 0; ++code) {
+            if (symbols[code * map->keysyms_per_keycode] == 0xFFE1) {  // Shift_L
+                shiftCode = static_cast<std::uint8_t>(setup->min_keycode + code);
+            }
+        }
+        std::free(map);
+    }
+    return shiftCode;
+}
+
+void HostViewX11::setShift(bool held) {
+    const std::uint8_t shiftCode = shiftKeycode();
+    if (shiftCode != 0) fake(held ? XCB_KEY_PRESS : XCB_KEY_RELEASE, shiftCode);
+}
+
+// The pointer goes past the view's lower right corner, out of its window.
+void HostViewX11::mouseLeave() {
+    const ViewRect size = viewWindowSize();
+    pointerTo(size.getWidth() + 40, size.getHeight() + 40);
+}
+
 void HostViewX11::wheel(int clientX, int clientY, int delta, bool shift) {
     pointerTo(clientX, clientY);
-    std::uint8_t shiftCode = 0;
-    if (shift) {
-        const xcb_setup_t* setup = xcb_get_setup(x);
-        const int count = setup->max_keycode - setup->min_keycode + 1;
-        xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
-            x, xcb_get_keyboard_mapping(x, setup->min_keycode, static_cast<std::uint8_t>(count)),
-            nullptr);
-        if (map != nullptr) {
-            const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(map);
-            for (int code = 0; code < count && shiftCode == 0; ++code) {
-                if (symbols[code * map->keysyms_per_keycode] == 0xFFE1) {  // Shift_L
-                    shiftCode = static_cast<std::uint8_t>(setup->min_keycode + code);
-                }
-            }
-            std::free(map);
-        }
-        if (shiftCode != 0) fake(XCB_KEY_PRESS, shiftCode);
-    }
+    const std::uint8_t shiftCode = shift ? shiftKeycode() : 0;
+    if (shiftCode != 0) fake(XCB_KEY_PRESS, shiftCode);
     const std::uint8_t button = delta > 0 ? 4 : 5;
     for (int notch = 0; notch < std::abs(delta) / 120; ++notch) {
         fake(XCB_BUTTON_PRESS, button);

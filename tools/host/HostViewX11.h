@@ -72,6 +72,8 @@ public:
     void click(int x, int y) override;
     void doubleClick(int x, int y) override;
     void wheel(int x, int y, int delta, bool shift) override;
+    void mouseLeave() override;
+    void setShift(bool held) override;
     // The screen over the host window: menus and message windows on top of it included.
     bool capture(Screenshot& shot, std::string& error) override;
     bool saveScreenshot(const std::filesystem::path& png, Screenshot& shot,
@@ -98,6 +100,8 @@ private:
     // The pointer to a client point of the host window, then one XTEST event there.
     void pointerTo(int x, int y);
     void fake(std::uint8_t type, std::uint8_t detail);
+    // The key code of the left Shift key, or 0 when the keyboard has none.
+    std::uint8_t shiftKeycode() const;
     xcb_window_t viewWindow() const;
 
     X11RunLoop& loop;
