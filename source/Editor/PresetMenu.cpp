@@ -2,42 +2,13 @@
 
 #include <utility>
 
+#include "Editor/DisplayText.h"
 #include "Plugin/FactoryPresets.h"
 
 namespace tarrabel {
 namespace {
 
 constexpr const char* emptyUserList = "No presets yet - use SAVE AS...";
-
-// The length of the valid UTF-8 sequence that starts at `at`, or 0.
-std::size_t sequenceLength(const std::string& s, std::size_t at) {
-    const auto byte = [&](std::size_t i) {
-        return i < s.size() ? static_cast<unsigned char>(s[i]) : 0u;
-    };
-    const unsigned lead = byte(at);
-    if (lead < 0x80) return 1;
-    std::size_t length = 0;
-    unsigned low = 0x80;  // the range of the second byte
-    unsigned high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;   // no overlong forms
-        if (lead == 0xED) high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-    } else {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const unsigned b = byte(at + i);
-        if (i == 1 ? (b < low || b > high) : (b < 0x80 || b > 0xBF)) return 0;
-    }
-    return length;
-}
 
 MenuItem commandItem(std::string text, int command, bool checked = false, bool grayed = false) {
     MenuItem item;
@@ -55,22 +26,6 @@ MenuItem submenuItem(std::string text) {
 }
 
 }  // namespace
-
-std::string displayableUtf8(const std::string& utf8) {
-    std::string shown;
-    shown.reserve(utf8.size());
-    for (std::size_t at = 0; at < utf8.size();) {
-        const std::size_t length = sequenceLength(utf8, at);
-        if (length == 0) {
-            shown += "\xEF\xBF\xBD";
-            ++at;
-        } else {
-            shown.append(utf8, at, length);
-            at += length;
-        }
-    }
-    return shown;
-}
 
 Menu presetMenuModel(int checkedFactory, const std::string& userName,
                      const std::vector<PresetFile>& entries) {

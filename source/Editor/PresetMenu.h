@@ -36,8 +36,5 @@ int ringPosition(const std::string& userName, int factoryIndex,
 // `userCount` user presets.
 int ringStep(int position, int delta, std::size_t userCount);
 
-// `utf8` with every byte that starts no valid UTF-8 sequence replaced by U+FFFD, so that
-// a name taken from a file system that stores bytes can be shown.
-std::string displayableUtf8(const std::string& utf8);
 
 }  // namespace tarrabel

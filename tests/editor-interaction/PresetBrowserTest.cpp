@@ -1,4 +1,5 @@
 #include "../files/PresetFileFixtures.h"
+#include "Editor/DisplayText.h"
 #include "Editor/PresetMenu.h"
 #include "Editor/ProposedName.h"
 #include "EditorFixture.h"

@@ -9,7 +9,7 @@
 
 #include "Editor/Frame.h"
 #include "Editor/Linux/CairoPainter.h"
-#include "Editor/Linux/DisplayText.h"
+#include "Editor/DisplayText.h"
 
 namespace tarrabel::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "Editor/Linux/DisplayText.h"
+#include "Editor/DisplayText.h"
 
 namespace tarrabel {
 namespace {

@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "Editor/Win32/Utf16.h"
+
 namespace tarrabel {
 namespace {
 
@@ -28,16 +30,6 @@ using BrushPtr = Owned<Gdiplus::GpSolidFill, gp::GdipDeleteBrush>;
 using FamilyPtr = Owned<Gdiplus::GpFontFamily, gp::GdipDeleteFontFamily>;
 using FontPtr = Owned<Gdiplus::GpFont, gp::GdipDeleteFont>;
 using FormatPtr = Owned<Gdiplus::GpStringFormat, gp::GdipDeleteStringFormat>;
-
-std::wstring utf16(const std::string& utf8) {
-    if (utf8.empty() || utf8.size() > INT_MAX) return {};
-    const int size = static_cast<int>(utf8.size());
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-    if (length <= 0) return {};
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
-    return wide;
-}
 
 PenPtr makePen(const Pen& pen) {
     Gdiplus::GpPen* raw = nullptr;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "Editor/Win32/Utf16.h"
+
 namespace tarrabel {
 namespace {
 
@@ -20,20 +22,10 @@ constexpr DWORD loadFlags =
     OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_EXPLORER;
 static_assert(saveFlags == 0x8080E && loadFlags == 0x8180C);
 
-std::wstring widen(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    const int size = static_cast<int>(utf8.size());
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-    if (length <= 0) return {};
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
-    return wide;
-}
-
 // A menu takes "&" as the mark of a keyboard mnemonic; doubled, it shows as itself.
 std::wstring menuText(const std::string& utf8) {
     std::wstring text;
-    for (wchar_t c : widen(utf8)) {
+    for (wchar_t c : utf16(utf8)) {
         text += c;
         if (c == L'&') text += c;
     }
@@ -91,12 +83,12 @@ int runPopupMenu(HWND owner, const Menu& menu, POINT screen) {
 FileDialogResult runFileDialog(HWND owner, const FileDialogRequest& request) {
     std::vector<wchar_t> buffer(fileBufferLength, L'\0');
     if (request.save) {
-        const std::wstring name = widen(request.proposedName);
+        const std::wstring name = utf16(request.proposedName);
         std::copy_n(name.begin(), std::min<std::size_t>(name.size(), fileBufferLength - 1),
                     buffer.begin());
     }
     const std::wstring folder = request.folder.wstring();
-    const std::wstring title = widen(request.title);
+    const std::wstring title = utf16(request.title);
 
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
@@ -123,7 +115,7 @@ FileDialogResult runFileDialog(HWND owner, const FileDialogRequest& request) {
 }
 
 void showWarning(HWND owner, const std::string& utf8) {
-    MessageBoxW(owner, widen(utf8).c_str(), caption, MB_OK | MB_ICONWARNING);
+    MessageBoxW(owner, utf16(utf8).c_str(), caption, MB_OK | MB_ICONWARNING);
 }
 
 bool shellOpenFolder(HWND owner, const std::filesystem::path& folder) {

@@ -1,4 +1,4 @@
-#include "Editor/Linux/DisplayText.h"
+#include "Editor/DisplayText.h"
 
 #include <cstdint>
 

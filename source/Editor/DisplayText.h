@@ -1,4 +1,4 @@
-// Texts as the Linux back end shows them: Pango needs valid UTF-8, while preset names made
+// Texts as the editor shows them: menus and Pango need valid UTF-8, while preset names made
 // from file names are bytes. Pure function; any thread.
 #pragma once
 
