@@ -36,5 +36,4 @@ int ringPosition(const std::string& userName, int factoryIndex,
 // `userCount` user presets.
 int ringStep(int position, int delta, std::size_t userCount);
 
-
 }  // namespace tarrabel

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <memory>
 
+#include "Editor/DisplayText.h"
 #include "Editor/Frame.h"
 #include "Editor/Linux/CairoPainter.h"
-#include "Editor/DisplayText.h"
 
 namespace tarrabel::test {
 namespace {
