@@ -21,8 +21,7 @@ struct Case {
 };
 
 void setPlain(Engine& engine, unsigned index, double plainValue) {
-    engine.normalizedValues[index] = normalized(index, plainValue);
-    engine.plainValues[index] = plain(index, engine.normalizedValues[index]);
+    engine.setNormalized(index, normalized(index, plainValue));
 }
 
 void run(benchmark::State& state, const Case& c) {

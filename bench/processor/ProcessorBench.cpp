@@ -46,8 +46,7 @@ void bareEngine(benchmark::State& state) {
             const std::size_t pointAt = start + block % blockSize;
             for (std::size_t k = start; k < start + blockSize; ++k) {
                 if (k == pointAt) {
-                    engine.normalizedValues[automated] = automation(block);
-                    engine.plainValues[automated] = plain(automated, automation(block));
+                    engine.setNormalized(automated, automation(block));
                     engine.update();
                 }
                 if (k % hitSpacing == 3) engine.trigger(0.9, 0.0);
@@ -100,9 +99,12 @@ void processor64(benchmark::State& state) { throughHost(state, Vst::kSample64); 
 double fastest(const std::vector<double>& times) {
     return *std::min_element(times.begin(), times.end());
 }
-#define TARRABEL_COMPARED(name)                                                          \
-    BENCHMARK(name)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly( \
-        true)->ComputeStatistics("min", fastest)
+#define TARRABEL_COMPARED(name)         \
+    BENCHMARK(name)                     \
+        ->Unit(benchmark::kMillisecond) \
+        ->Repetitions(9)                \
+        ->ReportAggregatesOnly(true)    \
+        ->ComputeStatistics("min", fastest)
 TARRABEL_COMPARED(bareEngine);
 TARRABEL_COMPARED(processor32);
 TARRABEL_COMPARED(processor64);

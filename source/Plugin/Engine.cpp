@@ -3,22 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Plugin/Config.h"
 #include "Plugin/Crusher.h"
 #include "Plugin/FastMath.h"
 
 namespace tarrabel {
 namespace {
 
-constexpr double twoPi = 6.283185307179586;
 constexpr std::array<double, 4> combDelays{0.0437, 0.0611, 0.0797, 0.0973};  // s
 constexpr double highpassOmega = 188.49555921538757;                         // 2 pi 30 Hz
 constexpr double dcOmega = 75.39822368615503;                                // 2 pi 12 Hz
 constexpr double tailTime = 0.003;                                           // s
 constexpr double duckingTime = 0.14;                                         // s
 constexpr int duckingAnchorInterval = 15;
-constexpr double flushLimit = 1e-18;
-
-double flushed(double x) noexcept { return std::fabs(x) < flushLimit ? 0.0 : x; }
 
 // One step of a gain smoother. A smoother that no longer moves is put on its target (it is
 // within rounding of it), and one heading for 0 is flushed, so it never turns subnormal.
@@ -27,21 +24,22 @@ double smoothed(double value, double target, double coefficient) noexcept {
     return next == value ? target : flushed(next);
 }
 
-double decibels(double db) noexcept { return std::pow(10.0, db / 20.0); }
-
-constexpr unsigned at(unsigned base, unsigned offset) { return base + offset; }
-
 }  // namespace
 
 Engine::Engine() {
-    normalizedValues = defaultSound();
-    for (unsigned i = 0; i < paramCount; ++i) plainValues[i] = plain(i, normalizedValues[i]);
+    const SoundValues defaults = defaultSound();
+    for (unsigned i = 0; i < paramCount; ++i) setNormalized(i, defaults[i]);
+}
+
+void Engine::setNormalized(unsigned index, double value) noexcept {
+    normalizedValues[index] = clampUnit(value);
+    plainValues[index] = plain(index, normalizedValues[index]);
 }
 
 void Engine::prepare(double rate) {
     // The processor limits the rate; anything else still gets delay lines of a sane size.
-    if (!(rate >= 8000.0)) rate = 8000.0;
-    rate = std::min(rate, 384000.0);
+    if (!(rate >= minSampleRate)) rate = minSampleRate;
+    rate = std::min(rate, maxSampleRate);
     sampleRate = rate;
     longestComb = 0;
     for (unsigned i = 0; i < combs.size(); ++i) {
@@ -66,13 +64,14 @@ void Engine::prepare(double rate) {
 void Engine::update() noexcept {
     const double& sr = sampleRate;
     const auto& p = plainValues;
-    levelTarget[0] =
-        p[at(layerBaseA, enabledOffset)] > 0.5 ? decibels(p[at(layerBaseA, levelOffset)]) : 0.0;
-    levelTarget[1] =
-        p[at(layerBaseB, enabledOffset)] > 0.5 ? decibels(p[at(layerBaseB, levelOffset)]) : 0.0;
-    outputTarget = p[bypassIndex] > 0.5 ? 0.0 : decibels(p[outputIndex]);
+    for (const Layer layer : {kickA, kickB}) {
+        levelTarget[layer] = p[layerParam(layer, enabledOffset)] > 0.5
+                                 ? decibelsToGain(p[layerParam(layer, levelOffset)])
+                                 : 0.0;
+    }
+    outputTarget = p[bypassIndex] > 0.5 ? 0.0 : decibelsToGain(p[outputIndex]);
     rumbleMixTarget = 0.01 * p[rumbleMixIndex];
-    masterDrive = decibels(p[masterDriveIndex]);
+    masterDrive = decibelsToGain(p[masterDriveIndex]);
     masterTone = 1.0 - std::exp(-twoPi * std::min(p[masterToneIndex], 0.43 * sr) / (2.0 * sr));
     idle = false;  // the smoothers may have somewhere to go
     if (!ready) return;
@@ -102,11 +101,8 @@ void Engine::reset() noexcept {
     output = outputTarget;
     rumbleMix = rumbleMixTarget;
     level = levelTarget;
-    normalizedValues[auditionTriggerIndex] = 0.0;
-    plainValues[auditionTriggerIndex] = plain(auditionTriggerIndex, 0.0);
-    normalizedValues[pitchBendIndex] =
-        normalized(pitchBendIndex, specs[pitchBendIndex].defaultValue);
-    plainValues[pitchBendIndex] = 0.0;
+    setNormalized(auditionTriggerIndex, 0.0);
+    setNormalized(pitchBendIndex, normalized(pitchBendIndex, specs[pitchBendIndex].defaultValue));
     idle = true;
 }
 

@@ -29,16 +29,19 @@ public:
     void update() noexcept;
     // Stops all sound and clears all signal state. Real-time.
     void reset() noexcept;
+    // Sets parameter `index` (< 51) to the normalized `value` (clamped to 0..1) and its plain
+    // value beside it; the caller runs update() where the parameter acts live. Real-time.
+    void setNormalized(unsigned index, double value) noexcept;
+    double normalizedValue(unsigned index) const noexcept { return normalizedValues[index]; }
+    double plainValue(unsigned index) const noexcept { return plainValues[index]; }
     // Fires both layers. Real-time.
     void trigger(double velocity, double semitones) noexcept;
     // One output sample; left equals right. Real-time. (Inline below: silence costs a few
     // instructions.)
     StereoSample tick() noexcept;
 
-    // The processor writes the value arrays (then calls update()) and fadeStep; everything
-    // else changes only through the calls above, which the resting fast path relies on.
-    SoundValues normalizedValues{};
-    std::array<double, paramCount> plainValues{};
+    // The processor writes fadeStep; everything else changes only through the calls above,
+    // which the resting fast path relies on.
     std::array<KickVoice, 2> voices{};
     std::array<KickVoice, 2> tails{};
     std::array<double, 2> tailGain{};
@@ -71,6 +74,11 @@ public:
     double sampleRate = 48000.0;
 
 private:
+    // Entry i of plainValues is always plain(i, entry i of normalizedValues): setNormalized
+    // is their only writer.
+    SoundValues normalizedValues{};
+    std::array<double, paramCount> plainValues{};
+
     // Nothing is sounding or moving: every following sample is exactly 0 and only the
     // clocks advance, until trigger, update or reset.
     bool quiet() const noexcept;

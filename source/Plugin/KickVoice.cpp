@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Plugin/Config.h"
 #include "Plugin/FastMath.h"
 #include "Plugin/Oscillator.h"
 
 namespace tarrabel {
 namespace {
 
-constexpr double twoPi = 6.283185307179586;
 constexpr double ln1000 = 6.907755278982137;  // a fall by 60 dB
 constexpr double ln2 = 0.6931471805599453;
 constexpr double expMinus5 = 0.006737946999085467;
@@ -17,15 +17,12 @@ constexpr double oneMinusExpMinus5 = 0.9932620530009145;
 constexpr double clickHighOmega = 2199.114857512855;  // 2 pi 350 Hz
 constexpr double clickFadeIn = 0.00015;               // s
 constexpr double endFade = 0.025;                     // s
-constexpr double flushLimit = 1e-18;
 // Below this sweep * level, 2^(sweep * level / 12) rounds to exactly 1.
 constexpr double sweepNegligible = 6e-16;
 // Below this the click moves the drive input by less than 1e-14.
 constexpr double clickNegligible = 1e-16;
 // Steps between exact recomputations of the running exponentials.
 constexpr int32_t anchorInterval = 15;
-
-double flushed(double x) noexcept { return std::fabs(x) < flushLimit ? 0.0 : x; }
 
 // One-pole lowpass coefficient for `hz` at `rate`, limited to 0.43 of the rate.
 double lowpassCoefficient(double hz, double rate) noexcept {
@@ -43,7 +40,7 @@ void KickVoice::start(const std::array<double, paramCount>& plainValues, unsigne
     const double* p = plainValues.data() + base;
     const double rate = 2.0 * sampleRate;
     time = 0.0;
-    seed = 0x7134AB91u;
+    seed = noiseSeed;
     clickLow = clickHigh = tone1 = tone2 = 0.0;
     active = p[enabledOffset] >= 0.5;
     frequency = p[pitchOffset] * std::exp2(semitones / 12.0);
@@ -57,7 +54,7 @@ void KickVoice::start(const std::array<double, paramCount>& plainValues, unsigne
     clickLength = p[clickLengthOffset] * 0.001;
     clickTone = lowpassCoefficient(p[clickToneOffset], rate);
     tone = lowpassCoefficient(p[toneOffset], rate);
-    drive = std::pow(10.0, p[driveOffset] / 20.0);
+    drive = decibelsToGain(p[driveOffset]);
     waveform = waveformOf(p[waveformOffset]);
     offset = p[startOffsetOffset] * 0.001;
     const double turns = p[phaseOffset] / 360.0;

@@ -25,30 +25,34 @@ public:
     static void tickPairs(double rate, KickVoice& a, KickVoice& b, std::array<double, 2>& outA,
                           std::array<double, 2>& outB) noexcept;
 
+    // A voice as constructed is silent; start sets every field of the hit from the layer's
+    // values, so none of the parameters' defaults is repeated here.
+    static constexpr uint32_t noiseSeed = 0x7134AB91u;  // every hit's noise starts here
+
     bool active = false;
-    double time = 0.0;       // s since the hit
-    double phase = 0.0;      // cycles, 0 <= phase < 1
+    double time = 0.0;   // s since the hit
+    double phase = 0.0;  // cycles, 0 <= phase < 1
     double velocityGain = 1.0;
-    double frequency = 52.0;  // Hz, resting pitch
-    double sweep = 36.0;      // st
-    double pitchDecay = 0.045;  // s to -60 dB
-    double attack = 0.0005;   // s
+    double frequency = 0.0;   // Hz, resting pitch
+    double sweep = 0.0;       // st
+    double pitchDecay = 0.0;  // s to -60 dB
+    double attack = 0.0;      // s
     double hold = 0.0;        // s
-    double decay = 0.43;      // s
+    double decay = 0.0;       // s
     double curve = 1.0;
-    double clickAmount = 0.2;   // 0..1
-    double clickLength = 0.005;  // s to -60 dB
-    double clickTone = 0.5;     // one-pole coefficient
-    double tone = 0.5;          // one-pole coefficient
-    double drive = 2.24;        // linear gain
-    double offset = 0.0;        // s
-    double polarity = 1.0;      // +1 or -1
+    double clickAmount = 0.0;  // 0..1
+    double clickLength = 0.0;  // s to -60 dB
+    double clickTone = 0.0;    // one-pole coefficient
+    double tone = 0.0;         // one-pole coefficient
+    double drive = 1.0;        // linear gain
+    double offset = 0.0;       // s
+    double polarity = 1.0;     // +1 or -1
     double clickLow = 0.0;
     double clickHigh = 0.0;
     double tone1 = 0.0;
     double tone2 = 0.0;
     int32_t waveform = 0;  // 0 sine, 1 triangle, 2 square, 3 saw
-    uint32_t seed = 0x7134AB91u;
+    uint32_t seed = noiseSeed;
 
 private:
     // Recomputes what depends on the rate and the hit, and re-anchors the running values.

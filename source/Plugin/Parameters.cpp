@@ -65,10 +65,10 @@ constexpr std::array<ParamSpec, paramCount> buildSpecs() {
     std::array<ParamSpec, paramCount> table{};
     for (unsigned k = 0; k < layerParamCount; ++k) {
         const LayerRow& row = layerRows[k];
-        table[layerBaseA + k] = {row.name, row.unit, row.min, row.max, row.defaultA,
-                                 row.logarithmic, row.stepCount, kickAUnit};
-        table[layerBaseB + k] = {row.name, row.unit, row.min, row.max, row.defaultB,
-                                 row.logarithmic, row.stepCount, kickBUnit};
+        table[layerBaseA + k] = {row.name,     row.unit,        row.min,       row.max,
+                                 row.defaultA, row.logarithmic, row.stepCount, kickAUnit};
+        table[layerBaseB + k] = {row.name,     row.unit,        row.min,       row.max,
+                                 row.defaultB, row.logarithmic, row.stepCount, kickBUnit};
     }
     for (unsigned i = 0; i < masterRows.size(); ++i) table[2 * layerParamCount + i] = masterRows[i];
     return table;
@@ -84,11 +84,6 @@ std::string fixedWithUnit(double value, int decimals, const char* unit) {
     text += ' ';
     text += unit;
     return text.substr(0, 63);
-}
-
-double clampUnit(double v) noexcept {
-    if (!std::isfinite(v) || v < 0.0) return 0.0;
-    return v > 1.0 ? 1.0 : v;
 }
 
 }  // namespace
@@ -118,10 +113,14 @@ std::string display(unsigned index, double normalizedValue) {
     const double p = plain(index, normalizedValue);
     if (index < 2 * layerParamCount) {
         switch (index % layerParamCount) {
-            case waveformOffset: return waveNames[static_cast<unsigned>(p)];
-            case enabledOffset: return p != 0.0 ? "ON" : "OFF";
-            case polarityOffset: return p != 0.0 ? "INVERTED" : "NORMAL";
-            default: break;
+            case waveformOffset:
+                return waveNames[static_cast<unsigned>(p)];
+            case enabledOffset:
+                return p != 0.0 ? "ON" : "OFF";
+            case polarityOffset:
+                return p != 0.0 ? "INVERTED" : "NORMAL";
+            default:
+                break;
         }
     } else if (index == midiTuningIndex) {
         return p != 0.0 ? "KEY TRACK" : "FIXED PITCH";

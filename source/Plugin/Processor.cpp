@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Plugin/ComponentState.h"
+#include "Plugin/Config.h"
 #include "Plugin/FlushToZero.h"
 #include "Plugin/PluginIds.h"
 #include "pluginterfaces/base/ustring.h"
@@ -19,17 +20,9 @@ using namespace Steinberg::Vst;
 
 namespace {
 
-constexpr double minRate = 8000.0;
-constexpr double maxRate = 384000.0;
 constexpr double tailSeconds = 15.0;
 constexpr double fadeSeconds = 0.005;
 constexpr int midiBaseNote = 36;  // plays each layer at its own pitch
-
-// Values from the host may be anything.
-double safe(double v) noexcept {
-    if (!std::isfinite(v) || v < 0.0) return 0.0;
-    return v > 1.0 ? 1.0 : v;
-}
 
 // One parameter queue held for the block: where its next point is and what it says.
 struct HeldQueue {
@@ -110,18 +103,18 @@ tresult PLUGIN_API Processor::canProcessSampleSize(int32 symbolicSampleSize) {
 
 tresult PLUGIN_API Processor::setupProcessing(ProcessSetup& setup) {
     const double rate = setup.sampleRate;
-    if (!std::isfinite(rate) || rate < minRate || rate > maxRate) return kInvalidArgument;
+    if (!std::isfinite(rate) || rate < minSampleRate || rate > maxSampleRate)
+        return kInvalidArgument;
     if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue) return kResultFalse;
     syncState();
-    engine.prepare(std::clamp(rate, minRate, maxRate));
+    engine.prepare(std::clamp(rate, minSampleRate, maxSampleRate));
     engine.reset();
     return AudioEffect::setupProcessing(setup);
 }
 
 tresult PLUGIN_API Processor::setProcessing(TBool state) {
     if (!state) {
-        engine.normalizedValues[allSoundsOffIndex] = 0.0;
-        engine.plainValues[allSoundsOffIndex] = 0.0;
+        engine.setNormalized(allSoundsOffIndex, 0.0);
         engine.reset();
         wasPlaying = false;
     }
@@ -136,11 +129,11 @@ void Processor::fadeOut() noexcept { engine.fadeStep = 1.0 / (fadeSeconds * engi
 
 void Processor::parameter(ParamID index, double value) noexcept {
     if (index >= paramCount) return;
-    const double v = safe(value);
+    // Values from the host may be anything.
+    const double v = clampUnit(value);
     pending[index].store(v, std::memory_order_relaxed);
-    const double previous = engine.normalizedValues[index];
-    engine.normalizedValues[index] = v;
-    engine.plainValues[index] = plain(index, v);
+    const double previous = engine.normalizedValue(index);
+    engine.setNormalized(index, v);
     switch (index) {
         case allSoundsOffIndex:
             // Every point fades, also one that repeats the value: MIDI all-sound-off and
@@ -148,7 +141,7 @@ void Processor::parameter(ParamID index, double value) noexcept {
             fadeOut();
             break;
         case auditionTriggerIndex:
-            if (v > 0.0 && v != previous) engine.trigger(1.0, engine.plainValues[pitchBendIndex]);
+            if (v > 0.0 && v != previous) engine.trigger(1.0, engine.plainValue(pitchBendIndex));
             break;
         default:
             engine.update();
@@ -163,17 +156,15 @@ void Processor::noteOn(const Event& event) noexcept {
         !(note.velocity > 0.0f))
         return;
     const double velocity = std::min(static_cast<double>(note.velocity), 1.0);
-    double semitones = engine.plainValues[pitchBendIndex];
-    if (engine.plainValues[midiTuningIndex] >= 0.5) semitones += note.pitch - midiBaseNote;
+    double semitones = engine.plainValue(pitchBendIndex);
+    if (engine.plainValue(midiTuningIndex) >= 0.5) semitones += note.pitch - midiBaseNote;
     engine.trigger(velocity, semitones);
 }
 
 void Processor::syncState() noexcept {
     for (unsigned i = 0; i < paramCount; ++i) {
         if (i == pitchBendIndex || i == auditionTriggerIndex || i == allSoundsOffIndex) continue;
-        const double v = safe(pending[i].load());
-        engine.normalizedValues[i] = v;
-        engine.plainValues[i] = plain(i, v);
+        engine.setNormalized(i, pending[i].load());
     }
     engine.update();
 }
@@ -189,8 +180,7 @@ tresult PLUGIN_API Processor::process(ProcessData& data) noexcept {
     if (data.processContext != nullptr) {
         const bool playing = (data.processContext->state & ProcessContext::kPlaying) != 0;
         if (wasPlaying && !playing) {
-            engine.normalizedValues[allSoundsOffIndex] = 0.0;
-            engine.plainValues[allSoundsOffIndex] = 0.0;
+            engine.setNormalized(allSoundsOffIndex, 0.0);
             fadeOut();
         }
         wasPlaying = playing;

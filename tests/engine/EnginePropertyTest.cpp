@@ -55,8 +55,7 @@ void expectClean(Engine& engine, double seconds, const std::string& what) {
 }
 
 void setNormalized(Engine& engine, unsigned index, double v) {
-    engine.normalizedValues[index] = v;
-    engine.plainValues[index] = plain(index, v);
+    engine.setNormalized(index, v);
     engine.update();
 }
 
@@ -83,12 +82,8 @@ TEST(EngineProperties, RandomCombinations) {
     for (const double rate : rates) {
         for (int combination = 0; combination < 6; ++combination) {
             Engine engine;
-            for (unsigned i = 0; i < soundParamCount; ++i)
-                engine.normalizedValues[i] = unit(random);
-            engine.normalizedValues[bypassIndex] = unit(random) < 0.2 ? 1.0 : 0.0;
-            for (unsigned i = 0; i < paramCount; ++i) {
-                engine.plainValues[i] = plain(i, engine.normalizedValues[i]);
-            }
+            for (unsigned i = 0; i < soundParamCount; ++i) engine.setNormalized(i, unit(random));
+            engine.setNormalized(bypassIndex, unit(random) < 0.2 ? 1.0 : 0.0);
             engine.prepare(rate);
             engine.reset();
             expectClean(engine, 0.3,
@@ -100,10 +95,13 @@ TEST(EngineProperties, RandomCombinations) {
 // Long decays to silence are where subnormal numbers would appear: gains gliding to 0 and
 // filters ringing down after the sound has gone.
 TEST(EngineProperties, LongDecaysToSilenceStayClean) {
-    const std::vector<Setting> settings = {{rumbleMixIndex, 100},      {rumbleDecayIndex, 2.5},
-                                           {layerA(enabledOffset), 0}, {layerB(decayOffset), 35},
-                                           {layerB(toneOffset), 150},  {masterToneIndex, 500},
-                                           {layerB(pitchOffset), 25}};
+    const std::vector<Setting> settings = {{rumbleMixIndex, 100},
+                                           {rumbleDecayIndex, 2.5},
+                                           {layerParam(kickA, enabledOffset), 0},
+                                           {layerParam(kickB, decayOffset), 35},
+                                           {layerParam(kickB, toneOffset), 150},
+                                           {masterToneIndex, 500},
+                                           {layerParam(kickB, pitchOffset), 25}};
     for (const double rate : rates) {
         Engine engine;
         applySettings(engine, settings);

@@ -27,7 +27,7 @@ PlainValues defaults() {
 // Kick A's defaults with some layer offsets changed (plain units).
 PlainValues layerA(std::initializer_list<std::pair<unsigned, double>> changes) {
     PlainValues values = defaults();
-    for (const auto& [offset, value] : changes) values[unsigned{layerBaseA} + offset] = value;
+    for (const auto& [offset, value] : changes) values[layerParam(kickA, offset)] = value;
     return values;
 }
 

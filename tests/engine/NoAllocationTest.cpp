@@ -42,8 +42,8 @@ namespace {
 
 TEST(EngineRealTime, TickTriggerUpdateAndResetDoNotAllocate) {
     Engine engine;
-    applySettings(engine, {{layerA(waveformOffset), 1},
-                           {layerB(waveformOffset), 2},
+    applySettings(engine, {{layerParam(kickA, waveformOffset), 1},
+                           {layerParam(kickB, waveformOffset), 2},
                            {rumbleMixIndex, 100},
                            {crusherMixIndex, 60}});
     engine.prepare(96000.0);  // sizes the delay lines: allowed to allocate
