@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Plugin/BlockSlicer.h"
 #include "Plugin/ComponentState.h"
 #include "Plugin/Config.h"
 #include "Plugin/FlushToZero.h"
@@ -24,21 +25,32 @@ constexpr double tailSeconds = 15.0;
 constexpr double fadeSeconds = 0.005;
 constexpr int midiBaseNote = 36;  // plays each layer at its own pitch
 
-// One parameter queue held for the block: where its next point is and what it says.
-struct HeldQueue {
-    IParamValueQueue* queue;
-    ParamID id;
-    int32 next;   // index of the next point
-    int32 count;  // 0 when the queue is finished
-    int32 offset;
-    ParamValue value;
+// Channels 0 and 1 of output bus 0 in the block's sample type, or nothing to write.
+struct StereoOutput {
+    Sample32* out32[2] = {nullptr, nullptr};
+    Sample64* out64[2] = {nullptr, nullptr};
+    bool wide = false;
+    bool present = false;
 
-    bool due(int32 k, bool emptyBlock) const noexcept {
-        return next < count && (offset <= k || emptyBlock);
-    }
-    void advance() noexcept {
-        ++next;
-        if (next < count && queue->getPoint(next, offset, value) != kResultOk) count = 0;
+    static StereoOutput of(ProcessData& data) noexcept {
+        StereoOutput o;
+        o.wide = data.symbolicSampleSize == kSample64;
+        if (data.numOutputs <= 0 || data.outputs == nullptr || data.outputs[0].numChannels < 2)
+            return o;
+        AudioBusBuffers& bus = data.outputs[0];
+        bus.silenceFlags = 0;
+        if (o.wide) {
+            if (bus.channelBuffers64 != nullptr) {
+                o.out64[0] = bus.channelBuffers64[0];
+                o.out64[1] = bus.channelBuffers64[1];
+                o.present = o.out64[0] != nullptr && o.out64[1] != nullptr;
+            }
+        } else if (bus.channelBuffers32 != nullptr) {
+            o.out32[0] = bus.channelBuffers32[0];
+            o.out32[1] = bus.channelBuffers32[1];
+            o.present = o.out32[0] != nullptr && o.out32[1] != nullptr;
+        }
+        return o;
     }
 };
 
@@ -186,95 +198,30 @@ tresult PLUGIN_API Processor::process(ProcessData& data) noexcept {
         wasPlaying = playing;
     }
 
-    std::array<HeldQueue, paramCount> queues;
-    int32 heldCount = 0;
-    if (IParameterChanges* changes = data.inputParameterChanges) {
-        const int32 queueCount = changes->getParameterCount();
-        for (int32 i = 0; i < queueCount && heldCount < static_cast<int32>(paramCount); ++i) {
-            IParamValueQueue* queue = changes->getParameterData(i);
-            if (queue == nullptr) continue;
-            const ParamID id = queue->getParameterId();
-            const int32 points = queue->getPointCount();
-            if (id >= paramCount || points <= 0) continue;
-            HeldQueue& held = queues[static_cast<size_t>(heldCount++)];
-            held = HeldQueue{queue, id, 0, points, 0, 0.0};
-            if (queue->getPoint(0, held.offset, held.value) != kResultOk) held.count = 0;
-        }
-    }
-
-    IEventList* eventList = data.inputEvents;
-    Event event{};
-    int32 eventCount = 0;
-    int32 eventIndex = 0;
-    bool haveEvent = false;
-    if (eventList != nullptr) {
-        eventCount = eventList->getEventCount();
-        haveEvent = eventCount > 0 && eventList->getEvent(0, event) == kResultOk;
-    }
-
+    BlockSlicer slicer(data.inputParameterChanges, data.inputEvents, data.numSamples);
+    auto point = [this](ParamID id, ParamValue value) { parameter(id, value); };
+    auto event = [this](const Event& e) { noteOn(e); };
+    const StereoOutput output = StereoOutput::of(data);
     const int32 numSamples = data.numSamples;
-    const bool emptyBlock = numSamples == 0;
-
-    // Output bus 0, channels 0 and 1, or nothing.
-    bool writeOutput = false;
-    Sample32* out32[2] = {nullptr, nullptr};
-    Sample64* out64[2] = {nullptr, nullptr};
-    const bool wide = data.symbolicSampleSize == kSample64;
-    if (data.numOutputs > 0 && data.outputs != nullptr && data.outputs[0].numChannels >= 2) {
-        AudioBusBuffers& bus = data.outputs[0];
-        bus.silenceFlags = 0;
-        if (wide) {
-            if (bus.channelBuffers64 != nullptr) {
-                out64[0] = bus.channelBuffers64[0];
-                out64[1] = bus.channelBuffers64[1];
-                writeOutput = out64[0] != nullptr && out64[1] != nullptr;
-            }
-        } else if (bus.channelBuffers32 != nullptr) {
-            out32[0] = bus.channelBuffers32[0];
-            out32[1] = bus.channelBuffers32[1];
-            writeOutput = out32[0] != nullptr && out32[1] != nullptr;
-        }
+    if (numSamples == 0) {
+        slicer.applyDue(0, point, event);  // an empty block applies everything
+        return kResultOk;
     }
-
-    int32 k = 0;
-    while (emptyBlock || k < numSamples) {
-        // Points first, then note-ons: a note at the offset of a change plays the new value.
-        for (int32 q = 0; q < heldCount; ++q) {
-            HeldQueue& held = queues[static_cast<size_t>(q)];
-            while (held.due(k, emptyBlock)) {
-                parameter(held.id, held.value);
-                held.advance();
-            }
-        }
-        while (haveEvent && (event.sampleOffset <= k || emptyBlock)) {
-            noteOn(event);
-            ++eventIndex;
-            haveEvent =
-                eventIndex < eventCount && eventList->getEvent(eventIndex, event) == kResultOk;
-        }
-        if (emptyBlock) return kResultOk;
-
-        // Until the next point or event nothing changes but the sound.
-        int32 until = numSamples;
-        for (int32 q = 0; q < heldCount; ++q) {
-            const HeldQueue& held = queues[static_cast<size_t>(q)];
-            if (held.next < held.count) until = std::min(until, std::max(held.offset, k + 1));
-        }
-        if (haveEvent) until = std::min(until, std::max(event.sampleOffset, k + 1));
-
-        if (!writeOutput) {
+    for (int32 k = 0; k < numSamples;) {
+        const int32 until = slicer.applyDue(k, point, event);
+        if (!output.present) {
             for (; k < until; ++k) engine.tick();
-        } else if (wide) {
+        } else if (output.wide) {
             for (; k < until; ++k) {
                 const StereoSample s = engine.tick();
-                out64[0][k] = s.left;
-                out64[1][k] = s.right;
+                output.out64[0][k] = s.left;
+                output.out64[1][k] = s.right;
             }
         } else {
             for (; k < until; ++k) {
                 const StereoSample s = engine.tick();
-                out32[0][k] = static_cast<Sample32>(s.left);
-                out32[1][k] = static_cast<Sample32>(s.right);
+                output.out32[0][k] = static_cast<Sample32>(s.left);
+                output.out32[1][k] = static_cast<Sample32>(s.right);
             }
         }
     }
