@@ -139,6 +139,10 @@ void Engine::runPairs(std::array<KickVoice, 2>& pair, std::array<int, 2> steps,
     }
 }
 
+void Engine::render(double* out, std::size_t count) noexcept {
+    for (std::size_t k = 0; k < count; ++k) out[k] = tick().left;
+}
+
 bool Engine::quiet() const noexcept {
     return !voices[0].active && !voices[1].active && tailGain[0] == 0.0 && tailGain[1] == 0.0 &&
            masterTone1 == 0.0 && masterTone2 == 0.0 && dcIn == 0.0 && dcOut == 0.0 &&

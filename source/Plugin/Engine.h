@@ -39,6 +39,8 @@ public:
     // One output sample; left equals right. Real-time. (Inline below: silence costs a few
     // instructions.)
     StereoSample tick() noexcept;
+    // `count` output samples into `out` (mono: left and right carry the same). Real-time.
+    void render(double* out, std::size_t count) noexcept;
 
     // The processor writes fadeStep; everything else changes only through the calls above,
     // which the resting fast path relies on.
