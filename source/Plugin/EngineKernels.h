@@ -1,0 +1,524 @@
+// The engine's block rendering for one instruction set `Arch`: a chunk of output samples
+// at a time, each stage over the whole chunk, the recursive filters in plain loops and
+// everything else (envelopes, sweeps, oscillators, saturators) in batches of steps.
+// Included only by the kernel translation units, each compiled for its own instruction
+// set; everything here is a template on `Arch`, so no code of one set is shared with the
+// other. Real-time: no allocation, the scratch space is on the stack.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Plugin/Engine.h"
+#include "Plugin/FastMath.h"
+#include "Plugin/Oscillator.h"
+
+namespace tarrabel {
+
+template <class Arch>
+struct Kernels {
+    using Doubles = xsimd::batch<double, Arch>;
+    static constexpr int width = static_cast<int>(Doubles::size);
+    static constexpr int chunk = static_cast<int>(Engine::chunk);
+    static constexpr int maxSteps = 2 * chunk;  // sub-steps of a chunk
+    static constexpr int padded = maxSteps + width;
+
+    static Doubles load(const double* p) noexcept { return Doubles::load_unaligned(p); }
+    static void store(double* p, Doubles v) noexcept { v.store_unaligned(p); }
+    static double flushed(double x) noexcept { return __builtin_fabs(x) < 1e-18 ? 0.0 : x; }
+    static void fill(double* p, int from, int to, double value) noexcept {
+        for (int i = from; i < to; ++i) p[i] = value;
+    }
+
+    // One voice's work over a chunk: its steps and the values each stage hands on.
+    struct VoiceWork {
+        KickVoice* voice;
+        double* out;
+        int steps;  // asked for
+        int begin;  // first step past the start delay
+        int end;    // steps that sound end here (the voice ended, or all were asked)
+        double t[padded];     // s since the start delay ended
+        double f[padded];     // Hz
+        double p[padded];     // phase before the step, cycles
+        double band[padded];  // click band before its envelope
+        double x[padded];     // drive output
+        double g[padded];     // end fade
+        int clicked;          // steps before this one carry the click
+    };
+
+    static void clocks(VoiceWork& w) noexcept;
+    static void frequencies(VoiceWork& w) noexcept;
+    static void phasesAndClick(VoiceWork& w) noexcept;
+    template <int wave>
+    static void shape(VoiceWork& w) noexcept;
+    static void toneFilter(VoiceWork& w) noexcept;
+    static void renderVoices(VoiceWork* work, int count, double rate) noexcept;
+
+    static void renderVoice(KickVoice& voice, double rate, double* out, int count) noexcept;
+    static void renderChunk(Engine& e, const CombLines& lines, double* out,
+                            std::size_t count) noexcept;
+    static void evaluate(MathFunction f, const double* in, const double* in2, double* out,
+                         double* out2, std::size_t count) noexcept;
+
+    // round(x), halves away from zero, as std::round (|x| < 2^51).
+    static Doubles roundHalfAway(Doubles x) noexcept {
+        const Doubles magnitude = xsimd::abs(x);
+        const Doubles twoTo52(4503599627370496.0);
+        const Doubles even = (magnitude + twoTo52) - twoTo52;  // halves to even
+        const Doubles rounded =
+            xsimd::select(magnitude - even == Doubles(0.5), even + 1.0, even);
+        return rounded | (x & Doubles(-0.0));
+    }
+};
+
+template <class Arch>
+void Kernels<Arch>::clocks(VoiceWork& w) noexcept {
+    KickVoice& v = *w.voice;
+    double time = v.time;
+    const double period = v.period;
+    const double offset = v.offset;
+    const double endTime = v.endTime;
+    w.end = w.steps;
+    for (int s = 0; s < w.steps; ++s) {
+        const double t0 = time;
+        time = t0 + period;
+        const double t = t0 - offset;
+        if (t > endTime) {
+            v.active = false;
+            w.end = s;
+            break;
+        }
+        w.t[s] = t;
+    }
+    v.time = time;
+    w.begin = 0;
+    while (w.begin < w.end && w.t[w.begin] < 0.0) ++w.begin;  // still in the start delay
+    fill(w.t, w.end, w.end + width, 0.0);
+    fill(w.out, 0, w.begin, 0.0);
+    fill(w.out, w.end, w.steps, 0.0);
+}
+
+template <class Arch>
+void Kernels<Arch>::frequencies(VoiceWork& w) noexcept {
+    KickVoice& v = *w.voice;
+    const Doubles cap(v.frequencyCap);
+    if (v.sweepDone) {
+        const double f = v.frequency < v.frequencyCap ? v.frequency : v.frequencyCap;
+        fill(w.f, w.begin, w.end + width, f);
+        return;
+    }
+    const Doubles rate(v.sweepRate);
+    const Doubles exponent(v.sweepExponent);
+    const Doubles frequency(v.frequency);
+    for (int i = w.begin; i < w.end; i += width) {
+        const Doubles level = fastmath::exp(load(w.t + i) * rate);
+        store(w.f + i, xsimd::min(frequency * fastmath::exp(level * exponent), cap));
+    }
+    // From here on 2^(sweep * level / 12) is exactly 1: the pitch rests at `frequency`.
+    const double last = w.t[w.end - 1];
+    if (v.sweep * __builtin_exp(last * v.sweepRate) < 6e-16) v.sweepDone = true;
+}
+
+template <class Arch>
+void Kernels<Arch>::phasesAndClick(VoiceWork& w) noexcept {
+    KickVoice& v = *w.voice;
+    double phase = v.phase;
+    const double period = v.period;
+    for (int s = w.begin; s < w.end; ++s) {
+        w.p[s] = phase;
+        const double next = phase + w.f[s] * period;  // below 1.42
+        phase = next >= 1.0 ? next - 1.0 : next;
+    }
+    v.phase = phase;
+    fill(w.p, w.end, w.end + width, 0.0);
+
+    int s = w.begin;
+    if (!v.clickDone) {
+        uint32_t seed = v.seed;
+        double low = v.clickLow;
+        double high = v.clickHigh;
+        const double tone = v.clickTone;
+        const double highCoefficient = v.clickHighCoefficient;
+        for (; s < w.end && w.t[s] < v.clickEnd; ++s) {
+            seed ^= seed << 13;
+            seed ^= seed >> 17;
+            seed ^= seed << 5;
+            const double noise = seed * 0x1p-31 - 1.0;
+            low += (noise - low) * tone;
+            high += highCoefficient * (low - high);
+            w.band[s] = low - high;
+        }
+        v.seed = seed;
+        v.clickLow = low;
+        v.clickHigh = high;
+        if (s < w.end) v.clickDone = true;
+    }
+    w.clicked = s;
+    fill(w.band, s, w.end + width, 0.0);
+}
+
+template <class Arch>
+template <int wave>
+void Kernels<Arch>::shape(VoiceWork& w) noexcept {
+    const KickVoice& v = *w.voice;
+    constexpr double expMinus5 = 0.006737946999085467;
+    constexpr double oneMinusExpMinus5 = 0.9932620530009145;
+    const Doubles zero(0.0);
+    const Doubles one(1.0);
+    const Doubles attack(v.attack);
+    const Doubles holdEnd(v.holdEnd);
+    const Doubles attackHold(v.attack + v.hold);
+    const Doubles decayEnd(v.attack + v.hold + v.decay);
+    const Doubles inverseAttack(v.inverseAttack);
+    const Doubles inverseDecay(v.inverseDecay);
+    const Doubles curve(v.curve);
+    const bool curveOne = v.curve == 1.0;
+    const bool click = w.clicked > w.begin;
+    const Doubles clickRate(v.clickRate);
+    const Doubles clickScale(v.clickScale);
+    const Doubles drive(v.drive);
+    const Doubles driveNormal(v.driveNormal);
+    const Doubles period(v.period);
+    const double limit = v.harmonicLimit;
+    for (int i = w.begin; i < w.end; i += width) {
+        const Doubles t = load(w.t + i);
+        // Envelope: linear rise, hold, then the decay curve falling to exactly 0.
+        const Doubles u = (t - attackHold) * inverseDecay;
+        const Doubles bent = curveOne ? u : fastmath::pow(u, curve);
+        const Doubles level = fastmath::exp(bent * -5.0);
+        const Doubles falling = (level - expMinus5) * (1.0 / oneMinusExpMinus5);
+        const Doubles decayed =
+            xsimd::select(u < one && falling > zero, falling, zero);
+        const Doubles env =
+            xsimd::select(t < attack, t * inverseAttack, xsimd::select(t < holdEnd, one, decayed));
+
+        const Doubles p = load(w.p + i);
+        Doubles osc;
+        if constexpr (wave == sineWave) {
+            osc = fastmath::sin2Pi(p);
+        } else if constexpr (wave == triangleWave) {
+            osc = oscillator::triangle(p, load(w.f + i), limit);
+        } else if constexpr (wave == squareWave) {
+            osc = oscillator::square(p, load(w.f + i) * period);
+        } else {
+            osc = oscillator::saw(p, load(w.f + i) * period);
+        }
+        Doubles in = xsimd::select(env > zero, osc * env, zero);
+        if (click) {
+            const Doubles fadeIn = xsimd::min(t * (1.0 / 0.00015), one);
+            in = load(w.band + i) * clickScale * (fastmath::exp(t * clickRate) * fadeIn) + in;
+        }
+        store(w.x + i, fastmath::tanh(in * drive) * driveNormal);
+        const Doubles e = (t - decayEnd) * (1.0 / 0.025);
+        store(w.g + i, xsimd::select(e < zero, one, xsimd::select(e > one, zero, one - e)));
+    }
+}
+
+template <class Arch>
+void Kernels<Arch>::toneFilter(VoiceWork& w) noexcept {
+    KickVoice& v = *w.voice;
+    double tone1 = v.tone1;
+    double tone2 = v.tone2;
+    const double c = v.tone;
+    const double gain = v.outputGain;
+    for (int s = w.begin; s < w.end; ++s) {
+        tone1 = flushed(tone1 + (w.x[s] - tone1) * c);
+        tone2 = flushed(tone2 + (tone1 - tone2) * c);
+        w.out[s] = tone2 * gain * w.g[s];
+    }
+    v.tone1 = tone1;
+    v.tone2 = tone2;
+}
+
+template <class Arch>
+void Kernels<Arch>::renderVoices(VoiceWork* work, int count, double rate) noexcept {
+    for (int i = 0; i < count; ++i) {
+        VoiceWork& w = work[i];
+        KickVoice& v = *w.voice;
+        if (!v.active) {
+            fill(w.out, 0, w.steps, 0.0);
+            w.begin = w.end = 0;
+            continue;
+        }
+        if (rate != v.cachedRate) v.setRate(rate);
+        clocks(w);
+        if (w.begin == w.end) continue;
+        frequencies(w);
+        phasesAndClick(w);
+        switch (v.waveform) {
+            case sineWave:
+                shape<sineWave>(w);
+                break;
+            case triangleWave:
+                shape<triangleWave>(w);
+                break;
+            case squareWave:
+                shape<squareWave>(w);
+                break;
+            default:
+                shape<sawWave>(w);
+                break;
+        }
+        toneFilter(w);
+    }
+}
+
+template <class Arch>
+void Kernels<Arch>::renderVoice(KickVoice& voice, double rate, double* out, int count) noexcept {
+    VoiceWork w;
+    while (count > 0) {
+        w.voice = &voice;
+        w.out = out;
+        w.steps = count < maxSteps ? count : maxSteps;
+        renderVoices(&w, 1, rate);
+        out += w.steps;
+        count -= w.steps;
+    }
+}
+
+template <class Arch>
+void Kernels<Arch>::renderChunk(Engine& e, const CombLines& lines, double* out,
+                                std::size_t count) noexcept {
+    const int n = static_cast<int>(count);
+    const int steps = 2 * n;
+
+    // Gain smoothers, once per output sample; one that has settled stays where it is.
+    double levels[2][chunk];
+    double outputGain[chunk + width];
+    double mix[chunk + width];
+    auto smooth = [n, c = e.smoothing](double& value, double target, double* to) {
+        if (value == target) {
+            fill(to, 0, n, value);
+            return;
+        }
+        for (int k = 0; k < n; ++k) {
+            const double next = value + (target - value) * c;
+            value = next == value ? target : flushed(next);
+            to[k] = value;
+        }
+    };
+    smooth(e.level[0], e.levelTarget[0], levels[0]);
+    smooth(e.level[1], e.levelTarget[1], levels[1]);
+    smooth(e.output, e.outputTarget, outputGain);
+    smooth(e.rumbleMix, e.rumbleMixTarget, mix);
+
+    // The voices and the tails that still have gain, at twice the rate.
+    VoiceWork work[4];
+    double voiced[2][padded];
+    double tailed[2][padded];
+    double tailGains[2][maxSteps];
+    int tailSteps[2] = {0, 0};
+    int voiceCount = 0;
+    for (int layer = 0; layer < 2; ++layer) {
+        auto add = [&](KickVoice& voice, double* to, int count) {
+            VoiceWork& w = work[voiceCount++];
+            w.voice = &voice;
+            w.out = to;
+            w.steps = count;
+        };
+        add(e.voices[layer], voiced[layer], steps);
+        double g = e.tailGain[layer];
+        int run = 0;
+        for (; run < steps && g > 0.0; ++run) {
+            tailGains[layer][run] = g;
+            g = g - e.tailStep > 0.0 ? g - e.tailStep : 0.0;
+        }
+        e.tailGain[layer] = g;
+        tailSteps[layer] = run;
+        if (run > 0) add(e.tails[layer], tailed[layer], run);
+    }
+    renderVoices(work, voiceCount, e.subStepRate);
+
+    double x[padded];
+    for (int s = 0; s < steps; ++s) {
+        double sum = 0.0;
+        for (int layer = 0; layer < 2; ++layer) {
+            double v = voiced[layer][s];
+            if (s < tailSteps[layer]) v += tailed[layer][s] * tailGains[layer][s];
+            sum += v * levels[layer][s >> 1];
+        }
+        x[s] = sum;
+    }
+    fill(x, steps, steps + width, 0.0);
+
+    // Crusher and master drive.
+    const double crusherMix = 0.01 * e.plainValues[crusherMixIndex];
+    const Doubles drive(e.masterDrive);
+    const Doubles driveNormal(e.masterDriveNormal);
+    const Doubles crushSteps(e.crusherSteps);
+    const Doubles crushMix(crusherMix);
+    for (int i = 0; i < steps; i += width) {
+        Doubles v = load(x + i);
+        if (crusherMix > 0.0) v += (roundHalfAway(crushSteps * v) / crushSteps - v) * crushMix;
+        store(x + i, fastmath::tanh(v * drive) * driveNormal);
+    }
+
+    // Master tone, the combs and the rumble's filters, sample by sample.
+    double dry[chunk];
+    double since[chunk + width];
+    double saturated[chunk + width];
+    {
+        double tone1 = e.masterTone1;
+        double tone2 = e.masterTone2;
+        const double toneCoefficient = e.masterTone;
+        double sinceHit = e.sinceHit;
+        const double step = e.outputStep;
+        double rumbleLow = e.rumbleLow;
+        double rumbleHigh = e.rumbleHigh;
+        const double damping = e.damping;
+        const double highpass = e.highpass;
+        std::size_t quietSamples = e.combQuietSamples;
+        const std::size_t longest = e.longestComb;
+        for (int k = 0; k < n; ++k) {
+            double d = 0.0;
+            for (int sub = 0; sub < 2; ++sub) {
+                tone1 = flushed(tone1 + (x[2 * k + sub] - tone1) * toneCoefficient);
+                const double y = tone2 + (tone1 - tone2) * toneCoefficient;
+                if (__builtin_fabs(y) < 1e-18) {
+                    tone2 = 0.0;
+                } else {
+                    tone2 = y;
+                    d += 0.5 * y;
+                }
+            }
+            dry[k] = d;
+            sinceHit += step;
+            since[k] = sinceHit;
+
+            // While the lines hold only zeros and nothing comes in, the combs rest.
+            const double input = 0.23 * d;
+            double combSum = 0.0;
+            if (input != 0.0 || quietSamples < longest) {
+                bool silent = true;
+                for (int i = 0; i < 4; ++i) {
+                    if (lines.length[i] == 0) continue;
+                    std::size_t j = e.combIndex[i];
+                    const double s = lines.data[i][j];
+                    const double low = flushed(e.combLow[i] + (s - e.combLow[i]) * damping);
+                    e.combLow[i] = low;
+                    const double written = flushed(low * e.combFeedback[i] + input);
+                    lines.data[i][j] = written;
+                    e.combIndex[i] = ++j == lines.length[i] ? 0 : j;
+                    combSum += s;
+                    silent = silent && written == 0.0 && low == 0.0;
+                }
+                quietSamples = silent ? quietSamples + 1 : 0;
+            }
+
+            double in = 0.0;
+            if (combSum != 0.0 || rumbleLow != 0.0 || rumbleHigh != 0.0) {
+                rumbleLow = flushed(rumbleLow + (combSum - rumbleLow) * damping);
+                const double h = rumbleHigh + (rumbleLow - rumbleHigh) * highpass;
+                if (__builtin_fabs(h) < 1e-18) {
+                    rumbleHigh = 0.0;
+                    in = rumbleLow * 1.8;
+                } else {
+                    rumbleHigh = h;
+                    in = (rumbleLow - h) * 1.8;
+                }
+            }
+            saturated[k] = in;
+        }
+        e.masterTone1 = tone1;
+        e.masterTone2 = tone2;
+        e.sinceHit = sinceHit;
+        e.rumbleLow = rumbleLow;
+        e.rumbleHigh = rumbleHigh;
+        e.combQuietSamples = quietSamples;
+    }
+
+    // The rumble's saturator and ducking, where any of it is mixed in.
+    bool wet = false;
+    for (int k = 0; k < n; ++k) wet = wet || mix[k] != 0.0;
+    double ducked[chunk + width];
+    if (wet) {
+        fill(since, n, n + width, 0.0);
+        fill(saturated, n, n + width, 0.0);
+        const double depth = 0.01 * e.plainValues[rumbleDuckingIndex];
+        const Doubles duckDepth(depth);
+        for (int k = 0; k < n; k += width) {
+            const Doubles w = fastmath::tanh(load(saturated + k));
+            const Doubles duck =
+                depth == 0.0 ? Doubles(1.0)
+                             : 1.0 - duckDepth * fastmath::exp(load(since + k) * (-1.0 / 0.14));
+            store(ducked + k, w * duck);
+        }
+    }
+
+    // Mix, DC blocker and fade, sample by sample.
+    double blocked[chunk + width];
+    double faded[chunk + width];
+    {
+        double dcIn = e.dcIn;
+        double dcOut = e.dcOut;
+        const double pole = e.dcPole;
+        double fade = e.fade;
+        const double fadeStep = e.fadeStep;
+        for (int k = 0; k < n; ++k) {
+            const double z = wet ? mix[k] * ducked[k] + dry[k] : dry[k];
+            const double y = flushed(pole * dcOut + (z - dcIn));
+            dcIn = z;
+            dcOut = y;
+            fade = fade - fadeStep > 0.0 ? fade - fadeStep : 0.0;
+            blocked[k] = y;
+            faded[k] = fade;
+        }
+        e.dcIn = dcIn;
+        e.dcOut = dcOut;
+        e.fade = fade;
+    }
+    fill(blocked, n, n + width, 0.0);
+    fill(outputGain, n, n + width, 0.0);
+    fill(faded, n, n + width, 0.0);
+
+    // Output gain, soft clip at 0.97 and fade.
+    double result[chunk + width];
+    for (int k = 0; k < n; k += width) {
+        const Doubles y = load(blocked + k) * load(outputGain + k) * (1.0 / 0.97);
+        store(result + k, fastmath::tanh(y) * 0.97 * load(faded + k));
+    }
+    for (int k = 0; k < n; ++k) out[k] = result[k];
+
+    if (e.quiet()) e.idle = true;
+}
+
+template <class Arch>
+void Kernels<Arch>::evaluate(MathFunction f, const double* in, const double* in2, double* out,
+                             double* out2, std::size_t count) noexcept {
+    for (std::size_t i = 0; i + width <= count; i += width) {
+        const Doubles x = load(in + i);
+        switch (f) {
+            case MathFunction::exp:
+                store(out + i, fastmath::exp(x));
+                break;
+            case MathFunction::tanh:
+                store(out + i, fastmath::tanh(x));
+                break;
+            case MathFunction::log:
+                store(out + i, fastmath::log(x));
+                break;
+            case MathFunction::pow:
+                store(out + i, fastmath::pow(x, load(in2 + i)));
+                break;
+            case MathFunction::sin2Pi:
+                store(out + i, fastmath::sin2Pi(x));
+                break;
+            case MathFunction::sinCos2Pi: {
+                Doubles s, c;
+                fastmath::sinCos2Pi(x, s, c);
+                store(out + i, s);
+                store(out2 + i, c);
+                break;
+            }
+        }
+    }
+}
+
+// The kernel set of one instruction set, as constant data.
+template <class Arch>
+constexpr KernelSet kernelSetOf(SimdPath path) {
+    return KernelSet{path, &Kernels<Arch>::renderChunk, &Kernels<Arch>::renderVoice,
+                     &Kernels<Arch>::evaluate};
+}
+
+}  // namespace tarrabel
