@@ -369,6 +369,17 @@ void Kernels<Arch>::renderChunk(Engine& e, const CombLines& lines, double* out,
         const double highpass = e.highpass;
         std::size_t quietSamples = e.combQuietSamples;
         const std::size_t longest = e.longestComb;
+        // The combs' state in locals: the compiler need not fear that writing a line changes it.
+        double* line[4];
+        std::size_t length[4], index[4];
+        double low[4], feedback[4];
+        for (int i = 0; i < 4; ++i) {
+            line[i] = lines.data[i];
+            length[i] = lines.length[i];
+            index[i] = e.combIndex[i];
+            low[i] = e.combLow[i];
+            feedback[i] = e.combFeedback[i];
+        }
         for (int k = 0; k < n; ++k) {
             double d = 0.0;
             for (int sub = 0; sub < 2; ++sub) {
@@ -389,20 +400,18 @@ void Kernels<Arch>::renderChunk(Engine& e, const CombLines& lines, double* out,
             const double input = 0.23 * d;
             double combSum = 0.0;
             if (input != 0.0 || quietSamples < longest) {
-                bool silent = true;
+                bool sounding = false;
                 for (int i = 0; i < 4; ++i) {
-                    if (lines.length[i] == 0) continue;
-                    std::size_t j = e.combIndex[i];
-                    const double s = lines.data[i][j];
-                    const double low = flushed(e.combLow[i] + (s - e.combLow[i]) * damping);
-                    e.combLow[i] = low;
-                    const double written = flushed(low * e.combFeedback[i] + input);
-                    lines.data[i][j] = written;
-                    e.combIndex[i] = ++j == lines.length[i] ? 0 : j;
+                    const std::size_t j = index[i];
+                    const double s = line[i][j];
+                    low[i] = flushed(low[i] + (s - low[i]) * damping);
+                    const double written = flushed(low[i] * feedback[i] + input);
+                    line[i][j] = written;
+                    index[i] = j + 1 == length[i] ? 0 : j + 1;
                     combSum += s;
-                    silent = silent && written == 0.0 && low == 0.0;
+                    sounding = sounding | (written != 0.0) | (low[i] != 0.0);
                 }
-                quietSamples = silent ? quietSamples + 1 : 0;
+                quietSamples = sounding ? 0 : quietSamples + 1;
             }
 
             double in = 0.0;
@@ -425,6 +434,10 @@ void Kernels<Arch>::renderChunk(Engine& e, const CombLines& lines, double* out,
         e.rumbleLow = rumbleLow;
         e.rumbleHigh = rumbleHigh;
         e.combQuietSamples = quietSamples;
+        for (int i = 0; i < 4; ++i) {
+            e.combIndex[i] = index[i];
+            e.combLow[i] = low[i];
+        }
     }
 
     // The rumble's saturator and ducking, where any of it is mixed in.

@@ -18,7 +18,7 @@ using fastmath::Doubles;
 // Correction of a unit step at phase 0, spread over one phase increment dt either side
 // (`inverse` is 1 / dt).
 template <class A>
-Doubles<A> blep(Doubles<A> x, Doubles<A> dt, Doubles<A> inverse) noexcept {
+[[gnu::always_inline]] inline Doubles<A> blep(Doubles<A> x, Doubles<A> dt, Doubles<A> inverse) noexcept {
     const Doubles<A> one(1.0);
     const Doubles<A> y0 = x * inverse;
     const Doubles<A> rising = (y0 + y0) - y0 * y0 - one;
@@ -28,7 +28,7 @@ Doubles<A> blep(Doubles<A> x, Doubles<A> dt, Doubles<A> inverse) noexcept {
 }
 
 template <class A>
-Doubles<A> square(Doubles<A> p, Doubles<A> dt) noexcept {
+[[gnu::always_inline]] inline Doubles<A> square(Doubles<A> p, Doubles<A> dt) noexcept {
     const Doubles<A> one(1.0);
     const Doubles<A> inverse = one / dt;
     const Doubles<A> shifted = p + 0.5;
@@ -38,7 +38,7 @@ Doubles<A> square(Doubles<A> p, Doubles<A> dt) noexcept {
 }
 
 template <class A>
-Doubles<A> saw(Doubles<A> p, Doubles<A> dt) noexcept {
+[[gnu::always_inline]] inline Doubles<A> saw(Doubles<A> p, Doubles<A> dt) noexcept {
     return (p + p) - 1.0 - blep(p, dt, Doubles<A>(1.0) / dt);
 }
 
@@ -46,7 +46,7 @@ Doubles<A> saw(Doubles<A> p, Doubles<A> dt) noexcept {
 // Harmonics come from doubling rotations (by 2w, 4w and 8w) in a tree: rotations keep their
 // rounding errors from growing, and few steps depend on each other.
 template <class A>
-Doubles<A> triangle(Doubles<A> p, Doubles<A> f, double limit) noexcept {
+[[gnu::always_inline]] inline Doubles<A> triangle(Doubles<A> p, Doubles<A> f, double limit) noexcept {
     struct Turn {
         Doubles<A> s, c;
     };
