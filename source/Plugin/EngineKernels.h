@@ -34,9 +34,9 @@ struct Kernels {
     struct VoiceWork {
         KickVoice* voice;
         double* out;
-        int steps;  // asked for
-        int begin;  // first step past the start delay
-        int end;    // steps that sound end here (the voice ended, or all were asked)
+        int steps;            // asked for
+        int begin;            // first step past the start delay
+        int end;              // steps that sound end here (the voice ended, or all were asked)
         double t[padded];     // s since the start delay ended
         double f[padded];     // Hz
         double p[padded];     // phase before the step, cycles
@@ -44,6 +44,7 @@ struct Kernels {
         double x[padded];     // drive output
         double g[padded];     // end fade
         int clicked;          // steps before this one carry the click
+        bool silent;          // the voice was not active: `out` is left as it was
     };
 
     static void clocks(VoiceWork& w) noexcept;
@@ -65,8 +66,7 @@ struct Kernels {
         const Doubles magnitude = xsimd::abs(x);
         const Doubles twoTo52(4503599627370496.0);
         const Doubles even = (magnitude + twoTo52) - twoTo52;  // halves to even
-        const Doubles rounded =
-            xsimd::select(magnitude - even == Doubles(0.5), even + 1.0, even);
+        const Doubles rounded = xsimd::select(magnitude - even == Doubles(0.5), even + 1.0, even);
         return rounded | (x & Doubles(-0.0));
     }
 };
@@ -187,8 +187,7 @@ void Kernels<Arch>::shape(VoiceWork& w) noexcept {
         const Doubles bent = curveOne ? u : fastmath::pow(u, curve);
         const Doubles level = fastmath::exp(bent * -5.0);
         const Doubles falling = (level - expMinus5) * (1.0 / oneMinusExpMinus5);
-        const Doubles decayed =
-            xsimd::select(u < one && falling > zero, falling, zero);
+        const Doubles decayed = xsimd::select(u < one && falling > zero, falling, zero);
         const Doubles env =
             xsimd::select(t < attack, t * inverseAttack, xsimd::select(t < holdEnd, one, decayed));
 
@@ -235,8 +234,8 @@ void Kernels<Arch>::renderVoices(VoiceWork* work, int count, double rate) noexce
     for (int i = 0; i < count; ++i) {
         VoiceWork& w = work[i];
         KickVoice& v = *w.voice;
-        if (!v.active) {
-            fill(w.out, 0, w.steps, 0.0);
+        w.silent = !v.active;
+        if (w.silent) {
             w.begin = w.end = 0;
             continue;
         }
@@ -271,6 +270,7 @@ void Kernels<Arch>::renderVoice(KickVoice& voice, double rate, double* out, int 
         w.out = out;
         w.steps = count < maxSteps ? count : maxSteps;
         renderVoices(&w, 1, rate);
+        if (w.silent) fill(out, 0, w.steps, 0.0);
         out += w.steps;
         count -= w.steps;
     }
@@ -330,14 +330,22 @@ void Kernels<Arch>::renderChunk(Engine& e, const CombLines& lines, double* out,
     renderVoices(work, voiceCount, e.subStepRate);
 
     double x[padded];
-    for (int s = 0; s < steps; ++s) {
-        double sum = 0.0;
-        for (int layer = 0; layer < 2; ++layer) {
-            double v = voiced[layer][s];
-            if (s < tailSteps[layer]) v += tailed[layer][s] * tailGains[layer][s];
-            sum += v * levels[layer][s >> 1];
+    fill(x, 0, steps, 0.0);
+    for (int layer = 0, at = 0; layer < 2; ++layer) {
+        const bool voiceSilent = work[at].silent;
+        // A silent tail adds nothing.
+        const int tailRun = tailSteps[layer] > 0 && !work[at + 1].silent ? tailSteps[layer] : 0;
+        at += tailSteps[layer] > 0 ? 2 : 1;
+        if (voiceSilent) {
+            if (tailRun == 0) continue;
+            fill(voiced[layer], 0, steps, 0.0);
         }
-        x[s] = sum;
+        const double* level = levels[layer];
+        for (int s = 0; s < steps; ++s) {
+            double v = voiced[layer][s];
+            if (s < tailRun) v += tailed[layer][s] * tailGains[layer][s];
+            x[s] += v * level[s >> 1];
+        }
     }
     fill(x, steps, steps + width, 0.0);
 
@@ -380,53 +388,74 @@ void Kernels<Arch>::renderChunk(Engine& e, const CombLines& lines, double* out,
             low[i] = e.combLow[i];
             feedback[i] = e.combFeedback[i];
         }
-        for (int k = 0; k < n; ++k) {
-            double d = 0.0;
-            for (int sub = 0; sub < 2; ++sub) {
-                tone1 = flushed(tone1 + (x[2 * k + sub] - tone1) * toneCoefficient);
-                const double y = tone2 + (tone1 - tone2) * toneCoefficient;
-                if (__builtin_fabs(y) < 1e-18) {
-                    tone2 = 0.0;
-                } else {
-                    tone2 = y;
-                    d += 0.5 * y;
-                }
-            }
-            dry[k] = d;
-            sinceHit += step;
-            since[k] = sinceHit;
-
-            // While the lines hold only zeros and nothing comes in, the combs rest.
-            const double input = 0.23 * d;
-            double combSum = 0.0;
-            if (input != 0.0 || quietSamples < longest) {
-                bool sounding = false;
+        // Lines of zeros, a settled damping filter and nothing coming in: the combs rest for
+        // the chunk. (Running them would only rotate lines of zeros.)
+        bool silentInput = tone1 == 0.0 && tone2 == 0.0;
+        for (int s = 0; s < steps; ++s) silentInput = silentInput && x[s] == 0.0;
+        const bool combsRest = silentInput && quietSamples >= longest;
+        for (int k = 0; k < n;) {
+            // Up to the first line's end, the positions in the lines only move on.
+            const int start = k;
+            int until = n;
+            if (!combsRest) {
                 for (int i = 0; i < 4; ++i) {
-                    const std::size_t j = index[i];
-                    const double s = line[i][j];
-                    low[i] = flushed(low[i] + (s - low[i]) * damping);
-                    const double written = flushed(low[i] * feedback[i] + input);
-                    line[i][j] = written;
-                    index[i] = j + 1 == length[i] ? 0 : j + 1;
-                    combSum += s;
-                    sounding = sounding | (written != 0.0) | (low[i] != 0.0);
+                    const int left = static_cast<int>(length[i] - index[i]);
+                    until = start + left < until ? start + left : until;
                 }
-                quietSamples = sounding ? 0 : quietSamples + 1;
             }
+            for (; k < until; ++k) {
+                double d = 0.0;
+                for (int sub = 0; sub < 2; ++sub) {
+                    tone1 = flushed(tone1 + (x[2 * k + sub] - tone1) * toneCoefficient);
+                    const double y = tone2 + (tone1 - tone2) * toneCoefficient;
+                    if (__builtin_fabs(y) < 1e-18) {
+                        tone2 = 0.0;
+                    } else {
+                        tone2 = y;
+                        d += 0.5 * y;
+                    }
+                }
+                dry[k] = d;
+                sinceHit += step;
+                since[k] = sinceHit;
 
-            double in = 0.0;
-            if (combSum != 0.0 || rumbleLow != 0.0 || rumbleHigh != 0.0) {
-                rumbleLow = flushed(rumbleLow + (combSum - rumbleLow) * damping);
-                const double h = rumbleHigh + (rumbleLow - rumbleHigh) * highpass;
-                if (__builtin_fabs(h) < 1e-18) {
-                    rumbleHigh = 0.0;
-                    in = rumbleLow * 1.8;
-                } else {
-                    rumbleHigh = h;
-                    in = (rumbleLow - h) * 1.8;
+                const double input = 0.23 * d;
+                double combSum = 0.0;
+                if (!combsRest) {
+                    const std::size_t moved = static_cast<std::size_t>(k - start);
+                    bool sounding = input != 0.0;
+                    for (int i = 0; i < 4; ++i) {
+                        double* at = line[i] + index[i] + moved;
+                        const double s = *at;
+                        low[i] = flushed(low[i] + (s - low[i]) * damping);
+                        const double written = flushed(low[i] * feedback[i] + input);
+                        *at = written;
+                        combSum += s;
+                        if (!sounding) sounding = written != 0.0 || low[i] != 0.0;
+                    }
+                    quietSamples = sounding ? 0 : quietSamples + 1;
+                }
+
+                double in = 0.0;
+                if (combSum != 0.0 || rumbleLow != 0.0 || rumbleHigh != 0.0) {
+                    rumbleLow = flushed(rumbleLow + (combSum - rumbleLow) * damping);
+                    const double h = rumbleHigh + (rumbleLow - rumbleHigh) * highpass;
+                    if (__builtin_fabs(h) < 1e-18) {
+                        rumbleHigh = 0.0;
+                        in = rumbleLow * 1.8;
+                    } else {
+                        rumbleHigh = h;
+                        in = (rumbleLow - h) * 1.8;
+                    }
+                }
+                saturated[k] = in;
+            }
+            if (!combsRest) {
+                for (int i = 0; i < 4; ++i) {
+                    index[i] += static_cast<std::size_t>(until - start);
+                    if (index[i] == length[i]) index[i] = 0;
                 }
             }
-            saturated[k] = in;
         }
         e.masterTone1 = tone1;
         e.masterTone2 = tone2;
@@ -441,8 +470,8 @@ void Kernels<Arch>::renderChunk(Engine& e, const CombLines& lines, double* out,
     }
 
     // The rumble's saturator and ducking, where any of it is mixed in.
-    bool wet = false;
-    for (int k = 0; k < n; ++k) wet = wet || mix[k] != 0.0;
+    bool wet = !(e.rumbleMix == 0.0 && e.rumbleMixTarget == 0.0);
+    for (int k = 0; k < n && !wet; ++k) wet = mix[k] != 0.0;
     double ducked[chunk + width];
     if (wet) {
         fill(since, n, n + width, 0.0);
