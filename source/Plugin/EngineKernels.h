@@ -47,12 +47,42 @@ struct Kernels {
         bool silent;          // the voice was not active: `out` is left as it was
     };
 
-    static void clocks(VoiceWork& w) noexcept;
+    // Runs body(s, v) for the steps s of each of the N voices in w, [begin, end) each: the
+    // steps all voices share without a test per voice.
+    template <int N, class Body>
+    [[gnu::always_inline]] static void eachStep(VoiceWork* const* w, Body&& body) noexcept {
+        int first = maxSteps, last = 0, shared = 0, sharedEnd = maxSteps;
+        for (int v = 0; v < N; ++v) {
+            first = w[v]->begin < first ? w[v]->begin : first;
+            last = w[v]->end > last ? w[v]->end : last;
+            shared = w[v]->begin > shared ? w[v]->begin : shared;
+            sharedEnd = w[v]->end < sharedEnd ? w[v]->end : sharedEnd;
+        }
+        if (shared > sharedEnd) shared = sharedEnd = last;
+        auto checked = [&](int from, int to) {
+            for (int s = from; s < to; ++s)
+                for (int v = 0; v < N; ++v)
+                    if (s >= w[v]->begin && s < w[v]->end) body(s, v);
+        };
+        checked(first, shared);
+        for (int s = shared; s < sharedEnd; ++s)
+            for (int v = 0; v < N; ++v) body(s, v);
+        checked(sharedEnd, last);
+    }
+
+    // The stages of the voices. The sequential ones run the voices side by side (N of
+    // them), so that their chains of dependent steps overlap.
+    template <int N>
+    static void clocks(VoiceWork* const* w) noexcept;
     static void frequencies(VoiceWork& w) noexcept;
-    static void phasesAndClick(VoiceWork& w) noexcept;
+    template <int N>
+    static void phasesAndClick(VoiceWork* const* w) noexcept;
     template <int wave>
     static void shape(VoiceWork& w) noexcept;
-    static void toneFilter(VoiceWork& w) noexcept;
+    template <int N>
+    static void toneFilter(VoiceWork* const* w) noexcept;
+    template <int N>
+    static void renderVoicesOf(VoiceWork* const* w, double rate) noexcept;
     static void renderVoices(VoiceWork* work, int count, double rate) noexcept;
 
     static void renderVoice(KickVoice& voice, double rate, double* out, int count) noexcept;
@@ -72,30 +102,44 @@ struct Kernels {
 };
 
 template <class Arch>
-void Kernels<Arch>::clocks(VoiceWork& w) noexcept {
-    KickVoice& v = *w.voice;
-    double time = v.time;
-    const double period = v.period;
-    const double offset = v.offset;
-    const double endTime = v.endTime;
-    w.end = w.steps;
-    for (int s = 0; s < w.steps; ++s) {
-        const double t0 = time;
-        time = t0 + period;
-        const double t = t0 - offset;
-        if (t > endTime) {
-            v.active = false;
-            w.end = s;
-            break;
-        }
-        w.t[s] = t;
+template <int N>
+void Kernels<Arch>::clocks(VoiceWork* const* w) noexcept {
+    double time[N], period[N], offset[N], endTime[N];
+    bool running[N];
+    int longest = 0;
+    for (int v = 0; v < N; ++v) {
+        const KickVoice& voice = *w[v]->voice;
+        time[v] = voice.time;
+        period[v] = voice.period;
+        offset[v] = voice.offset;
+        endTime[v] = voice.endTime;
+        running[v] = true;
+        w[v]->end = w[v]->steps;
+        longest = w[v]->steps > longest ? w[v]->steps : longest;
     }
-    v.time = time;
-    w.begin = 0;
-    while (w.begin < w.end && w.t[w.begin] < 0.0) ++w.begin;  // still in the start delay
-    fill(w.t, w.end, w.end + width, 0.0);
-    fill(w.out, 0, w.begin, 0.0);
-    fill(w.out, w.end, w.steps, 0.0);
+    for (int s = 0; s < longest; ++s) {
+        for (int v = 0; v < N; ++v) {
+            if (!running[v] || s >= w[v]->steps) continue;
+            const double t0 = time[v];
+            time[v] = t0 + period[v];
+            const double t = t0 - offset[v];
+            if (t > endTime[v]) {
+                running[v] = false;
+                w[v]->voice->active = false;
+                w[v]->end = s;
+            }
+            w[v]->t[s] = t;
+        }
+    }
+    for (int v = 0; v < N; ++v) {
+        VoiceWork& work = *w[v];
+        work.voice->time = time[v];
+        work.begin = 0;
+        while (work.begin < work.end && work.t[work.begin] < 0.0) ++work.begin;  // waiting
+        fill(work.t, work.end, work.end + width, 0.0);
+        fill(work.out, 0, work.begin, 0.0);
+        fill(work.out, work.end, work.steps, 0.0);
+    }
 }
 
 template <class Arch>
@@ -120,41 +164,70 @@ void Kernels<Arch>::frequencies(VoiceWork& w) noexcept {
 }
 
 template <class Arch>
-void Kernels<Arch>::phasesAndClick(VoiceWork& w) noexcept {
-    KickVoice& v = *w.voice;
-    double phase = v.phase;
-    const double period = v.period;
-    for (int s = w.begin; s < w.end; ++s) {
-        w.p[s] = phase;
-        const double next = phase + w.f[s] * period;  // below 1.42
-        phase = next >= 1.0 ? next - 1.0 : next;
+template <int N>
+void Kernels<Arch>::phasesAndClick(VoiceWork* const* w) noexcept {
+    double phase[N], period[N];
+    int first = maxSteps, last = 0;
+    for (int v = 0; v < N; ++v) {
+        phase[v] = w[v]->voice->phase;
+        period[v] = w[v]->voice->period;
+        first = w[v]->begin < first ? w[v]->begin : first;
+        last = w[v]->end > last ? w[v]->end : last;
     }
-    v.phase = phase;
-    fill(w.p, w.end, w.end + width, 0.0);
+    eachStep<N>(w, [&](int s, int v) {
+        w[v]->p[s] = phase[v];
+        const double next = phase[v] + w[v]->f[s] * period[v];  // below 1.42
+        phase[v] = next >= 1.0 ? next - 1.0 : next;
+    });
 
-    int s = w.begin;
-    if (!v.clickDone) {
-        uint32_t seed = v.seed;
-        double low = v.clickLow;
-        double high = v.clickHigh;
-        const double tone = v.clickTone;
-        const double highCoefficient = v.clickHighCoefficient;
-        for (; s < w.end && w.t[s] < v.clickEnd; ++s) {
-            seed ^= seed << 13;
-            seed ^= seed >> 17;
-            seed ^= seed << 5;
-            const double noise = seed * 0x1p-31 - 1.0;
-            low += (noise - low) * tone;
-            high += highCoefficient * (low - high);
-            w.band[s] = low - high;
-        }
-        v.seed = seed;
-        v.clickLow = low;
-        v.clickHigh = high;
-        if (s < w.end) v.clickDone = true;
+    // The click's noise and band filter, until the click has ended.
+    uint32_t seed[N];
+    double low[N], high[N], tone[N], highCoefficient[N], clickEnd[N];
+    bool clicking[N];
+    for (int v = 0; v < N; ++v) {
+        KickVoice& voice = *w[v]->voice;
+        voice.phase = phase[v];
+        fill(w[v]->p, w[v]->end, w[v]->end + width, 0.0);
+        seed[v] = voice.seed;
+        low[v] = voice.clickLow;
+        high[v] = voice.clickHigh;
+        tone[v] = voice.clickTone;
+        highCoefficient[v] = voice.clickHighCoefficient;
+        clickEnd[v] = voice.clickEnd;
+        clicking[v] = !voice.clickDone;
+        w[v]->clicked = w[v]->begin;
     }
-    w.clicked = s;
-    fill(w.band, s, w.end + width, 0.0);
+    for (int s = first; s < last; ++s) {
+        for (int v = 0; v < N; ++v) {
+            if (!clicking[v] || s < w[v]->begin) continue;
+            if (s >= w[v]->end) {
+                clicking[v] = false;
+                continue;
+            }
+            if (!(w[v]->t[s] < clickEnd[v])) {
+                clicking[v] = false;
+                w[v]->voice->clickDone = true;
+                continue;
+            }
+            uint32_t x = seed[v];
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            seed[v] = x;
+            const double noise = x * 0x1p-31 - 1.0;
+            low[v] += (noise - low[v]) * tone[v];
+            high[v] += highCoefficient[v] * (low[v] - high[v]);
+            w[v]->band[s] = low[v] - high[v];
+            w[v]->clicked = s + 1;
+        }
+    }
+    for (int v = 0; v < N; ++v) {
+        KickVoice& voice = *w[v]->voice;
+        voice.seed = seed[v];
+        voice.clickLow = low[v];
+        voice.clickHigh = high[v];
+        fill(w[v]->band, w[v]->clicked, w[v]->end + width, 0.0);
+    }
 }
 
 template <class Arch>
@@ -214,51 +287,116 @@ void Kernels<Arch>::shape(VoiceWork& w) noexcept {
 }
 
 template <class Arch>
-void Kernels<Arch>::toneFilter(VoiceWork& w) noexcept {
-    KickVoice& v = *w.voice;
-    double tone1 = v.tone1;
-    double tone2 = v.tone2;
-    const double c = v.tone;
-    const double gain = v.outputGain;
-    for (int s = w.begin; s < w.end; ++s) {
-        tone1 = flushed(tone1 + (w.x[s] - tone1) * c);
-        tone2 = flushed(tone2 + (tone1 - tone2) * c);
-        w.out[s] = tone2 * gain * w.g[s];
+template <int N>
+void Kernels<Arch>::toneFilter(VoiceWork* const* w) noexcept {
+    double tone1[N], tone2[N], c[N], gain[N];
+    for (int v = 0; v < N; ++v) {
+        const KickVoice& voice = *w[v]->voice;
+        tone1[v] = voice.tone1;
+        tone2[v] = voice.tone2;
+        c[v] = voice.tone;
+        gain[v] = voice.outputGain;
     }
-    v.tone1 = tone1;
-    v.tone2 = tone2;
+    eachStep<N>(w, [&](int s, int v) {
+        tone1[v] = flushed(tone1[v] + (w[v]->x[s] - tone1[v]) * c[v]);
+        tone2[v] = flushed(tone2[v] + (tone1[v] - tone2[v]) * c[v]);
+        w[v]->out[s] = tone2[v] * gain[v] * w[v]->g[s];
+    });
+    for (int v = 0; v < N; ++v) {
+        w[v]->voice->tone1 = tone1[v];
+        w[v]->voice->tone2 = tone2[v];
+    }
+}
+
+template <class Arch>
+template <int N>
+void Kernels<Arch>::renderVoicesOf(VoiceWork* const* w, double rate) noexcept {
+    for (int v = 0; v < N; ++v) {
+        if (rate != w[v]->voice->cachedRate) w[v]->voice->setRate(rate);
+    }
+    clocks<N>(w);
+    // Only voices past their start delay go on.
+    VoiceWork* sounding[N];
+    int count = 0;
+    for (int v = 0; v < N; ++v)
+        if (w[v]->begin < w[v]->end) sounding[count++] = w[v];
+    for (int v = 0; v < count; ++v) frequencies(*sounding[v]);
+    switch (count) {
+        case 1:
+            phasesAndClick<1>(sounding);
+            break;
+        case 2:
+            phasesAndClick<2>(sounding);
+            break;
+        case 3:
+            phasesAndClick<3>(sounding);
+            break;
+        case 4:
+            phasesAndClick<4>(sounding);
+            break;
+        default:
+            return;
+    }
+    for (int v = 0; v < count; ++v) {
+        switch (sounding[v]->voice->waveform) {
+            case sineWave:
+                shape<sineWave>(*sounding[v]);
+                break;
+            case triangleWave:
+                shape<triangleWave>(*sounding[v]);
+                break;
+            case squareWave:
+                shape<squareWave>(*sounding[v]);
+                break;
+            default:
+                shape<sawWave>(*sounding[v]);
+                break;
+        }
+    }
+    switch (count) {
+        case 1:
+            toneFilter<1>(sounding);
+            break;
+        case 2:
+            toneFilter<2>(sounding);
+            break;
+        case 3:
+            toneFilter<3>(sounding);
+            break;
+        default:
+            toneFilter<4>(sounding);
+            break;
+    }
 }
 
 template <class Arch>
 void Kernels<Arch>::renderVoices(VoiceWork* work, int count, double rate) noexcept {
+    VoiceWork* active[4];
+    int n = 0;
     for (int i = 0; i < count; ++i) {
         VoiceWork& w = work[i];
-        KickVoice& v = *w.voice;
-        w.silent = !v.active;
+        w.silent = !w.voice->active;
         if (w.silent) {
             w.begin = w.end = 0;
-            continue;
+        } else {
+            active[n++] = &w;
         }
-        if (rate != v.cachedRate) v.setRate(rate);
-        clocks(w);
-        if (w.begin == w.end) continue;
-        frequencies(w);
-        phasesAndClick(w);
-        switch (v.waveform) {
-            case sineWave:
-                shape<sineWave>(w);
-                break;
-            case triangleWave:
-                shape<triangleWave>(w);
-                break;
-            case squareWave:
-                shape<squareWave>(w);
-                break;
-            default:
-                shape<sawWave>(w);
-                break;
-        }
-        toneFilter(w);
+    }
+    switch (n) {
+        case 1:
+            renderVoicesOf<1>(active, rate);
+            break;
+        case 2:
+            renderVoicesOf<2>(active, rate);
+            break;
+        case 3:
+            renderVoicesOf<3>(active, rate);
+            break;
+        case 4:
+            renderVoicesOf<4>(active, rate);
+            break;
+        default:
+            break;
     }
 }
 

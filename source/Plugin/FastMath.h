@@ -29,11 +29,13 @@ constexpr double inverseFactorial(int n) {
 
 // c[0] + x (c[1] + x (c[2] + ...)), unrolled: the coefficients are constants.
 template <class A, std::size_t N>
-[[gnu::always_inline]] inline Doubles<A> horner(Doubles<A> x, const std::array<double, N>& c) noexcept {
+[[gnu::always_inline]] inline Doubles<A> horner(Doubles<A> x,
+                                                const std::array<double, N>& c) noexcept {
     Doubles<A> p(c[N - 1]);
     [&]<std::size_t... I>(std::index_sequence<I...>) {
         ((p = xsimd::fma(p, x, Doubles<A>(c[N - 2 - I]))), ...);
-    }(std::make_index_sequence<N - 1>{});
+    }
+    (std::make_index_sequence<N - 1>{});
     return p;
 }
 
@@ -130,8 +132,9 @@ template <class A>
     // x = 2^e m with 1 <= m < 2; the exponent field read as a double through 2^52.
     const Bits<A> exponentField = bits >> 52;
     const Doubles<A> twoTo52(4503599627370496.0);
-    Doubles<A> e = xsimd::bitwise_cast<Doubles<A>>(exponentField | xsimd::bitwise_cast<Bits<A>>(twoTo52)) -
-                   twoTo52 - 1023.0;
+    Doubles<A> e =
+        xsimd::bitwise_cast<Doubles<A>>(exponentField | xsimd::bitwise_cast<Bits<A>>(twoTo52)) -
+        twoTo52 - 1023.0;
     Doubles<A> m = xsimd::bitwise_cast<Doubles<A>>((bits & Bits<A>(0x000FFFFFFFFFFFFFull)) |
                                                    Bits<A>(0x3FF0000000000000ull));
     // m into [sqrt(1/2), sqrt(2)), so that s below stays small.

@@ -31,8 +31,6 @@ const KernelSet& kernelsFor(SimdPath path) noexcept {
     return path == SimdPath::avx2 && avx2Supported() ? avx2KernelSet : baselineKernels();
 }
 
-SimdPath bestSimdPath() noexcept {
-    return avx2Supported() ? SimdPath::avx2 : SimdPath::baseline;
-}
+SimdPath bestSimdPath() noexcept { return avx2Supported() ? SimdPath::avx2 : SimdPath::baseline; }
 
 }  // namespace tarrabel

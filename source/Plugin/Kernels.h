@@ -30,8 +30,8 @@ struct KernelSet {
     // `count` steps of one voice at `rate`. Real-time.
     void (*renderVoice)(KickVoice& voice, double rate, double* out, int count) noexcept;
     // out[i] = f(in[i]) (pow: in[i]^in2[i]; sinCos2Pi: sin into out, cos into out2).
-    void (*evaluate)(MathFunction f, const double* in, const double* in2, double* out,
-                     double* out2, std::size_t count) noexcept;
+    void (*evaluate)(MathFunction f, const double* in, const double* in2, double* out, double* out2,
+                     std::size_t count) noexcept;
 };
 
 const KernelSet& baselineKernels() noexcept;

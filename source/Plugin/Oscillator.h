@@ -18,7 +18,8 @@ using fastmath::Doubles;
 // Correction of a unit step at phase 0, spread over one phase increment dt either side
 // (`inverse` is 1 / dt).
 template <class A>
-[[gnu::always_inline]] inline Doubles<A> blep(Doubles<A> x, Doubles<A> dt, Doubles<A> inverse) noexcept {
+[[gnu::always_inline]] inline Doubles<A> blep(Doubles<A> x, Doubles<A> dt,
+                                              Doubles<A> inverse) noexcept {
     const Doubles<A> one(1.0);
     const Doubles<A> y0 = x * inverse;
     const Doubles<A> rising = (y0 + y0) - y0 * y0 - one;
@@ -46,7 +47,8 @@ template <class A>
 // Harmonics come from doubling rotations (by 2w, 4w and 8w) in a tree: rotations keep their
 // rounding errors from growing, and few steps depend on each other.
 template <class A>
-[[gnu::always_inline]] inline Doubles<A> triangle(Doubles<A> p, Doubles<A> f, double limit) noexcept {
+[[gnu::always_inline]] inline Doubles<A> triangle(Doubles<A> p, Doubles<A> f,
+                                                  double limit) noexcept {
     struct Turn {
         Doubles<A> s, c;
     };

@@ -25,8 +25,10 @@ constexpr double tailSeconds = 15.0;
 constexpr double fadeSeconds = 0.005;
 constexpr int midiBaseNote = 36;  // plays each layer at its own pitch
 
+}  // namespace
+
 // Channels 0 and 1 of output bus 0 in the block's sample type, or nothing to write.
-struct StereoOutput {
+struct Processor::StereoOutput {
     Sample32* out32[2] = {nullptr, nullptr};
     Sample64* out64[2] = {nullptr, nullptr};
     bool wide = false;
@@ -53,8 +55,6 @@ struct StereoOutput {
         return o;
     }
 };
-
-}  // namespace
 
 Processor::Processor() {
     setControllerClass(controllerID);
@@ -173,6 +173,30 @@ void Processor::noteOn(const Event& event) noexcept {
     engine.trigger(velocity, semitones);
 }
 
+void Processor::render(const StereoOutput& output, int32 from, int32 to) noexcept {
+    const auto count = static_cast<std::size_t>(to - from);
+    if (output.present && output.wide) {
+        Sample64* left = output.out64[0] + from;
+        engine.render(left, count);
+        std::copy(left, left + count, output.out64[1] + from);
+        return;
+    }
+    // 32-bit samples, or nothing to write: the engine renders into a scratch span.
+    std::array<double, Engine::chunk> scratch;
+    for (std::size_t done = 0; done < count;) {
+        const std::size_t n = std::min(count - done, scratch.size());
+        engine.render(scratch.data(), n);
+        if (output.present) {
+            for (std::size_t i = 0; i < n; ++i) {
+                const auto value = static_cast<Sample32>(scratch[i]);
+                output.out32[0][static_cast<std::size_t>(from) + done + i] = value;
+                output.out32[1][static_cast<std::size_t>(from) + done + i] = value;
+            }
+        }
+        done += n;
+    }
+}
+
 void Processor::syncState() noexcept {
     for (unsigned i = 0; i < paramCount; ++i) {
         if (i == pitchBendIndex || i == auditionTriggerIndex || i == allSoundsOffIndex) continue;
@@ -209,21 +233,8 @@ tresult PLUGIN_API Processor::process(ProcessData& data) noexcept {
     }
     for (int32 k = 0; k < numSamples;) {
         const int32 until = slicer.applyDue(k, point, event);
-        if (!output.present) {
-            for (; k < until; ++k) engine.tick();
-        } else if (output.wide) {
-            for (; k < until; ++k) {
-                const StereoSample s = engine.tick();
-                output.out64[0][k] = s.left;
-                output.out64[1][k] = s.right;
-            }
-        } else {
-            for (; k < until; ++k) {
-                const StereoSample s = engine.tick();
-                output.out32[0][k] = static_cast<Sample32>(s.left);
-                output.out32[1][k] = static_cast<Sample32>(s.right);
-            }
-        }
+        render(output, k, until);
+        k = until;
     }
     return kResultOk;
 }

@@ -130,8 +130,8 @@ TEST(FastMath, SineAndCosineOfAPhaseInCycles) {
         for (std::size_t i = 0; i < p.size(); ++i) {
             const double s = std::sin(twoPi * p[i]);
             const double c = std::cos(twoPi * p[i]);
-            worst = std::max({worst, std::fabs(sine[i] - s), std::fabs(sine2[i] - s),
-                              std::fabs(cosine[i] - c)});
+            worst = std::max(
+                {worst, std::fabs(sine[i] - s), std::fabs(sine2[i] - s), std::fabs(cosine[i] - c)});
         }
         EXPECT_LT(worst, 1e-15);
         // Quarter turns land on the axes.
