@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "EngineDriver.h"
@@ -152,51 +154,108 @@ std::vector<MatchCase> cases() {
     return list;
 }
 
-class EngineMatchesReference : public testing::TestWithParam<MatchCase> {};
-
-TEST_P(EngineMatchesReference, EverySampleWithinTolerance) {
-    const MatchCase& c = GetParam();
-    Engine engine;
-    ReferenceEngine reference;
-    applySettings(engine, c.settings);
-    applySettings(reference, c.settings);
-    engine.prepare(c.rate);
-    reference.prepare(c.rate);
-    engine.reset();
-    reference.reset();
-
-    const std::size_t length = at(c.rate, c.seconds);
+std::vector<Event> sortedEvents(const MatchCase& c) {
     std::vector<Event> events = c.events;
     std::stable_sort(events.begin(), events.end(),
                      [](const Event& a, const Event& b) { return a.at < b.at; });
+    return events;
+}
+
+// The case through the engine on `path`, in spans of at most `span` samples between events,
+// as the processor drives it.
+std::vector<double> renderEngine(const MatchCase& c, SimdPath path, std::size_t span) {
+    Engine engine;
+    applySettings(engine, c.settings);
+    engine.prepare(c.rate, path);
+    engine.reset();
+    const std::vector<Event> events = sortedEvents(c);
+    std::vector<double> out(at(c.rate, c.seconds));
     std::size_t next = 0;
+    for (std::size_t n = 0; n < out.size();) {
+        for (; next < events.size() && events[next].at == n; ++next) apply(engine, events[next]);
+        std::size_t until = std::min(out.size(), n + span);
+        if (next < events.size()) until = std::min(until, events[next].at);
+        engine.render(out.data() + n, until - n);
+        n = until;
+    }
+    return out;
+}
+
+std::vector<double> renderReference(const MatchCase& c) {
+    ReferenceEngine reference;
+    applySettings(reference, c.settings);
+    reference.prepare(c.rate);
+    reference.reset();
+    const std::vector<Event> events = sortedEvents(c);
+    std::vector<double> out(at(c.rate, c.seconds));
+    std::size_t next = 0;
+    for (std::size_t n = 0; n < out.size(); ++n) {
+        for (; next < events.size() && events[next].at == n; ++next) apply(reference, events[next]);
+        out[n] = reference.tick();
+    }
+    return out;
+}
+
+class EngineMatchesReference
+    : public testing::TestWithParam<std::tuple<MatchCase, SimdPath>> {};
+
+// Every sample within the tolerance on each instruction set, and the same bytes whatever
+// the spans the engine is asked to render.
+TEST_P(EngineMatchesReference, EverySampleWithinToleranceInSpansOfAnySize) {
+    const auto& [c, path] = GetParam();
+    if (path == SimdPath::avx2 && !avx2Supported()) GTEST_SKIP() << "no AVX2 and FMA here";
+    const std::vector<double> out = renderEngine(c, path, 512);
+    const std::vector<double> expected = renderReference(c);
     double worst = 0.0;
     std::size_t worstAt = 0;
     double peak = 0.0;
-    for (std::size_t n = 0; n < length; ++n) {
-        for (; next < events.size() && events[next].at == n; ++next) {
-            apply(engine, events[next]);
-            apply(reference, events[next]);
-        }
-        const StereoSample out = engine.tick();
-        const double expected = reference.tick();
-        ASSERT_EQ(out.left, out.right);
-        const double diff = std::fabs(out.left - expected);
+    for (std::size_t n = 0; n < out.size(); ++n) {
+        const double diff = std::fabs(out[n] - expected[n]);
         if (!(diff <= worst)) {
             worst = diff;
             worstAt = n;
         }
-        peak = std::max(peak, std::fabs(expected));
+        peak = std::max(peak, std::fabs(expected[n]));
     }
     EXPECT_LE(worst, tolerance) << "at sample " << worstAt;
     EXPECT_GT(peak, 0.01);  // the render is not silence
-    RecordProperty("max_difference", std::to_string(worst));
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", worst);
+    RecordProperty("max_difference", text);
+    for (const std::size_t span : {1, 4096}) {
+        EXPECT_TRUE(renderEngine(c, path, span) == out) << "spans of " << span;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Renders, EngineMatchesReference, testing::ValuesIn(cases()),
-                         [](const testing::TestParamInfo<MatchCase>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Renders, EngineMatchesReference,
+    testing::Combine(testing::ValuesIn(cases()),
+                     testing::Values(SimdPath::baseline, SimdPath::avx2)),
+    [](const testing::TestParamInfo<std::tuple<MatchCase, SimdPath>>& info) {
+        return std::get<0>(info.param).name +
+               (std::get<1>(info.param) == SimdPath::avx2 ? "_avx2" : "_baseline");
+    });
+
+// tick, the one-sample render the tests use, is the same code as any span.
+TEST(EngineSpans, TickIsARenderOfOneSample) {
+    const MatchCase c = cases()[1];  // every tail running
+    for (const SimdPath path : {SimdPath::baseline, bestSimdPath()}) {
+        Engine engine;
+        applySettings(engine, c.settings);
+        engine.prepare(c.rate, path);
+        engine.reset();
+        const std::vector<Event> events = sortedEvents(c);
+        std::vector<double> ticked(at(c.rate, c.seconds));
+        std::size_t next = 0;
+        for (std::size_t n = 0; n < ticked.size(); ++n) {
+            for (; next < events.size() && events[next].at == n; ++next) apply(engine, events[next]);
+            const StereoSample s = engine.tick();
+            ASSERT_EQ(s.left, s.right);
+            ticked[n] = s.left;
+        }
+        EXPECT_TRUE(ticked == renderEngine(c, path, 333));
+    }
+}
 
 }  // namespace
 }  // namespace tarrabel
