@@ -528,9 +528,8 @@ void Kernels<Arch>::renderChunk(Engine& e, const CombLines& lines, double* out,
         }
         // Lines of zeros, a settled damping filter and nothing coming in: the combs rest for
         // the chunk. (Running them would only rotate lines of zeros.)
-        bool silentInput = tone1 == 0.0 && tone2 == 0.0;
-        for (int s = 0; s < steps; ++s) silentInput = silentInput && x[s] == 0.0;
-        const bool combsRest = silentInput && quietSamples >= longest;
+        bool combsRest = quietSamples >= longest && tone1 == 0.0 && tone2 == 0.0;
+        for (int s = 0; s < steps && combsRest; ++s) combsRest = x[s] == 0.0;
         for (int k = 0; k < n;) {
             // Up to the first line's end, the positions in the lines only move on.
             const int start = k;
@@ -561,17 +560,23 @@ void Kernels<Arch>::renderChunk(Engine& e, const CombLines& lines, double* out,
                 double combSum = 0.0;
                 if (!combsRest) {
                     const std::size_t moved = static_cast<std::size_t>(k - start);
-                    bool sounding = input != 0.0;
+                    double written[4];
                     for (int i = 0; i < 4; ++i) {
                         double* at = line[i] + index[i] + moved;
                         const double s = *at;
                         low[i] = flushed(low[i] + (s - low[i]) * damping);
-                        const double written = flushed(low[i] * feedback[i] + input);
-                        *at = written;
+                        written[i] = flushed(low[i] * feedback[i] + input);
+                        *at = written[i];
                         combSum += s;
-                        if (!sounding) sounding = written != 0.0 || low[i] != 0.0;
                     }
-                    quietSamples = sounding ? 0 : quietSamples + 1;
+                    if (input != 0.0) {
+                        quietSamples = 0;
+                    } else {
+                        bool sounding = false;
+                        for (int i = 0; i < 4; ++i)
+                            sounding = sounding || written[i] != 0.0 || low[i] != 0.0;
+                        quietSamples = sounding ? 0 : quietSamples + 1;
+                    }
                 }
 
                 double in = 0.0;
@@ -608,8 +613,10 @@ void Kernels<Arch>::renderChunk(Engine& e, const CombLines& lines, double* out,
     }
 
     // The rumble's saturator and ducking, where any of it is mixed in.
-    bool wet = !(e.rumbleMix == 0.0 && e.rumbleMixTarget == 0.0);
-    for (int k = 0; k < n && !wet; ++k) wet = mix[k] != 0.0;
+    bool wet = e.rumbleMix != 0.0;  // a settled mix holds its value for the whole chunk
+    if (e.rumbleMix != e.rumbleMixTarget || mix[0] != e.rumbleMix) {
+        for (int k = 0; k < n && !wet; ++k) wet = mix[k] != 0.0;
+    }
     double ducked[chunk + width];
     if (wet) {
         fill(since, n, n + width, 0.0);
