@@ -26,6 +26,9 @@ struct Kernels {
     static Doubles load(const double* p) noexcept { return Doubles::load_unaligned(p); }
     static void store(double* p, Doubles v) noexcept { v.store_unaligned(p); }
     static double flushed(double x) noexcept { return __builtin_fabs(x) < 1e-18 ? 0.0 : x; }
+    static Doubles flushedBatch(Doubles x) noexcept {
+        return xsimd::select(xsimd::abs(x) < Doubles(1e-18), Doubles(0.0), x);
+    }
     static void fill(double* p, int from, int to, double value) noexcept {
         for (int i = from; i < to; ++i) p[i] = value;
     }
@@ -519,6 +522,7 @@ void Kernels<Arch>::renderChunk(Engine& e, const CombLines& lines, double* out,
         double* line[4];
         std::size_t length[4], index[4];
         double low[4], feedback[4];
+        const Doubles damp(damping);
         for (int i = 0; i < 4; ++i) {
             line[i] = lines.data[i];
             length[i] = lines.length[i];
@@ -560,15 +564,19 @@ void Kernels<Arch>::renderChunk(Engine& e, const CombLines& lines, double* out,
                 double combSum = 0.0;
                 if (!combsRest) {
                     const std::size_t moved = static_cast<std::size_t>(k - start);
-                    double written[4];
-                    for (int i = 0; i < 4; ++i) {
-                        double* at = line[i] + index[i] + moved;
-                        const double s = *at;
-                        low[i] = flushed(low[i] + (s - low[i]) * damping);
-                        written[i] = flushed(low[i] * feedback[i] + input);
-                        *at = written[i];
-                        combSum += s;
+                    // The four combs side by side: read, damp, feed back, write.
+                    double read[4], written[4];
+                    for (int i = 0; i < 4; ++i) read[i] = line[i][index[i] + moved];
+                    for (int i = 0; i < 4; i += width) {
+                        const Doubles r = load(read + i);
+                        const Doubles l =
+                            flushedBatch(xsimd::fma(r - load(low + i), damp, load(low + i)));
+                        store(low + i, l);
+                        store(written + i, flushedBatch(xsimd::fma(l, load(feedback + i),
+                                                                   Doubles(input))));
                     }
+                    for (int i = 0; i < 4; ++i) line[i][index[i] + moved] = written[i];
+                    combSum = ((read[0] + read[1]) + read[2]) + read[3];
                     if (input != 0.0) {
                         quietSamples = 0;
                     } else {
