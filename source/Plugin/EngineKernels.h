@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "Plugin/Engine.h"
 #include "Plugin/FastMath.h"
@@ -26,6 +27,15 @@ struct Kernels {
     static Doubles load(const double* p) noexcept { return Doubles::load_unaligned(p); }
     static void store(double* p, Doubles v) noexcept { v.store_unaligned(p); }
     static double flushed(double x) noexcept { return __builtin_fabs(x) < 1e-18 ? 0.0 : x; }
+    // a b + c, fused where the instruction set has it (the kernels are built without implicit
+    // fusing, so that every step is computed the same way wherever it falls).
+    static double mulAdd(double a, double b, double c) noexcept {
+        if constexpr (std::is_same_v<Arch, xsimd::fma3<xsimd::avx2>>) {
+            return __builtin_fma(a, b, c);
+        } else {
+            return a * b + c;
+        }
+    }
     static Doubles flushedBatch(Doubles x) noexcept {
         return xsimd::select(xsimd::abs(x) < Doubles(1e-18), Doubles(0.0), x);
     }
@@ -50,27 +60,37 @@ struct Kernels {
         bool silent;          // the voice was not active: `out` is left as it was
     };
 
-    // Runs body(s, v) for the steps s of each of the N voices in w, [begin, end) each: the
-    // steps all voices share without a test per voice.
+    // Runs body(s, v) for the steps s in [from[v], to[v]) of each of N voices, step by step
+    // across the voices; the steps all voices share go without a test per voice.
     template <int N, class Body>
-    [[gnu::always_inline]] static void eachStep(VoiceWork* const* w, Body&& body) noexcept {
+    [[gnu::always_inline]] static void eachStep(const int* from, const int* to,
+                                                Body&& body) noexcept {
         int first = maxSteps, last = 0, shared = 0, sharedEnd = maxSteps;
         for (int v = 0; v < N; ++v) {
-            first = w[v]->begin < first ? w[v]->begin : first;
-            last = w[v]->end > last ? w[v]->end : last;
-            shared = w[v]->begin > shared ? w[v]->begin : shared;
-            sharedEnd = w[v]->end < sharedEnd ? w[v]->end : sharedEnd;
+            first = from[v] < first ? from[v] : first;
+            last = to[v] > last ? to[v] : last;
+            shared = from[v] > shared ? from[v] : shared;
+            sharedEnd = to[v] < sharedEnd ? to[v] : sharedEnd;
         }
         if (shared > sharedEnd) shared = sharedEnd = last;
-        auto checked = [&](int from, int to) {
-            for (int s = from; s < to; ++s)
+        auto checked = [&](int begin, int end) {
+            for (int s = begin; s < end; ++s)
                 for (int v = 0; v < N; ++v)
-                    if (s >= w[v]->begin && s < w[v]->end) body(s, v);
+                    if (s >= from[v] && s < to[v]) body(s, v);
         };
         checked(first, shared);
         for (int s = shared; s < sharedEnd; ++s)
             for (int v = 0; v < N; ++v) body(s, v);
         checked(sharedEnd, last);
+    }
+    template <int N, class Body>
+    [[gnu::always_inline]] static void eachStep(VoiceWork* const* w, Body&& body) noexcept {
+        int from[N], to[N];
+        for (int v = 0; v < N; ++v) {
+            from[v] = w[v]->begin;
+            to[v] = w[v]->end;
+        }
+        eachStep<N>(from, to, body);
     }
 
     // The stages of the voices. The sequential ones run the voices side by side (N of
@@ -170,16 +190,13 @@ template <class Arch>
 template <int N>
 void Kernels<Arch>::phasesAndClick(VoiceWork* const* w) noexcept {
     double phase[N], period[N];
-    int first = maxSteps, last = 0;
     for (int v = 0; v < N; ++v) {
         phase[v] = w[v]->voice->phase;
         period[v] = w[v]->voice->period;
-        first = w[v]->begin < first ? w[v]->begin : first;
-        last = w[v]->end > last ? w[v]->end : last;
     }
     eachStep<N>(w, [&](int s, int v) {
         w[v]->p[s] = phase[v];
-        const double next = phase[v] + w[v]->f[s] * period[v];  // below 1.42
+        const double next = mulAdd(w[v]->f[s], period[v], phase[v]);  // below 1.42
         phase[v] = next >= 1.0 ? next - 1.0 : next;
     });
 
@@ -198,32 +215,31 @@ void Kernels<Arch>::phasesAndClick(VoiceWork* const* w) noexcept {
         highCoefficient[v] = voice.clickHighCoefficient;
         clickEnd[v] = voice.clickEnd;
         clicking[v] = !voice.clickDone;
-        w[v]->clicked = w[v]->begin;
     }
-    for (int s = first; s < last; ++s) {
-        for (int v = 0; v < N; ++v) {
-            if (!clicking[v] || s < w[v]->begin) continue;
-            if (s >= w[v]->end) {
-                clicking[v] = false;
-                continue;
-            }
-            if (!(w[v]->t[s] < clickEnd[v])) {
-                clicking[v] = false;
-                w[v]->voice->clickDone = true;
-                continue;
-            }
-            uint32_t x = seed[v];
-            x ^= x << 13;
-            x ^= x >> 17;
-            x ^= x << 5;
-            seed[v] = x;
-            const double noise = x * 0x1p-31 - 1.0;
-            low[v] += (noise - low[v]) * tone[v];
-            high[v] += highCoefficient[v] * (low[v] - high[v]);
-            w[v]->band[s] = low[v] - high[v];
-            w[v]->clicked = s + 1;
+    // Each click runs from the first step to the one where it has fallen below 1e-16.
+    int until[N];
+    for (int v = 0; v < N; ++v) {
+        int s = w[v]->begin;
+        if (clicking[v]) {
+            while (s < w[v]->end && w[v]->t[s] < clickEnd[v]) ++s;
+            if (s < w[v]->end) w[v]->voice->clickDone = true;
         }
+        until[v] = s;
+        w[v]->clicked = s;
     }
+    int from[N];
+    for (int v = 0; v < N; ++v) from[v] = w[v]->begin;
+    eachStep<N>(from, until, [&](int s, int v) {
+        uint32_t x = seed[v];
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        seed[v] = x;
+        const double noise = x * 0x1p-31 - 1.0;
+        low[v] = mulAdd(noise - low[v], tone[v], low[v]);
+        high[v] = mulAdd(low[v] - high[v], highCoefficient[v], high[v]);
+        w[v]->band[s] = low[v] - high[v];
+    });
     for (int v = 0; v < N; ++v) {
         KickVoice& voice = *w[v]->voice;
         voice.seed = seed[v];
@@ -301,8 +317,8 @@ void Kernels<Arch>::toneFilter(VoiceWork* const* w) noexcept {
         gain[v] = voice.outputGain;
     }
     eachStep<N>(w, [&](int s, int v) {
-        tone1[v] = flushed(tone1[v] + (w[v]->x[s] - tone1[v]) * c[v]);
-        tone2[v] = flushed(tone2[v] + (tone1[v] - tone2[v]) * c[v]);
+        tone1[v] = flushed(mulAdd(w[v]->x[s] - tone1[v], c[v], tone1[v]));
+        tone2[v] = flushed(mulAdd(tone1[v] - tone2[v], c[v], tone2[v]));
         w[v]->out[s] = tone2[v] * gain[v] * w[v]->g[s];
     });
     for (int v = 0; v < N; ++v) {
@@ -547,8 +563,8 @@ void Kernels<Arch>::renderChunk(Engine& e, const CombLines& lines, double* out,
             for (; k < until; ++k) {
                 double d = 0.0;
                 for (int sub = 0; sub < 2; ++sub) {
-                    tone1 = flushed(tone1 + (x[2 * k + sub] - tone1) * toneCoefficient);
-                    const double y = tone2 + (tone1 - tone2) * toneCoefficient;
+                    tone1 = flushed(mulAdd(x[2 * k + sub] - tone1, toneCoefficient, tone1));
+                    const double y = mulAdd(tone1 - tone2, toneCoefficient, tone2);
                     if (__builtin_fabs(y) < 1e-18) {
                         tone2 = 0.0;
                     } else {
@@ -589,8 +605,8 @@ void Kernels<Arch>::renderChunk(Engine& e, const CombLines& lines, double* out,
 
                 double in = 0.0;
                 if (combSum != 0.0 || rumbleLow != 0.0 || rumbleHigh != 0.0) {
-                    rumbleLow = flushed(rumbleLow + (combSum - rumbleLow) * damping);
-                    const double h = rumbleHigh + (rumbleLow - rumbleHigh) * highpass;
+                    rumbleLow = flushed(mulAdd(combSum - rumbleLow, damping, rumbleLow));
+                    const double h = mulAdd(rumbleLow - rumbleHigh, highpass, rumbleHigh);
                     if (__builtin_fabs(h) < 1e-18) {
                         rumbleHigh = 0.0;
                         in = rumbleLow * 1.8;
@@ -650,8 +666,8 @@ void Kernels<Arch>::renderChunk(Engine& e, const CombLines& lines, double* out,
         double fade = e.fade;
         const double fadeStep = e.fadeStep;
         for (int k = 0; k < n; ++k) {
-            const double z = wet ? mix[k] * ducked[k] + dry[k] : dry[k];
-            const double y = flushed(pole * dcOut + (z - dcIn));
+            const double z = wet ? mulAdd(mix[k], ducked[k], dry[k]) : dry[k];
+            const double y = flushed(mulAdd(pole, dcOut, z - dcIn));
             dcIn = z;
             dcOut = y;
             fade = fade - fadeStep > 0.0 ? fade - fadeStep : 0.0;

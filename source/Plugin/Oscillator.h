@@ -70,9 +70,10 @@ template <class A>
     const Turn h15 = rotate(h7, w8);
     const Doubles<A> zero(0.0);
     const Doubles<A> bound(limit);
-    // +-sin(k w) / k^2 where k f is below the limit.
+    // +-sin(k w) / k^2 where k f is below the limit (every harmonic, when the highest is).
+    const bool all = xsimd::all(f * 15.0 < bound);
     auto term = [&](double k, double weight, const Turn& h) {
-        return xsimd::select(f * k < bound, h.s * weight, zero);
+        return all ? h.s * weight : xsimd::select(f * k < bound, h.s * weight, zero);
     };
     const Doubles<A> low = (term(1.0, 1.0, h1) + term(3.0, -1.0 / 9, h3)) +
                            (term(5.0, 1.0 / 25, h5) + term(7.0, -1.0 / 49, h7));
