@@ -588,8 +588,8 @@ void Kernels<Arch>::renderChunk(Engine& e, const CombLines& lines, double* out,
                         const Doubles l =
                             flushedBatch(xsimd::fma(r - load(low + i), damp, load(low + i)));
                         store(low + i, l);
-                        store(written + i, flushedBatch(xsimd::fma(l, load(feedback + i),
-                                                                   Doubles(input))));
+                        store(written + i,
+                              flushedBatch(xsimd::fma(l, load(feedback + i), Doubles(input))));
                     }
                     for (int i = 0; i < 4; ++i) line[i][index[i] + moved] = written[i];
                     combSum = ((read[0] + read[1]) + read[2]) + read[3];
@@ -603,17 +603,15 @@ void Kernels<Arch>::renderChunk(Engine& e, const CombLines& lines, double* out,
                     }
                 }
 
+                rumbleLow = flushed(mulAdd(combSum - rumbleLow, damping, rumbleLow));
+                const double h = mulAdd(rumbleLow - rumbleHigh, highpass, rumbleHigh);
                 double in = 0.0;
-                if (combSum != 0.0 || rumbleLow != 0.0 || rumbleHigh != 0.0) {
-                    rumbleLow = flushed(mulAdd(combSum - rumbleLow, damping, rumbleLow));
-                    const double h = mulAdd(rumbleLow - rumbleHigh, highpass, rumbleHigh);
-                    if (__builtin_fabs(h) < 1e-18) {
-                        rumbleHigh = 0.0;
-                        in = rumbleLow * 1.8;
-                    } else {
-                        rumbleHigh = h;
-                        in = (rumbleLow - h) * 1.8;
-                    }
+                if (__builtin_fabs(h) < 1e-18) {
+                    rumbleHigh = 0.0;
+                    in = rumbleLow * 1.8;
+                } else {
+                    rumbleHigh = h;
+                    in = (rumbleLow - h) * 1.8;
                 }
                 saturated[k] = in;
             }
