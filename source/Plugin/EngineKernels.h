@@ -61,10 +61,12 @@ struct Kernels {
     };
 
     // Runs body(s, v) for the steps s in [from[v], to[v]) of each of N voices, step by step
-    // across the voices; the steps all voices share go without a test per voice.
-    template <int N, class Body>
-    [[gnu::always_inline]] static void eachStep(const int* from, const int* to,
-                                                Body&& body) noexcept {
+    // across the voices; the steps all voices share go without a test per voice, and when
+    // the voices fill whole batches, through group(g, begin, end): voices g .. g + width - 1
+    // as the lanes of one batch. Both compute every step the same way.
+    template <int N, class Body, class Group>
+    [[gnu::always_inline]] static void eachStep(const int* from, const int* to, Body&& body,
+                                                Group&& group) noexcept {
         int first = maxSteps, last = 0, shared = 0, sharedEnd = maxSteps;
         for (int v = 0; v < N; ++v) {
             first = from[v] < first ? from[v] : first;
@@ -79,18 +81,44 @@ struct Kernels {
                     if (s >= from[v] && s < to[v]) body(s, v);
         };
         checked(first, shared);
-        for (int s = shared; s < sharedEnd; ++s)
-            for (int v = 0; v < N; ++v) body(s, v);
+        if constexpr (N % width == 0) {
+            if (shared < sharedEnd) {
+                for (int g = 0; g < N; g += width) group(g, shared, sharedEnd);
+            }
+        } else {
+            for (int s = shared; s < sharedEnd; ++s)
+                for (int v = 0; v < N; ++v) body(s, v);
+        }
         checked(sharedEnd, last);
     }
     template <int N, class Body>
-    [[gnu::always_inline]] static void eachStep(VoiceWork* const* w, Body&& body) noexcept {
+    [[gnu::always_inline]] static void eachStep(const int* from, const int* to,
+                                                Body&& body) noexcept {
+        eachStep<N>(from, to, body, [](int, int, int) {});
+    }
+    // A batch of value(j) for the lanes j.
+    template <class F>
+    [[gnu::always_inline]] static Doubles lanes(F&& value) noexcept {
+        double v[width];
+        for (int j = 0; j < width; ++j) v[j] = value(j);
+        return load(v);
+    }
+    // to(j, lane j of x) for the lanes j.
+    template <class F>
+    [[gnu::always_inline]] static void eachLane(Doubles x, F&& to) noexcept {
+        double v[width];
+        store(v, x);
+        for (int j = 0; j < width; ++j) to(j, v[j]);
+    }
+    template <int N, class Body, class Group>
+    [[gnu::always_inline]] static void eachStep(VoiceWork* const* w, Body&& body,
+                                                Group&& group) noexcept {
         int from[N], to[N];
         for (int v = 0; v < N; ++v) {
             from[v] = w[v]->begin;
             to[v] = w[v]->end;
         }
-        eachStep<N>(from, to, body);
+        eachStep<N>(from, to, body, group);
     }
 
     // The stages of the voices. The sequential ones run the voices side by side (N of
@@ -194,11 +222,25 @@ void Kernels<Arch>::phasesAndClick(VoiceWork* const* w) noexcept {
         phase[v] = w[v]->voice->phase;
         period[v] = w[v]->voice->period;
     }
-    eachStep<N>(w, [&](int s, int v) {
-        w[v]->p[s] = phase[v];
-        const double next = mulAdd(w[v]->f[s], period[v], phase[v]);  // below 1.42
-        phase[v] = next >= 1.0 ? next - 1.0 : next;
-    });
+    eachStep<N>(
+        w,
+        [&](int s, int v) {
+            w[v]->p[s] = phase[v];
+            const double next = mulAdd(w[v]->f[s], period[v], phase[v]);  // below 1.42
+            phase[v] = next >= 1.0 ? next - 1.0 : next;
+        },
+        [&](int g, int begin, int end) {
+            const Doubles one(1.0);
+            const Doubles step = lanes([&](int j) { return period[g + j]; });
+            Doubles p = lanes([&](int j) { return phase[g + j]; });
+            for (int s = begin; s < end; ++s) {
+                eachLane(p, [&](int j, double value) { w[g + j]->p[s] = value; });
+                const Doubles next =
+                    xsimd::fma(lanes([&](int j) { return w[g + j]->f[s]; }), step, p);
+                p = xsimd::select(next >= one, next - one, next);
+            }
+            eachLane(p, [&](int j, double value) { phase[g + j] = value; });
+        });
 
     // The click's noise and band filter, until the click has ended.
     uint32_t seed[N];
@@ -229,17 +271,46 @@ void Kernels<Arch>::phasesAndClick(VoiceWork* const* w) noexcept {
     }
     int from[N];
     for (int v = 0; v < N; ++v) from[v] = w[v]->begin;
-    eachStep<N>(from, until, [&](int s, int v) {
-        uint32_t x = seed[v];
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        seed[v] = x;
-        const double noise = x * 0x1p-31 - 1.0;
-        low[v] = mulAdd(noise - low[v], tone[v], low[v]);
-        high[v] = mulAdd(low[v] - high[v], highCoefficient[v], high[v]);
-        w[v]->band[s] = low[v] - high[v];
-    });
+    eachStep<N>(
+        from, until,
+        [&](int s, int v) {
+            uint32_t x = seed[v];
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            seed[v] = x;
+            const double noise = x * 0x1p-31 - 1.0;
+            low[v] = mulAdd(noise - low[v], tone[v], low[v]);
+            high[v] = mulAdd(low[v] - high[v], highCoefficient[v], high[v]);
+            w[v]->band[s] = low[v] - high[v];
+        },
+        [&](int g, int begin, int end) {
+            using Seeds = xsimd::batch<uint64_t, Arch>;
+            const Seeds mask(0xFFFFFFFFull);
+            const Seeds exponent(0x4330000000000000ull);  // 2^52: its low bits hold a whole
+            const Doubles twoTo52(4503599627370496.0);
+            uint64_t seeds[width];
+            for (int j = 0; j < width; ++j) seeds[j] = seed[g + j];
+            Seeds x = Seeds::load_unaligned(seeds);
+            Doubles l = lanes([&](int j) { return low[g + j]; });
+            Doubles h = lanes([&](int j) { return high[g + j]; });
+            const Doubles c = lanes([&](int j) { return tone[g + j]; });
+            const Doubles hc = lanes([&](int j) { return highCoefficient[g + j]; });
+            for (int s = begin; s < end; ++s) {
+                x ^= (x << 13) & mask;
+                x ^= x >> 17;
+                x ^= (x << 5) & mask;
+                const Doubles whole = xsimd::bitwise_cast<Doubles>(x | exponent) - twoTo52;
+                const Doubles noise = whole * 0x1p-31 - 1.0;
+                l = xsimd::fma(noise - l, c, l);
+                h = xsimd::fma(l - h, hc, h);
+                eachLane(l - h, [&](int j, double value) { w[g + j]->band[s] = value; });
+            }
+            x.store_unaligned(seeds);
+            for (int j = 0; j < width; ++j) seed[g + j] = static_cast<uint32_t>(seeds[j]);
+            eachLane(l, [&](int j, double value) { low[g + j] = value; });
+            eachLane(h, [&](int j, double value) { high[g + j] = value; });
+        });
     for (int v = 0; v < N; ++v) {
         KickVoice& voice = *w[v]->voice;
         voice.seed = seed[v];
@@ -316,11 +387,28 @@ void Kernels<Arch>::toneFilter(VoiceWork* const* w) noexcept {
         c[v] = voice.tone;
         gain[v] = voice.outputGain;
     }
-    eachStep<N>(w, [&](int s, int v) {
-        tone1[v] = flushed(mulAdd(w[v]->x[s] - tone1[v], c[v], tone1[v]));
-        tone2[v] = flushed(mulAdd(tone1[v] - tone2[v], c[v], tone2[v]));
-        w[v]->out[s] = tone2[v] * gain[v] * w[v]->g[s];
-    });
+    eachStep<N>(
+        w,
+        [&](int s, int v) {
+            tone1[v] = flushed(mulAdd(w[v]->x[s] - tone1[v], c[v], tone1[v]));
+            tone2[v] = flushed(mulAdd(tone1[v] - tone2[v], c[v], tone2[v]));
+            w[v]->out[s] = tone2[v] * gain[v] * w[v]->g[s];
+        },
+        [&](int g, int begin, int end) {
+            Doubles t1 = lanes([&](int j) { return tone1[g + j]; });
+            Doubles t2 = lanes([&](int j) { return tone2[g + j]; });
+            const Doubles k = lanes([&](int j) { return c[g + j]; });
+            const Doubles scale = lanes([&](int j) { return gain[g + j]; });
+            for (int s = begin; s < end; ++s) {
+                t1 = flushedBatch(
+                    xsimd::fma(lanes([&](int j) { return w[g + j]->x[s]; }) - t1, k, t1));
+                t2 = flushedBatch(xsimd::fma(t1 - t2, k, t2));
+                const Doubles o = t2 * scale * lanes([&](int j) { return w[g + j]->g[s]; });
+                eachLane(o, [&](int j, double value) { w[g + j]->out[s] = value; });
+            }
+            eachLane(t1, [&](int j, double value) { tone1[g + j] = value; });
+            eachLane(t2, [&](int j, double value) { tone2[g + j] = value; });
+        });
     for (int v = 0; v < N; ++v) {
         w[v]->voice->tone1 = tone1[v];
         w[v]->voice->tone2 = tone2[v];

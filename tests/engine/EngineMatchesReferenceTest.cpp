@@ -196,8 +196,7 @@ std::vector<double> renderReference(const MatchCase& c) {
     return out;
 }
 
-class EngineMatchesReference
-    : public testing::TestWithParam<std::tuple<MatchCase, SimdPath>> {};
+class EngineMatchesReference : public testing::TestWithParam<std::tuple<MatchCase, SimdPath>> {};
 
 // Every sample within the tolerance on each instruction set, and the same bytes whatever
 // the spans the engine is asked to render.
@@ -227,14 +226,14 @@ TEST_P(EngineMatchesReference, EverySampleWithinToleranceInSpansOfAnySize) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Renders, EngineMatchesReference,
-    testing::Combine(testing::ValuesIn(cases()),
-                     testing::Values(SimdPath::baseline, SimdPath::avx2)),
-    [](const testing::TestParamInfo<std::tuple<MatchCase, SimdPath>>& info) {
-        return std::get<0>(info.param).name +
-               (std::get<1>(info.param) == SimdPath::avx2 ? "_avx2" : "_baseline");
-    });
+INSTANTIATE_TEST_SUITE_P(Renders, EngineMatchesReference,
+                         testing::Combine(testing::ValuesIn(cases()),
+                                          testing::Values(SimdPath::baseline, SimdPath::avx2)),
+                         [](const testing::TestParamInfo<std::tuple<MatchCase, SimdPath>>& info) {
+                             return std::get<0>(info.param).name +
+                                    (std::get<1>(info.param) == SimdPath::avx2 ? "_avx2"
+                                                                               : "_baseline");
+                         });
 
 // tick, the one-sample render the tests use, is the same code as any span.
 TEST(EngineSpans, TickIsARenderOfOneSample) {
@@ -248,7 +247,8 @@ TEST(EngineSpans, TickIsARenderOfOneSample) {
         std::vector<double> ticked(at(c.rate, c.seconds));
         std::size_t next = 0;
         for (std::size_t n = 0; n < ticked.size(); ++n) {
-            for (; next < events.size() && events[next].at == n; ++next) apply(engine, events[next]);
+            for (; next < events.size() && events[next].at == n; ++next)
+                apply(engine, events[next]);
             const StereoSample s = engine.tick();
             ASSERT_EQ(s.left, s.right);
             ticked[n] = s.left;
