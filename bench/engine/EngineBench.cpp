@@ -123,7 +123,7 @@ void registerCases() {
                                 : benchmark::RegisterBenchmark(
                                       (name + "/engine").c_str(),
                                       [&c](benchmark::State& s) { run<Engine>(s, c); });
-            b->MinTime(0.3)->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics("min",
+            b->MinTime(0.2)->Repetitions(9)->ReportAggregatesOnly(true)->ComputeStatistics("min",
                                                                                            fastest);
         }
     }
@@ -146,13 +146,20 @@ public:
 
 int main(int argc, char** argv) {
     using namespace tarrabel;
+    // Repetitions of all cases interleaved at random, so that engine and reference meet the
+    // same neighbours on a shared machine.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    argc = static_cast<int>(args.size());
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     registerCases();
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    std::printf("\n%-14s %12s %12s %10s   (fastest of 5, real-time factors)\n", "case", "engine",
+    std::printf("\n%-14s %12s %12s %10s   (fastest of 9, real-time factors)\n", "case", "engine",
                 "reference", "ratio");
     for (const Case& c : cases()) {
         const std::string name = c.name;
