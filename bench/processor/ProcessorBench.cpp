@@ -132,6 +132,13 @@ public:
 }  // namespace tarrabel
 
 int main(int argc, char** argv) {
+    // Repetitions interleaved at random, so that engine and processor meet the same
+    // neighbours on a shared machine.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    argc = static_cast<int>(args.size());
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     tarrabel::SummaryReporter reporter;
