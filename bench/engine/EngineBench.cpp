@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "Interleaved.h"
 #include "Plugin/Engine.h"
 #include "ReferenceEngine.h"
 
@@ -146,11 +147,7 @@ public:
 
 int main(int argc, char** argv) {
     using namespace tarrabel;
-    // Repetitions of all cases interleaved at random, so that engine and reference meet the
-    // same neighbours on a shared machine.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
+    std::vector<char*> args = tarrabel::interleavedArguments(argc, argv);
     argc = static_cast<int>(args.size());
     argv = args.data();
     benchmark::Initialize(&argc, argv);

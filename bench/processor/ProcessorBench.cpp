@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Interleaved.h"
 #include "Module.h"
 #include "Plugin/Engine.h"
 #include "Plugin/Parameters.h"
@@ -132,11 +133,7 @@ public:
 }  // namespace tarrabel
 
 int main(int argc, char** argv) {
-    // Repetitions interleaved at random, so that engine and processor meet the same
-    // neighbours on a shared machine.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
+    std::vector<char*> args = tarrabel::interleavedArguments(argc, argv);
     argc = static_cast<int>(args.size());
     argv = args.data();
     benchmark::Initialize(&argc, argv);

@@ -96,6 +96,26 @@ struct Kernels {
                                                 Body&& body) noexcept {
         eachStep<N>(from, to, body, [](int, int, int) {});
     }
+    // f.operator()<count>() for a count of voices from 1 to 4; nothing for 0.
+    template <class F>
+    [[gnu::always_inline]] static void withCount(int count, F&& f) noexcept {
+        switch (count) {
+            case 1:
+                f.template operator()<1>();
+                break;
+            case 2:
+                f.template operator()<2>();
+                break;
+            case 3:
+                f.template operator()<3>();
+                break;
+            case 4:
+                f.template operator()<4>();
+                break;
+            default:
+                break;
+        }
+    }
     // A batch of value(j) for the lanes j.
     template <class F>
     [[gnu::always_inline]] static Doubles lanes(F&& value) noexcept {
@@ -457,22 +477,7 @@ void Kernels<Arch>::renderVoicesOf(VoiceWork* const* w, double rate) noexcept {
     for (int v = 0; v < N; ++v)
         if (w[v]->begin < w[v]->end) sounding[count++] = w[v];
     for (int v = 0; v < count; ++v) frequencies(*sounding[v]);
-    switch (count) {
-        case 1:
-            phasesAndClick<1>(sounding);
-            break;
-        case 2:
-            phasesAndClick<2>(sounding);
-            break;
-        case 3:
-            phasesAndClick<3>(sounding);
-            break;
-        case 4:
-            phasesAndClick<4>(sounding);
-            break;
-        default:
-            return;
-    }
+    withCount(count, [&]<int M>() { phasesAndClick<M>(sounding); });
     for (int v = 0; v < count; ++v) {
         switch (sounding[v]->voice->waveform) {
             case sineWave:
@@ -489,20 +494,7 @@ void Kernels<Arch>::renderVoicesOf(VoiceWork* const* w, double rate) noexcept {
                 break;
         }
     }
-    switch (count) {
-        case 1:
-            toneFilter<1>(sounding);
-            break;
-        case 2:
-            toneFilter<2>(sounding);
-            break;
-        case 3:
-            toneFilter<3>(sounding);
-            break;
-        default:
-            toneFilter<4>(sounding);
-            break;
-    }
+    withCount(count, [&]<int M>() { toneFilter<M>(sounding); });
 }
 
 template <class Arch>
@@ -518,22 +510,7 @@ void Kernels<Arch>::renderVoices(VoiceWork* work, int count, double rate) noexce
             active[n++] = &w;
         }
     }
-    switch (n) {
-        case 1:
-            renderVoicesOf<1>(active, rate);
-            break;
-        case 2:
-            renderVoicesOf<2>(active, rate);
-            break;
-        case 3:
-            renderVoicesOf<3>(active, rate);
-            break;
-        case 4:
-            renderVoicesOf<4>(active, rate);
-            break;
-        default:
-            break;
-    }
+    withCount(n, [&]<int M>() { renderVoicesOf<M>(active, rate); });
 }
 
 template <class Arch>

@@ -162,7 +162,7 @@ std::vector<Event> sortedEvents(const MatchCase& c) {
 }
 
 // The case through the engine on `path`, in spans of at most `span` samples between events,
-// as the processor drives it.
+// as the processor drives it; span 0: a tick at a time.
 std::vector<double> renderEngine(const MatchCase& c, SimdPath path, std::size_t span) {
     Engine engine;
     applySettings(engine, c.settings);
@@ -173,8 +173,14 @@ std::vector<double> renderEngine(const MatchCase& c, SimdPath path, std::size_t 
     std::size_t next = 0;
     for (std::size_t n = 0; n < out.size();) {
         for (; next < events.size() && events[next].at == n; ++next) apply(engine, events[next]);
-        std::size_t until = std::min(out.size(), n + span);
+        std::size_t until = std::min(out.size(), n + std::max<std::size_t>(span, 1));
         if (next < events.size()) until = std::min(until, events[next].at);
+        if (span == 0) {
+            const StereoSample sample = engine.tick();
+            EXPECT_EQ(sample.left, sample.right);
+            out[n++] = sample.left;
+            continue;
+        }
         engine.render(out.data() + n, until - n);
         n = until;
     }
@@ -239,20 +245,7 @@ INSTANTIATE_TEST_SUITE_P(Renders, EngineMatchesReference,
 TEST(EngineSpans, TickIsARenderOfOneSample) {
     const MatchCase c = cases()[1];  // every tail running
     for (const SimdPath path : {SimdPath::baseline, bestSimdPath()}) {
-        Engine engine;
-        applySettings(engine, c.settings);
-        engine.prepare(c.rate, path);
-        engine.reset();
-        const std::vector<Event> events = sortedEvents(c);
-        std::vector<double> ticked(at(c.rate, c.seconds));
-        std::size_t next = 0;
-        for (std::size_t n = 0; n < ticked.size(); ++n) {
-            for (; next < events.size() && events[next].at == n; ++next)
-                apply(engine, events[next]);
-            const StereoSample s = engine.tick();
-            ASSERT_EQ(s.left, s.right);
-            ticked[n] = s.left;
-        }
+        const std::vector<double> ticked = renderEngine(c, path, 0);
         EXPECT_TRUE(ticked == renderEngine(c, path, 333));
     }
 }
