@@ -44,7 +44,7 @@ private:
     bool due(int32 offset, int32 at) const noexcept { return offset <= at || numSamples == 0; }
     void nextEvent() noexcept;
 
-    std::array<HeldQueue, paramCount> queues{};
+    std::array<HeldQueue, paramCount> queues;  // the first heldCount are set
     int32 heldCount = 0;
     Steinberg::Vst::IEventList* events;
     Steinberg::Vst::Event event{};
