@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "Plugin/Crusher.h"
 #include "Plugin/Engine.h"
 #include "Plugin/FastMath.h"
 #include "Plugin/Oscillator.h"
@@ -161,15 +162,6 @@ struct Kernels {
                             std::size_t count) noexcept;
     static void evaluate(MathFunction f, const double* in, const double* in2, double* out,
                          double* out2, std::size_t count) noexcept;
-
-    // round(x), halves away from zero, as std::round (|x| < 2^51).
-    static Doubles roundHalfAway(Doubles x) noexcept {
-        const Doubles magnitude = xsimd::abs(x);
-        const Doubles twoTo52(4503599627370496.0);
-        const Doubles even = (magnitude + twoTo52) - twoTo52;  // halves to even
-        const Doubles rounded = xsimd::select(magnitude - even == Doubles(0.5), even + 1.0, even);
-        return rounded | (x & Doubles(-0.0));
-    }
 };
 
 template <class Arch>
@@ -608,7 +600,7 @@ void Kernels<Arch>::renderChunk(Engine& e, const CombLines& lines, double* out,
     const Doubles crushMix(crusherMix);
     for (int i = 0; i < steps; i += width) {
         Doubles v = load(x + i);
-        if (crusherMix > 0.0) v += (roundHalfAway(crushSteps * v) / crushSteps - v) * crushMix;
+        if (crusherMix > 0.0) v = crush(v, crushSteps, crushMix);
         store(x + i, fastmath::tanh(v * drive) * driveNormal);
     }
 

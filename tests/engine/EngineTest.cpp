@@ -133,13 +133,19 @@ TEST(Crusher, QuantisesToTheBitDepthsSteps) {
     } cases[] = {
         {0.3, 8.0, 1.0, 0.25},
         {0.0625, 8.0, 1.0, 0.125},  // a half step rounds away from zero
+        {2.5 / 8.0, 8.0, 1.0, 3.0 / 8.0},
+        {0.49999999999999994 / 8.0, 8.0, 1.0, 0.0},  // just below a half
         {-0.0625, 8.0, 1.0, -0.125},
         {0.3, 8.0, 0.5, 0.275},
         {0.3, 8.0, 0.0, 0.3},
         {0.1, 32768.0, 1.0, 3277.0 / 32768.0},
         {1.0 / 65536.0, 32768.0, 1.0, 1.0 / 32768.0},
     };
-    for (const auto& c : cases) EXPECT_DOUBLE_EQ(crush(c.x, c.steps, c.mix), c.result) << c.x;
+    using Lanes = xsimd::batch<double, xsimd::sse2>;
+    for (const auto& c : cases) {
+        const Lanes crushed = crush<xsimd::sse2>(Lanes(c.x), Lanes(c.steps), Lanes(c.mix));
+        EXPECT_DOUBLE_EQ(crushed.get(0), c.result) << c.x;
+    }
 }
 
 TEST(Engine, CrusherMixZeroLeavesTheSignalBitExact) {
