@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Interleaved.h"
 #include "Module.h"
 #include "Plugin/Engine.h"
 #include "Plugin/Parameters.h"
@@ -41,19 +42,24 @@ void bareEngine(benchmark::State& state) {
     engine.reset();
     std::vector<double> left(second), right(second);
     for (auto _ : state) {
+        // Spans between the block's edges, its point and the hits, as the processor cuts them.
         for (std::size_t start = 0; start < second; start += blockSize) {
             const std::size_t block = start / blockSize;
             const std::size_t pointAt = start + block % blockSize;
-            for (std::size_t k = start; k < start + blockSize; ++k) {
+            for (std::size_t k = start; k < start + blockSize;) {
                 if (k == pointAt) {
-                    engine.normalizedValues[automated] = automation(block);
-                    engine.plainValues[automated] = plain(automated, automation(block));
+                    engine.setNormalized(automated, automation(block));
                     engine.update();
                 }
                 if (k % hitSpacing == 3) engine.trigger(0.9, 0.0);
-                const StereoSample s = engine.tick();
-                left[k] = s.left;
-                right[k] = s.right;
+                std::size_t until = start + blockSize;
+                if (pointAt > k) until = std::min(until, pointAt);
+                const std::size_t nextHit = (k - 3 + hitSpacing) / hitSpacing * hitSpacing + 3;
+                if (k >= 3 && nextHit > k) until = std::min(until, nextHit);
+                if (k < 3) until = std::min<std::size_t>(until, 3);
+                engine.render(left.data() + k, until - k);
+                std::copy(left.data() + k, left.data() + until, right.data() + k);
+                k = until;
             }
         }
         benchmark::DoNotOptimize(left.data());
@@ -127,6 +133,9 @@ public:
 }  // namespace tarrabel
 
 int main(int argc, char** argv) {
+    std::vector<char*> args = tarrabel::interleavedArguments(argc, argv);
+    argc = static_cast<int>(args.size());
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     tarrabel::SummaryReporter reporter;

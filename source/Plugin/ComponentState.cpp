@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Plugin/Config.h"
 #include "base/source/fstreamer.h"
 
 namespace tarrabel {
@@ -26,7 +27,7 @@ bool readState(Steinberg::IBStream* stream, SoundValues& values) {
         double value = 0.0;
         if (!streamer.readDouble(value)) return false;
         if (!std::isfinite(value)) return false;
-        read[k] = value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
+        read[k] = clampUnit(value);
     }
     // A restored project never replays a bend, an audition hit or an "All sounds off".
     const SoundValues defaults = defaultSound();

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "Plugin/Kernels.h"
 #include "Plugin/KickVoice.h"
 #include "Plugin/Parameters.h"
 
@@ -18,27 +19,38 @@ struct StereoSample {
     double right;
 };
 
+template <class Arch>
+struct Kernels;
+
 class Engine {
 public:
     Engine();
 
-    // Sizes the delay lines for `sampleRate` (8000..384000) and sets the
-    // rate-dependent coefficients. Not real-time: allocates. Always followed by reset().
-    void prepare(double sampleRate);
+    // Sizes the delay lines for `sampleRate` (8000..384000), sets the rate-dependent
+    // coefficients and picks the kernels of `path` (the baseline where the processor lacks
+    // it). Not real-time: allocates. Always followed by reset().
+    void prepare(double sampleRate, SimdPath path = bestSimdPath());
     // Recomputes the live derived values from plainValues. Real-time.
     void update() noexcept;
     // Stops all sound and clears all signal state. Real-time.
     void reset() noexcept;
+    // Sets parameter `index` (< 51) to the normalized `value` (clamped to 0..1) and its plain
+    // value beside it; the caller runs update() where the parameter acts live. Real-time.
+    void setNormalized(unsigned index, double value) noexcept;
+    double normalizedValue(unsigned index) const noexcept { return normalizedValues[index]; }
+    double plainValue(unsigned index) const noexcept { return plainValues[index]; }
     // Fires both layers. Real-time.
     void trigger(double velocity, double semitones) noexcept;
-    // One output sample; left equals right. Real-time. (Inline below: silence costs a few
-    // instructions.)
+    // `count` output samples into `out` (mono: left and right carry the same), a span in
+    // which no parameter changes and no hit comes. Real-time.
+    void render(double* out, std::size_t count) noexcept;
+    // One output sample; left equals right (render of one sample). Real-time.
     StereoSample tick() noexcept;
+    // The instruction set the kernels use (after prepare).
+    SimdPath simdPath() const noexcept { return kernels->path; }
 
-    // The processor writes the value arrays (then calls update()) and fadeStep; everything
-    // else changes only through the calls above, which the resting fast path relies on.
-    SoundValues normalizedValues{};
-    std::array<double, paramCount> plainValues{};
+    // The processor writes fadeStep; everything else changes only through the calls above,
+    // which the resting fast path relies on.
     std::array<KickVoice, 2> voices{};
     std::array<KickVoice, 2> tails{};
     std::array<double, 2> tailGain{};
@@ -70,49 +82,35 @@ public:
     bool ready = false;
     double sampleRate = 48000.0;
 
+    // Output samples one kernel call renders at most.
+    static constexpr std::size_t chunk = 32;
+
 private:
+    template <class Arch>
+    friend struct Kernels;
+
+    // Entry i of plainValues is always plain(i, entry i of normalizedValues): setNormalized
+    // is their only writer.
+    SoundValues normalizedValues{};
+    std::array<double, paramCount> plainValues{};
+
     // Nothing is sounding or moving: every following sample is exactly 0 and only the
     // clocks advance, until trigger, update or reset.
     bool quiet() const noexcept;
-    // tick() past the early outs, kept apart so the silent path stays a few instructions.
-    StereoSample tickSounding() noexcept;
-    // Up to two sub-steps (steps[layer]: 0, 1 or 2) of each voice in `pair`; both voices at
-    // once when they can.
-    void runPairs(std::array<KickVoice, 2>& pair, std::array<int, 2> steps,
-                  std::array<std::array<double, 2>, 2>& out) noexcept;
-    bool idle = false;  // quiet() held after the last sample
+    bool idle = false;  // quiet() held at the end of the last chunk
 
-    // Past this, exp(-sinceHit / 0.14) is below 1e-31 and the ducking rounds away.
-    static constexpr double duckingOver = 10.0;  // s
-
+    const KernelSet* kernels = &baselineKernels();
     // Set by prepare from the rate.
     double subStepRate = 96000.0;       // 2 * sampleRate
     double outputStep = 1.0 / 48000.0;  // 1 / sampleRate, s
     double tailStep = 1.0 / 288.0;      // tail gain taken off per sub-step
-    double duckingRatio = 0.0;          // per-sample factor of the ducking decay
     std::size_t longestComb = 0;        // samples
-    // Caches keyed by the value they derive from.
-    double cachedMasterDrive = 0.0;
+    // Set by update.
     double masterDriveNormal = 1.0;  // 1 / tanh(masterDrive)
-    double cachedBitDepth = 0.0;
-    double crusherSteps = 0.0;  // 2^(bit depth - 1)
-    // exp(-sinceHit / 0.14) as a running product, recomputed exactly every few samples.
-    double ducking = 0.0;
-    int duckingStepsToAnchor = 0;
+    double crusherSteps = 0.0;       // 2^(bit depth - 1)
     // Consecutive samples in which every comb wrote 0 with a settled damping filter; from
     // the longest line's length on, all lines hold zeros and the combs can rest.
     std::size_t combQuietSamples = 0;
 };
-
-inline StereoSample Engine::tick() noexcept {
-    if (!ready) return {0.0, 0.0};
-    if (idle) {
-        // Past duckingOver the clock no longer changes anything, and only a hit restarts it.
-        if (sinceHit < duckingOver) sinceHit += outputStep;
-        if (fadeStep != 0.0) fade = fade - fadeStep > 0.0 ? fade - fadeStep : 0.0;
-        return {0.0, 0.0};
-    }
-    return tickSounding();
-}
 
 }  // namespace tarrabel

@@ -35,16 +35,15 @@ constexpr std::array<CatalogueRow, factoryPresetCount> catalogue{{
 }};
 // clang-format on
 
-constexpr unsigned inA(LayerOffset offset) { return unsigned{layerBaseA} + offset; }
-constexpr unsigned inB(LayerOffset offset) { return unsigned{layerBaseB} + offset; }
-
 // Every row sets these twelve layer parameters (plain values below, in this column order).
 // clang-format off
 constexpr std::array<unsigned, 12> layerColumns{
-    inA(pitchOffset), inA(pitchSweepOffset), inA(pitchDecayOffset),
-    inA(decayOffset), inA(driveOffset),      inA(clickAmountOffset),
-    inB(pitchOffset), inB(pitchSweepOffset), inB(pitchDecayOffset),
-    inB(decayOffset), inB(levelOffset),      inB(clickAmountOffset),
+    layerParam(kickA, pitchOffset), layerParam(kickA, pitchSweepOffset),
+    layerParam(kickA, pitchDecayOffset), layerParam(kickA, decayOffset),
+    layerParam(kickA, driveOffset), layerParam(kickA, clickAmountOffset),
+    layerParam(kickB, pitchOffset), layerParam(kickB, pitchSweepOffset),
+    layerParam(kickB, pitchDecayOffset), layerParam(kickB, decayOffset),
+    layerParam(kickB, levelOffset), layerParam(kickB, clickAmountOffset),
 };
 // clang-format on
 
@@ -80,13 +79,13 @@ struct FurtherValue {
     double plainValue;
 };
 
-constexpr unsigned toneA = inA(toneOffset);
-constexpr unsigned decayCurveA = inA(decayCurveOffset);
-constexpr unsigned holdA = inA(holdOffset);
-constexpr unsigned waveformA = inA(waveformOffset);
-constexpr unsigned driveB = inB(driveOffset);
-constexpr unsigned waveformB = inB(waveformOffset);
-constexpr unsigned startOffsetB = inB(startOffsetOffset);
+constexpr unsigned toneA = layerParam(kickA, toneOffset);
+constexpr unsigned decayCurveA = layerParam(kickA, decayCurveOffset);
+constexpr unsigned holdA = layerParam(kickA, holdOffset);
+constexpr unsigned waveformA = layerParam(kickA, waveformOffset);
+constexpr unsigned driveB = layerParam(kickB, driveOffset);
+constexpr unsigned waveformB = layerParam(kickB, waveformOffset);
+constexpr unsigned startOffsetB = layerParam(kickB, startOffsetOffset);
 
 // clang-format off
 constexpr FurtherValue furtherValues[] = {

@@ -87,11 +87,6 @@ std::string fixedWithUnit(double value, int decimals, const char* unit) {
     return text.substr(0, 63);
 }
 
-double clampUnit(double v) noexcept {
-    if (!std::isfinite(v) || v < 0.0) return 0.0;
-    return v > 1.0 ? 1.0 : v;
-}
-
 }  // namespace
 
 constinit const std::array<ParamSpec, paramCount> specs = buildSpecs();

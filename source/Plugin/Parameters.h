@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Plugin/Config.h"
+
 namespace tarrabel {
 
 struct ParamSpec {
@@ -23,12 +25,11 @@ struct ParamSpec {
 
 inline constexpr unsigned paramCount = 51;
 inline constexpr unsigned soundParamCount = 47;  // 0..46 are stored in presets
-inline constexpr unsigned layerParamCount = 18;  // Kick A is 0..17, Kick B 18..35
 
 // Indices that code refers to by name.
 enum ParamIndex : unsigned {
-    layerBaseA = 0,
-    layerBaseB = 18,
+    layerBaseA = layerParam(kickA, 0),
+    layerBaseB = layerParam(kickB, 0),
     masterDriveIndex = 36,
     masterToneIndex = 37,
     bitDepthIndex = 38,
@@ -46,7 +47,7 @@ enum ParamIndex : unsigned {
     bypassIndex = 50,
 };
 
-// Offsets of the layer parameters inside a layer (add layerBaseA or layerBaseB).
+// Offsets of the layer parameters inside a layer (see layerParam).
 enum LayerOffset : unsigned {
     enabledOffset = 0,
     levelOffset = 1,

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "Plugin/BlockSlicer.h"
 #include "Plugin/ComponentState.h"
+#include "Plugin/Config.h"
 #include "Plugin/FlushToZero.h"
 #include "Plugin/PluginIds.h"
 #include "pluginterfaces/base/ustring.h"
@@ -19,37 +21,40 @@ using namespace Steinberg::Vst;
 
 namespace {
 
-constexpr double minRate = 8000.0;
-constexpr double maxRate = 384000.0;
 constexpr double tailSeconds = 15.0;
 constexpr double fadeSeconds = 0.005;
 constexpr int midiBaseNote = 36;  // plays each layer at its own pitch
 
-// Values from the host may be anything.
-double safe(double v) noexcept {
-    if (!std::isfinite(v) || v < 0.0) return 0.0;
-    return v > 1.0 ? 1.0 : v;
-}
+}  // namespace
 
-// One parameter queue held for the block: where its next point is and what it says.
-struct HeldQueue {
-    IParamValueQueue* queue;
-    ParamID id;
-    int32 next;   // index of the next point
-    int32 count;  // 0 when the queue is finished
-    int32 offset;
-    ParamValue value;
+// Channels 0 and 1 of output bus 0 in the block's sample type, or nothing to write.
+struct Processor::StereoOutput {
+    Sample32* out32[2] = {nullptr, nullptr};
+    Sample64* out64[2] = {nullptr, nullptr};
+    bool wide = false;
+    bool present = false;
 
-    bool due(int32 k, bool emptyBlock) const noexcept {
-        return next < count && (offset <= k || emptyBlock);
-    }
-    void advance() noexcept {
-        ++next;
-        if (next < count && queue->getPoint(next, offset, value) != kResultOk) count = 0;
+    static StereoOutput of(ProcessData& data) noexcept {
+        StereoOutput o;
+        o.wide = data.symbolicSampleSize == kSample64;
+        if (data.numOutputs <= 0 || data.outputs == nullptr || data.outputs[0].numChannels < 2)
+            return o;
+        AudioBusBuffers& bus = data.outputs[0];
+        bus.silenceFlags = 0;
+        if (o.wide) {
+            if (bus.channelBuffers64 != nullptr) {
+                o.out64[0] = bus.channelBuffers64[0];
+                o.out64[1] = bus.channelBuffers64[1];
+                o.present = o.out64[0] != nullptr && o.out64[1] != nullptr;
+            }
+        } else if (bus.channelBuffers32 != nullptr) {
+            o.out32[0] = bus.channelBuffers32[0];
+            o.out32[1] = bus.channelBuffers32[1];
+            o.present = o.out32[0] != nullptr && o.out32[1] != nullptr;
+        }
+        return o;
     }
 };
-
-}  // namespace
 
 Processor::Processor() {
     setControllerClass(controllerID);
@@ -110,18 +115,18 @@ tresult PLUGIN_API Processor::canProcessSampleSize(int32 symbolicSampleSize) {
 
 tresult PLUGIN_API Processor::setupProcessing(ProcessSetup& setup) {
     const double rate = setup.sampleRate;
-    if (!std::isfinite(rate) || rate < minRate || rate > maxRate) return kInvalidArgument;
+    if (!std::isfinite(rate) || rate < minSampleRate || rate > maxSampleRate)
+        return kInvalidArgument;
     if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue) return kResultFalse;
     syncState();
-    engine.prepare(std::clamp(rate, minRate, maxRate));
+    engine.prepare(std::clamp(rate, minSampleRate, maxSampleRate));
     engine.reset();
     return AudioEffect::setupProcessing(setup);
 }
 
 tresult PLUGIN_API Processor::setProcessing(TBool state) {
     if (!state) {
-        engine.normalizedValues[allSoundsOffIndex] = 0.0;
-        engine.plainValues[allSoundsOffIndex] = 0.0;
+        engine.setNormalized(allSoundsOffIndex, 0.0);
         engine.reset();
         wasPlaying = false;
     }
@@ -136,11 +141,11 @@ void Processor::fadeOut() noexcept { engine.fadeStep = 1.0 / (fadeSeconds * engi
 
 void Processor::parameter(ParamID index, double value) noexcept {
     if (index >= paramCount) return;
-    const double v = safe(value);
+    // Values from the host may be anything.
+    const double v = clampUnit(value);
     pending[index].store(v, std::memory_order_relaxed);
-    const double previous = engine.normalizedValues[index];
-    engine.normalizedValues[index] = v;
-    engine.plainValues[index] = plain(index, v);
+    const double previous = engine.normalizedValue(index);
+    engine.setNormalized(index, v);
     switch (index) {
         case allSoundsOffIndex:
             // Every point fades, also one that repeats the value: MIDI all-sound-off and
@@ -148,7 +153,7 @@ void Processor::parameter(ParamID index, double value) noexcept {
             fadeOut();
             break;
         case auditionTriggerIndex:
-            if (v > 0.0 && v != previous) engine.trigger(1.0, engine.plainValues[pitchBendIndex]);
+            if (v > 0.0 && v != previous) engine.trigger(1.0, engine.plainValue(pitchBendIndex));
             break;
         default:
             engine.update();
@@ -163,17 +168,39 @@ void Processor::noteOn(const Event& event) noexcept {
         !(note.velocity > 0.0f))
         return;
     const double velocity = std::min(static_cast<double>(note.velocity), 1.0);
-    double semitones = engine.plainValues[pitchBendIndex];
-    if (engine.plainValues[midiTuningIndex] >= 0.5) semitones += note.pitch - midiBaseNote;
+    double semitones = engine.plainValue(pitchBendIndex);
+    if (engine.plainValue(midiTuningIndex) >= 0.5) semitones += note.pitch - midiBaseNote;
     engine.trigger(velocity, semitones);
+}
+
+void Processor::render(const StereoOutput& output, int32 from, int32 to) noexcept {
+    const auto count = static_cast<std::size_t>(to - from);
+    if (output.present && output.wide) {
+        Sample64* left = output.out64[0] + from;
+        engine.render(left, count);
+        std::copy(left, left + count, output.out64[1] + from);
+        return;
+    }
+    // 32-bit samples, or nothing to write: the engine renders into a scratch span.
+    std::array<double, Engine::chunk> scratch;
+    for (std::size_t done = 0; done < count;) {
+        const std::size_t n = std::min(count - done, scratch.size());
+        engine.render(scratch.data(), n);
+        if (output.present) {
+            for (std::size_t i = 0; i < n; ++i) {
+                const auto value = static_cast<Sample32>(scratch[i]);
+                output.out32[0][static_cast<std::size_t>(from) + done + i] = value;
+                output.out32[1][static_cast<std::size_t>(from) + done + i] = value;
+            }
+        }
+        done += n;
+    }
 }
 
 void Processor::syncState() noexcept {
     for (unsigned i = 0; i < paramCount; ++i) {
         if (i == pitchBendIndex || i == auditionTriggerIndex || i == allSoundsOffIndex) continue;
-        const double v = safe(pending[i].load());
-        engine.normalizedValues[i] = v;
-        engine.plainValues[i] = plain(i, v);
+        engine.setNormalized(i, pending[i].load());
     }
     engine.update();
 }
@@ -189,104 +216,25 @@ tresult PLUGIN_API Processor::process(ProcessData& data) noexcept {
     if (data.processContext != nullptr) {
         const bool playing = (data.processContext->state & ProcessContext::kPlaying) != 0;
         if (wasPlaying && !playing) {
-            engine.normalizedValues[allSoundsOffIndex] = 0.0;
-            engine.plainValues[allSoundsOffIndex] = 0.0;
+            engine.setNormalized(allSoundsOffIndex, 0.0);
             fadeOut();
         }
         wasPlaying = playing;
     }
 
-    std::array<HeldQueue, paramCount> queues;
-    int32 heldCount = 0;
-    if (IParameterChanges* changes = data.inputParameterChanges) {
-        const int32 queueCount = changes->getParameterCount();
-        for (int32 i = 0; i < queueCount && heldCount < static_cast<int32>(paramCount); ++i) {
-            IParamValueQueue* queue = changes->getParameterData(i);
-            if (queue == nullptr) continue;
-            const ParamID id = queue->getParameterId();
-            const int32 points = queue->getPointCount();
-            if (id >= paramCount || points <= 0) continue;
-            HeldQueue& held = queues[static_cast<size_t>(heldCount++)];
-            held = HeldQueue{queue, id, 0, points, 0, 0.0};
-            if (queue->getPoint(0, held.offset, held.value) != kResultOk) held.count = 0;
-        }
-    }
-
-    IEventList* eventList = data.inputEvents;
-    Event event{};
-    int32 eventCount = 0;
-    int32 eventIndex = 0;
-    bool haveEvent = false;
-    if (eventList != nullptr) {
-        eventCount = eventList->getEventCount();
-        haveEvent = eventCount > 0 && eventList->getEvent(0, event) == kResultOk;
-    }
-
+    BlockSlicer slicer(data.inputParameterChanges, data.inputEvents, data.numSamples);
+    auto point = [this](ParamID id, ParamValue value) { parameter(id, value); };
+    auto event = [this](const Event& e) { noteOn(e); };
+    const StereoOutput output = StereoOutput::of(data);
     const int32 numSamples = data.numSamples;
-    const bool emptyBlock = numSamples == 0;
-
-    // Output bus 0, channels 0 and 1, or nothing.
-    bool writeOutput = false;
-    Sample32* out32[2] = {nullptr, nullptr};
-    Sample64* out64[2] = {nullptr, nullptr};
-    const bool wide = data.symbolicSampleSize == kSample64;
-    if (data.numOutputs > 0 && data.outputs != nullptr && data.outputs[0].numChannels >= 2) {
-        AudioBusBuffers& bus = data.outputs[0];
-        bus.silenceFlags = 0;
-        if (wide) {
-            if (bus.channelBuffers64 != nullptr) {
-                out64[0] = bus.channelBuffers64[0];
-                out64[1] = bus.channelBuffers64[1];
-                writeOutput = out64[0] != nullptr && out64[1] != nullptr;
-            }
-        } else if (bus.channelBuffers32 != nullptr) {
-            out32[0] = bus.channelBuffers32[0];
-            out32[1] = bus.channelBuffers32[1];
-            writeOutput = out32[0] != nullptr && out32[1] != nullptr;
-        }
+    if (numSamples == 0) {
+        slicer.applyDue(0, point, event);  // an empty block applies everything
+        return kResultOk;
     }
-
-    int32 k = 0;
-    while (emptyBlock || k < numSamples) {
-        // Points first, then note-ons: a note at the offset of a change plays the new value.
-        for (int32 q = 0; q < heldCount; ++q) {
-            HeldQueue& held = queues[static_cast<size_t>(q)];
-            while (held.due(k, emptyBlock)) {
-                parameter(held.id, held.value);
-                held.advance();
-            }
-        }
-        while (haveEvent && (event.sampleOffset <= k || emptyBlock)) {
-            noteOn(event);
-            ++eventIndex;
-            haveEvent =
-                eventIndex < eventCount && eventList->getEvent(eventIndex, event) == kResultOk;
-        }
-        if (emptyBlock) return kResultOk;
-
-        // Until the next point or event nothing changes but the sound.
-        int32 until = numSamples;
-        for (int32 q = 0; q < heldCount; ++q) {
-            const HeldQueue& held = queues[static_cast<size_t>(q)];
-            if (held.next < held.count) until = std::min(until, std::max(held.offset, k + 1));
-        }
-        if (haveEvent) until = std::min(until, std::max(event.sampleOffset, k + 1));
-
-        if (!writeOutput) {
-            for (; k < until; ++k) engine.tick();
-        } else if (wide) {
-            for (; k < until; ++k) {
-                const StereoSample s = engine.tick();
-                out64[0][k] = s.left;
-                out64[1][k] = s.right;
-            }
-        } else {
-            for (; k < until; ++k) {
-                const StereoSample s = engine.tick();
-                out32[0][k] = static_cast<Sample32>(s.left);
-                out32[1][k] = static_cast<Sample32>(s.right);
-            }
-        }
+    for (int32 k = 0; k < numSamples;) {
+        const int32 until = slicer.applyDue(k, point, event);
+        render(output, k, until);
+        k = until;
     }
     return kResultOk;
 }

@@ -41,6 +41,10 @@ public:
     Steinberg::uint32 PLUGIN_API getTailSamples() override;
 
 private:
+    struct StereoOutput;
+
+    // Renders samples [from, to) of the block into the output, if there is one. Real-time.
+    void render(const StereoOutput& output, Steinberg::int32 from, Steinberg::int32 to) noexcept;
     // Applies one normalized value of parameter `index`. Audio thread; real-time.
     void parameter(Steinberg::Vst::ParamID index, double value) noexcept;
     // Fires both layers for one note-on event, if it is one that plays. Real-time.

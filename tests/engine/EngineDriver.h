@@ -26,8 +26,7 @@ struct Event {
 
 template <class E>
 void setPlain(E& engine, unsigned index, double plainValue) {
-    engine.normalizedValues[index] = normalized(index, plainValue);
-    engine.plainValues[index] = plain(index, engine.normalizedValues[index]);
+    engine.setNormalized(index, normalized(index, plainValue));
     engine.update();
 }
 
@@ -58,12 +57,9 @@ inline std::vector<Event> hitsEvery(std::size_t spacing, std::size_t length) {
     return events;
 }
 
-constexpr unsigned layerA(unsigned offset) { return unsigned{layerBaseA} + offset; }
-constexpr unsigned layerB(unsigned offset) { return unsigned{layerBaseB} + offset; }
-
 // Both layers' parameter at layer offset `offset`.
 inline std::vector<Setting> bothLayers(unsigned offset, double plainValue) {
-    return {{layerA(offset), plainValue}, {layerB(offset), plainValue}};
+    return {{layerParam(kickA, offset), plainValue}, {layerParam(kickB, offset), plainValue}};
 }
 
 }  // namespace tarrabel

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "EngineDriver.h"
@@ -94,10 +96,10 @@ std::vector<MatchCase> cases() {
                     0.5,
                     {},
                     {{0, Event::hit, 0, 1.0},
-                     {1440, Event::set, layerB(enabledOffset), 0},
-                     {2400, Event::set, layerA(levelOffset), -60},
-                     {4800, Event::set, layerA(levelOffset), 3},
-                     {7200, Event::set, layerB(enabledOffset), 1},
+                     {1440, Event::set, layerParam(kickB, enabledOffset), 0},
+                     {2400, Event::set, layerParam(kickA, levelOffset), -60},
+                     {4800, Event::set, layerParam(kickA, levelOffset), 3},
+                     {7200, Event::set, layerParam(kickB, enabledOffset), 1},
                      {9600, Event::set, outputIndex, 0},
                      {12000, Event::set, outputIndex, -36}}});
     list.push_back({"fades",
@@ -118,25 +120,25 @@ std::vector<MatchCase> cases() {
                         std::vector<Setting>{{masterDriveIndex, 18}, {masterToneIndex, 500}},
                     {{0, Event::hit, 0, 1.0, 30.0}, {9000, Event::hit, 0, 1.0, -2.0}}});
     list.push_back({"curves_and_timing", 48000, 0.6,
-                    std::vector<Setting>{{layerA(decayCurveOffset), 0.4},
-                                         {layerB(decayCurveOffset), 3},
-                                         {layerA(startOffsetOffset), 30},
-                                         {layerB(phaseOffset), 90},
-                                         {layerB(polarityOffset), 1},
-                                         {layerA(attackOffset), 20},
-                                         {layerA(holdOffset), 80},
-                                         {layerB(pitchDecayOffset), 500},
-                                         {layerA(clickLengthOffset), 25},
-                                         {layerB(clickLengthOffset), 0.3}},
+                    std::vector<Setting>{{layerParam(kickA, decayCurveOffset), 0.4},
+                                         {layerParam(kickB, decayCurveOffset), 3},
+                                         {layerParam(kickA, startOffsetOffset), 30},
+                                         {layerParam(kickB, phaseOffset), 90},
+                                         {layerParam(kickB, polarityOffset), 1},
+                                         {layerParam(kickA, attackOffset), 20},
+                                         {layerParam(kickA, holdOffset), 80},
+                                         {layerParam(kickB, pitchDecayOffset), 500},
+                                         {layerParam(kickA, clickLengthOffset), 25},
+                                         {layerParam(kickB, clickLengthOffset), 0.3}},
                     hitsEverySeconds(48000, 0.3, 0.6)});
     list.push_back({"square_and_saw_long",
                     22050,
                     3.2,
-                    std::vector<Setting>{{layerA(waveformOffset), 2},
-                                         {layerB(waveformOffset), 3},
-                                         {layerA(decayOffset), 3000},
-                                         {layerB(decayOffset), 3000},
-                                         {layerB(pitchOffset), 180}},
+                    std::vector<Setting>{{layerParam(kickA, waveformOffset), 2},
+                                         {layerParam(kickB, waveformOffset), 3},
+                                         {layerParam(kickA, decayOffset), 3000},
+                                         {layerParam(kickB, decayOffset), 3000},
+                                         {layerParam(kickB, pitchOffset), 180}},
                     {{0, Event::hit, 0, 1.0, 12.0}}});
     list.push_back({"low_rate", 8000, 0.8, worstCase() + bothLayers(toneOffset, 18000),
                     hitsEverySeconds(8000, 0.1, 0.8)});
@@ -152,51 +154,101 @@ std::vector<MatchCase> cases() {
     return list;
 }
 
-class EngineMatchesReference : public testing::TestWithParam<MatchCase> {};
-
-TEST_P(EngineMatchesReference, EverySampleWithinTolerance) {
-    const MatchCase& c = GetParam();
-    Engine engine;
-    ReferenceEngine reference;
-    applySettings(engine, c.settings);
-    applySettings(reference, c.settings);
-    engine.prepare(c.rate);
-    reference.prepare(c.rate);
-    engine.reset();
-    reference.reset();
-
-    const std::size_t length = at(c.rate, c.seconds);
+std::vector<Event> sortedEvents(const MatchCase& c) {
     std::vector<Event> events = c.events;
     std::stable_sort(events.begin(), events.end(),
                      [](const Event& a, const Event& b) { return a.at < b.at; });
+    return events;
+}
+
+// The case through the engine on `path`, in spans of at most `span` samples between events,
+// as the processor drives it; span 0: a tick at a time.
+std::vector<double> renderEngine(const MatchCase& c, SimdPath path, std::size_t span) {
+    Engine engine;
+    applySettings(engine, c.settings);
+    engine.prepare(c.rate, path);
+    engine.reset();
+    const std::vector<Event> events = sortedEvents(c);
+    std::vector<double> out(at(c.rate, c.seconds));
     std::size_t next = 0;
+    for (std::size_t n = 0; n < out.size();) {
+        for (; next < events.size() && events[next].at == n; ++next) apply(engine, events[next]);
+        std::size_t until = std::min(out.size(), n + std::max<std::size_t>(span, 1));
+        if (next < events.size()) until = std::min(until, events[next].at);
+        if (span == 0) {
+            const StereoSample sample = engine.tick();
+            EXPECT_EQ(sample.left, sample.right);
+            out[n++] = sample.left;
+            continue;
+        }
+        engine.render(out.data() + n, until - n);
+        n = until;
+    }
+    return out;
+}
+
+std::vector<double> renderReference(const MatchCase& c) {
+    ReferenceEngine reference;
+    applySettings(reference, c.settings);
+    reference.prepare(c.rate);
+    reference.reset();
+    const std::vector<Event> events = sortedEvents(c);
+    std::vector<double> out(at(c.rate, c.seconds));
+    std::size_t next = 0;
+    for (std::size_t n = 0; n < out.size(); ++n) {
+        for (; next < events.size() && events[next].at == n; ++next) apply(reference, events[next]);
+        out[n] = reference.tick();
+    }
+    return out;
+}
+
+class EngineMatchesReference : public testing::TestWithParam<std::tuple<MatchCase, SimdPath>> {};
+
+// Every sample within the tolerance on each instruction set, and the same bytes whatever
+// the spans the engine is asked to render.
+TEST_P(EngineMatchesReference, EverySampleWithinToleranceInSpansOfAnySize) {
+    const auto& [c, path] = GetParam();
+    if (path == SimdPath::avx2 && !avx2Supported()) GTEST_SKIP() << "no AVX2 and FMA here";
+    const std::vector<double> out = renderEngine(c, path, 512);
+    const std::vector<double> expected = renderReference(c);
     double worst = 0.0;
     std::size_t worstAt = 0;
     double peak = 0.0;
-    for (std::size_t n = 0; n < length; ++n) {
-        for (; next < events.size() && events[next].at == n; ++next) {
-            apply(engine, events[next]);
-            apply(reference, events[next]);
-        }
-        const StereoSample out = engine.tick();
-        const double expected = reference.tick();
-        ASSERT_EQ(out.left, out.right);
-        const double diff = std::fabs(out.left - expected);
+    for (std::size_t n = 0; n < out.size(); ++n) {
+        const double diff = std::fabs(out[n] - expected[n]);
         if (!(diff <= worst)) {
             worst = diff;
             worstAt = n;
         }
-        peak = std::max(peak, std::fabs(expected));
+        peak = std::max(peak, std::fabs(expected[n]));
     }
     EXPECT_LE(worst, tolerance) << "at sample " << worstAt;
     EXPECT_GT(peak, 0.01);  // the render is not silence
-    RecordProperty("max_difference", std::to_string(worst));
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", worst);
+    RecordProperty("max_difference", text);
+    for (const std::size_t span : {1, 4096}) {
+        EXPECT_TRUE(renderEngine(c, path, span) == out) << "spans of " << span;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Renders, EngineMatchesReference, testing::ValuesIn(cases()),
-                         [](const testing::TestParamInfo<MatchCase>& info) {
-                             return info.param.name;
+INSTANTIATE_TEST_SUITE_P(Renders, EngineMatchesReference,
+                         testing::Combine(testing::ValuesIn(cases()),
+                                          testing::Values(SimdPath::baseline, SimdPath::avx2)),
+                         [](const testing::TestParamInfo<std::tuple<MatchCase, SimdPath>>& info) {
+                             return std::get<0>(info.param).name +
+                                    (std::get<1>(info.param) == SimdPath::avx2 ? "_avx2"
+                                                                               : "_baseline");
                          });
+
+// tick, the one-sample render the tests use, is the same code as any span.
+TEST(EngineSpans, TickIsARenderOfOneSample) {
+    const MatchCase c = cases()[1];  // every tail running
+    for (const SimdPath path : {SimdPath::baseline, bestSimdPath()}) {
+        const std::vector<double> ticked = renderEngine(c, path, 0);
+        EXPECT_TRUE(ticked == renderEngine(c, path, 333));
+    }
+}
 
 }  // namespace
 }  // namespace tarrabel

@@ -1,7 +1,10 @@
 // Every parameter across its range, and random combinations, at every supported kind of
-// rate: no NaN, infinity or subnormal number ever appears in a filter state or the output.
+// rate: no NaN, infinity or subnormal number ever appears in a filter state or the output
+// (every output sample is checked, the states after every chunk the engine renders).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <string>
@@ -39,24 +42,47 @@ std::string badValue(const Engine& e, double out) {
     return {};
 }
 
-// Renders `seconds` with hits at 0 and 40 % and a fade at 90 %, checking every sample.
+// Renders `n` samples in spans of the engine's chunk, checking every output sample and the
+// states after each span.
+std::string renderClean(Engine& engine, std::size_t n, std::size_t& at) {
+    std::array<double, Engine::chunk> out{};
+    for (std::size_t done = 0; done < n;) {
+        const std::size_t span = std::min(out.size(), n - done);
+        engine.render(out.data(), span);
+        for (std::size_t k = 0; k < span; ++k) {
+            std::string bad = badValue(engine, out[k]);
+            if (!bad.empty()) {
+                at += done + k;
+                return bad;
+            }
+        }
+        done += span;
+    }
+    at += n;
+    return {};
+}
+
+// Renders `seconds` with hits at 0 and 40 % and a fade at 90 %.
 void expectClean(Engine& engine, double seconds, const std::string& what) {
     const auto length = static_cast<std::size_t>(seconds * engine.sampleRate);
-    for (std::size_t n = 0; n < length; ++n) {
-        if (n == 0 || n == length * 4 / 10) engine.trigger(n == 0 ? 1.0 : 0.3, 0.0);
-        if (n == length * 9 / 10) engine.fadeStep = 1.0 / (0.005 * engine.sampleRate);
-        const StereoSample s = engine.tick();
-        const std::string bad = badValue(engine, s.left);
-        if (!bad.empty()) {
-            ADD_FAILURE() << what << ": " << bad << " at sample " << n;
-            return;
-        }
+    const std::size_t second = length * 4 / 10;
+    const std::size_t fade = length * 9 / 10;
+    std::size_t at = 0;
+    engine.trigger(1.0, 0.0);
+    std::string bad = renderClean(engine, second, at);
+    if (bad.empty()) {
+        engine.trigger(0.3, 0.0);
+        bad = renderClean(engine, fade - second, at);
     }
+    if (bad.empty()) {
+        engine.fadeStep = 1.0 / (0.005 * engine.sampleRate);
+        bad = renderClean(engine, length - fade, at);
+    }
+    if (!bad.empty()) ADD_FAILURE() << what << ": " << bad << " at sample " << at;
 }
 
 void setNormalized(Engine& engine, unsigned index, double v) {
-    engine.normalizedValues[index] = v;
-    engine.plainValues[index] = plain(index, v);
+    engine.setNormalized(index, v);
     engine.update();
 }
 
@@ -83,12 +109,8 @@ TEST(EngineProperties, RandomCombinations) {
     for (const double rate : rates) {
         for (int combination = 0; combination < 6; ++combination) {
             Engine engine;
-            for (unsigned i = 0; i < soundParamCount; ++i)
-                engine.normalizedValues[i] = unit(random);
-            engine.normalizedValues[bypassIndex] = unit(random) < 0.2 ? 1.0 : 0.0;
-            for (unsigned i = 0; i < paramCount; ++i) {
-                engine.plainValues[i] = plain(i, engine.normalizedValues[i]);
-            }
+            for (unsigned i = 0; i < soundParamCount; ++i) engine.setNormalized(i, unit(random));
+            engine.setNormalized(bypassIndex, unit(random) < 0.2 ? 1.0 : 0.0);
             engine.prepare(rate);
             engine.reset();
             expectClean(engine, 0.3,
@@ -100,10 +122,13 @@ TEST(EngineProperties, RandomCombinations) {
 // Long decays to silence are where subnormal numbers would appear: gains gliding to 0 and
 // filters ringing down after the sound has gone.
 TEST(EngineProperties, LongDecaysToSilenceStayClean) {
-    const std::vector<Setting> settings = {{rumbleMixIndex, 100},      {rumbleDecayIndex, 2.5},
-                                           {layerA(enabledOffset), 0}, {layerB(decayOffset), 35},
-                                           {layerB(toneOffset), 150},  {masterToneIndex, 500},
-                                           {layerB(pitchOffset), 25}};
+    const std::vector<Setting> settings = {{rumbleMixIndex, 100},
+                                           {rumbleDecayIndex, 2.5},
+                                           {layerParam(kickA, enabledOffset), 0},
+                                           {layerParam(kickB, decayOffset), 35},
+                                           {layerParam(kickB, toneOffset), 150},
+                                           {masterToneIndex, 500},
+                                           {layerParam(kickB, pitchOffset), 25}};
     for (const double rate : rates) {
         Engine engine;
         applySettings(engine, settings);
@@ -111,12 +136,9 @@ TEST(EngineProperties, LongDecaysToSilenceStayClean) {
         engine.reset();
         engine.trigger(1.0, 0.0);
         setNormalized(engine, bypassIndex, 1.0);  // the output gain glides to 0 as well
-        const auto length = static_cast<std::size_t>(6.0 * rate);
-        for (std::size_t n = 0; n < length; ++n) {
-            const StereoSample s = engine.tick();
-            const std::string bad = badValue(engine, s.left);
-            ASSERT_TRUE(bad.empty()) << rate << " Hz: " << bad << " at sample " << n;
-        }
+        std::size_t at = 0;
+        const std::string bad = renderClean(engine, static_cast<std::size_t>(6.0 * rate), at);
+        ASSERT_TRUE(bad.empty()) << rate << " Hz: " << bad << " at sample " << at;
         EXPECT_EQ(engine.output, 0.0);
         EXPECT_EQ(engine.level[0], 0.0);
     }

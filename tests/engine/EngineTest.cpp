@@ -45,8 +45,8 @@ TEST(Engine, StartsWithTheDefaultSound) {
     const Engine engine;
     for (unsigned i = 0; i < paramCount; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(engine.normalizedValues[i], normalized(i, specs[i].defaultValue));
-        EXPECT_EQ(engine.plainValues[i], plain(i, engine.normalizedValues[i]));
+        EXPECT_EQ(engine.normalizedValue(i), normalized(i, specs[i].defaultValue));
+        EXPECT_EQ(engine.plainValue(i), plain(i, engine.normalizedValue(i)));
     }
     EXPECT_FALSE(engine.ready);
     EXPECT_EQ(engine.sampleRate, 48000.0);
@@ -100,12 +100,8 @@ TEST(Engine, ToneFiltersAreLimitedBelowNyquist) {
     EXPECT_DOUBLE_EQ(engine.masterTone, 1.0 - std::exp(-2 * pi * 18963.0 / 88200.0));
     engine = preparedEngine(48000.0, {{masterToneIndex, 20000.0}});
     EXPECT_DOUBLE_EQ(engine.masterTone, 1.0 - std::exp(-2 * pi * 20000.0 / 96000.0));
-    // "Rumble tone" never reaches 0.4 of a supported rate from the table; the limit still
-    // holds for a value written past the table's range.
+    // "Rumble tone" never reaches 0.4 of a supported rate from the table.
     engine = preparedEngine(8000.0);
-    engine.plainValues[rumbleToneIndex] = 5000.0;
-    engine.update();
-    EXPECT_DOUBLE_EQ(engine.damping, 1.0 - std::exp(-2 * pi * 3200.0 / 8000.0));
     setPlain(engine, rumbleToneIndex, 1200.0);
     EXPECT_DOUBLE_EQ(engine.damping, 1.0 - std::exp(-2 * pi * 1200.0 / 8000.0));
 }
@@ -118,10 +114,10 @@ TEST(Engine, ResetRestoresTransientControlsAndStopsSound) {
     render(engine, 100);
     engine.fadeStep = 0.01;
     engine.reset();
-    EXPECT_EQ(engine.normalizedValues[pitchBendIndex], 0.5);
-    EXPECT_EQ(engine.plainValues[pitchBendIndex], 0.0);
-    EXPECT_EQ(engine.normalizedValues[auditionTriggerIndex], 0.0);
-    EXPECT_EQ(engine.plainValues[auditionTriggerIndex], 0.0);
+    EXPECT_EQ(engine.normalizedValue(pitchBendIndex), 0.5);
+    EXPECT_EQ(engine.plainValue(pitchBendIndex), 0.0);
+    EXPECT_EQ(engine.normalizedValue(auditionTriggerIndex), 0.0);
+    EXPECT_EQ(engine.plainValue(auditionTriggerIndex), 0.0);
     EXPECT_EQ(engine.sinceHit, 1000.0);
     EXPECT_EQ(engine.fade, 1.0);
     EXPECT_EQ(engine.fadeStep, 0.0);
@@ -137,13 +133,19 @@ TEST(Crusher, QuantisesToTheBitDepthsSteps) {
     } cases[] = {
         {0.3, 8.0, 1.0, 0.25},
         {0.0625, 8.0, 1.0, 0.125},  // a half step rounds away from zero
+        {2.5 / 8.0, 8.0, 1.0, 3.0 / 8.0},
+        {0.49999999999999994 / 8.0, 8.0, 1.0, 0.0},  // just below a half
         {-0.0625, 8.0, 1.0, -0.125},
         {0.3, 8.0, 0.5, 0.275},
         {0.3, 8.0, 0.0, 0.3},
         {0.1, 32768.0, 1.0, 3277.0 / 32768.0},
         {1.0 / 65536.0, 32768.0, 1.0, 1.0 / 32768.0},
     };
-    for (const auto& c : cases) EXPECT_DOUBLE_EQ(crush(c.x, c.steps, c.mix), c.result) << c.x;
+    using Lanes = xsimd::batch<double, xsimd::sse2>;
+    for (const auto& c : cases) {
+        const Lanes crushed = crush<xsimd::sse2>(Lanes(c.x), Lanes(c.steps), Lanes(c.mix));
+        EXPECT_DOUBLE_EQ(crushed.get(0), c.result) << c.x;
+    }
 }
 
 TEST(Engine, CrusherMixZeroLeavesTheSignalBitExact) {
@@ -171,9 +173,12 @@ TEST(Engine, GainChangesGlideWithA5msTimeConstant) {
     const SmoothingCase cases[] = {
         {"bypass on", bypassIndex, 1.0, [](const Engine& e) { return e.output; }},
         {"output", outputIndex, -36.0, [](const Engine& e) { return e.output; }},
-        {"A off", layerA(enabledOffset), 0.0, [](const Engine& e) { return e.level[0]; }},
-        {"A level", layerA(levelOffset), -60.0, [](const Engine& e) { return e.level[0]; }},
-        {"B level", layerB(levelOffset), 3.0, [](const Engine& e) { return e.level[1]; }},
+        {"A off", layerParam(kickA, enabledOffset), 0.0,
+         [](const Engine& e) { return e.level[0]; }},
+        {"A level", layerParam(kickA, levelOffset), -60.0,
+         [](const Engine& e) { return e.level[0]; }},
+        {"B level", layerParam(kickB, levelOffset), 3.0,
+         [](const Engine& e) { return e.level[1]; }},
         {"rumble mix", rumbleMixIndex, 100.0, [](const Engine& e) { return e.rumbleMix; }},
     };
     for (const SmoothingCase& c : cases) {
@@ -276,8 +281,8 @@ TEST(Engine, DuckingDipsTheRumbleAtEachHit) {
     }
     // With the voices off, the second hit only restarts the ducking clock.
     for (Engine* e : {&ducked, &open}) {
-        setPlain(*e, layerA(enabledOffset), 0.0);
-        setPlain(*e, layerB(enabledOffset), 0.0);
+        setPlain(*e, layerParam(kickA, enabledOffset), 0.0);
+        setPlain(*e, layerParam(kickB, enabledOffset), 0.0);
         render(*e, 480);
         e->trigger(1.0, 0.0);
     }

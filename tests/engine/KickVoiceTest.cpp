@@ -1,6 +1,7 @@
 // The kick voice through its public interface, and its oscillator shapes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -27,7 +28,7 @@ PlainValues defaults() {
 // Kick A's defaults with some layer offsets changed (plain units).
 PlainValues layerA(std::initializer_list<std::pair<unsigned, double>> changes) {
     PlainValues values = defaults();
-    for (const auto& [offset, value] : changes) values[unsigned{layerBaseA} + offset] = value;
+    for (const auto& [offset, value] : changes) values[layerParam(kickA, offset)] = value;
     return values;
 }
 
@@ -183,44 +184,46 @@ TEST(KickVoice, FrequencyIsCappedAt042OfTheRate) {
     EXPECT_DOUBLE_EQ(started(layerA({{pitchOffset, 100.0}}), 1.0, 12.0).frequency, 200.0);
 }
 
-// The engine steps voices two at a time, and both layers together; every way must give the
-// samples of single steps, through the start delay and the end of the hit.
-TEST(KickVoice, PairedStepsMatchSingleSteps) {
+// The kernels render a voice a span at a time; any split into spans must give the samples
+// of single steps bit for bit, through the start delay, the end of the click and the end
+// of the hit.
+TEST(KickVoice, SpansMatchSingleSteps) {
     for (int wave = 0; wave < 4; ++wave) {
         for (const double offset : {0.0, 0.005, 0.0157}) {  // ms: odd and even waits
             SCOPED_TRACE(testing::Message() << "waveform " << wave << ", offset " << offset);
             const PlainValues values = layerA({{waveformOffset, double(wave)},
                                                {startOffsetOffset, offset},
                                                {decayOffset, 35.0},
+                                               {decayCurveOffset, 0.6},
                                                {clickAmountOffset, 60.0}});
-            const PlainValues other = layerA({{waveformOffset, double((wave + 1) % 4)}});
             KickVoice single = started(values);
-            KickVoice paired = started(values);
-            KickVoice sameA = started(values);
-            KickVoice sameB = started(values);
-            KickVoice mixedA = started(values);
-            KickVoice mixedB = started(other);
-            const std::size_t steps = 7000;  // past the end of the hit
-            for (std::size_t n = 0; n < steps; n += 2) {
-                const double s0 = single.tick(rate);
-                const double s1 = single.tick(rate);
-                const std::array<double, 2> p = paired.tickPair(rate);
-                std::array<double, 2> a{};
-                std::array<double, 2> b{};
-                KickVoice::tickPairs(rate, sameA, sameB, a, b);
-                std::array<double, 2> m{};
-                std::array<double, 2> unused{};
-                KickVoice::tickPairs(rate, mixedA, mixedB, m, unused);
-                for (const auto& pair : {p, a, b, m}) {
-                    ASSERT_NEAR(pair[0], s0, 1e-13) << n;
-                    ASSERT_NEAR(pair[1], s1, 1e-13) << n;
-                }
-            }
+            const std::vector<double> expected = render(single, 7000);  // past the end
             EXPECT_FALSE(single.active);
-            EXPECT_FALSE(paired.active);
-            EXPECT_FALSE(mixedA.active);
+            for (const int span : {3, 64, 200, 7000}) {
+                KickVoice spanned = started(values);
+                std::vector<double> out(expected.size());
+                for (std::size_t n = 0; n < out.size(); n += span) {
+                    spanned.render(rate, out.data() + n,
+                                   static_cast<int>(std::min<std::size_t>(span, out.size() - n)));
+                }
+                EXPECT_EQ(out, expected) << "spans of " << span;
+                EXPECT_FALSE(spanned.active);
+            }
         }
     }
+}
+
+// The oscillator shapes at one phase, through the baseline's two lanes.
+using Lanes = xsimd::batch<double, xsimd::sse2>;
+double triangleAt(double p, double f, double limit) {
+    return oscillator::triangle<xsimd::sse2>(Lanes(p), Lanes(f), limit).get(0);
+}
+double square(double p, double dt) {
+    return oscillator::square<xsimd::sse2>(Lanes(p), Lanes(dt)).get(0);
+}
+double saw(double p, double dt) { return oscillator::saw<xsimd::sse2>(Lanes(p), Lanes(dt)).get(0); }
+double blep(double x, double dt) {
+    return oscillator::blep<xsimd::sse2>(Lanes(x), Lanes(dt), Lanes(1.0 / dt)).get(0);
 }
 
 // The band-limited triangle against its series, summed term by term.
@@ -249,10 +252,7 @@ TEST(Oscillator, TriangleSumsHarmonicsBelowTheLimit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.f);
         for (double p = 0.0; p < 1.0; p += 0.0371) {
-            EXPECT_NEAR(triangle(p, c.f, limit), triangleSeries(p, c.highest), 1e-14) << p;
-            const Double2 pair = triangle(Double2{p, 1.0 - p}, Double2{c.f, c.f}, limit);
-            EXPECT_NEAR(pair[0], triangleSeries(p, c.highest), 1e-14);
-            EXPECT_NEAR(pair[1], triangleSeries(1.0 - p, c.highest), 1e-14);
+            EXPECT_NEAR(triangleAt(p, c.f, limit), triangleSeries(p, c.highest), 1e-14) << p;
         }
     }
     // One harmonic more or less shows: the limit is not a formality.

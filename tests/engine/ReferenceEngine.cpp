@@ -141,6 +141,11 @@ ReferenceEngine::ReferenceEngine() {
     }
 }
 
+void ReferenceEngine::setNormalized(unsigned index, double value) {
+    normalizedValues[index] = value;
+    plainValues[index] = plain(index, value);
+}
+
 void ReferenceEngine::prepare(double sr) {
     sampleRate = sr;
     const double delays[4] = {0.0437, 0.0611, 0.0797, 0.0973};

@@ -45,6 +45,7 @@ struct ReferenceVoice {
 
 struct ReferenceEngine {
     ReferenceEngine();
+    void setNormalized(unsigned index, double value);
     void prepare(double sampleRate);
     void update();
     void reset();

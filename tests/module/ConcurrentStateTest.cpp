@@ -19,7 +19,8 @@ namespace {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-constexpr unsigned automated = kickA(pitchOffset);  // the one parameter the audio thread moves
+constexpr unsigned automated =
+    layerParam(kickA, pitchOffset);  // the one parameter the audio thread moves
 
 double valueAt(const std::vector<std::uint8_t>& state, unsigned index) {
     double value = 0.0;

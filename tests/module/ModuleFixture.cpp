@@ -70,8 +70,10 @@ double maxDifference(const std::vector<double>& a, const std::vector<double>& b)
 }
 
 void setLayerPlain(PluginInstance& plugin, unsigned offset, double plainA, double plainB) {
-    plugin.addParameterPoint(0, layerBaseA + offset, normalized(layerBaseA + offset, plainA));
-    plugin.addParameterPoint(0, layerBaseB + offset, normalized(layerBaseB + offset, plainB));
+    const unsigned a = layerParam(kickA, offset);
+    const unsigned b = layerParam(kickB, offset);
+    plugin.addParameterPoint(0, a, normalized(a, plainA));
+    plugin.addParameterPoint(0, b, normalized(b, plainB));
 }
 
 }  // namespace tarrabel::test

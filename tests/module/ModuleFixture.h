@@ -11,16 +11,13 @@
 #include <vector>
 
 #include "Module.h"
+#include "Plugin/Parameters.h"
 #include "PluginInstance.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 
 namespace tarrabel::test {
 
 inline constexpr double testRate = 48000.0;
-
-// Parameter indices of the two kick layers.
-constexpr unsigned kickA(unsigned offset) { return 0 + offset; }
-constexpr unsigned kickB(unsigned offset) { return 18 + offset; }
 
 // The bundle built beside the tests, spelt for this platform (a Z: path under Wine).
 std::filesystem::path bundlePath();

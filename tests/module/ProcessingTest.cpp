@@ -48,7 +48,7 @@ TEST(Processing, IsSampleAccurateWhateverTheBlockSize) {
         p.addNoteOn(37, 36, 0.8f);
         p.addParameterPoint(1001, outputIndex, 0.7);
         p.addParameterPoint(1001, crusherMixIndex, 0.5);
-        p.addParameterPoint(3333, kickA(levelOffset), 0.2);
+        p.addParameterPoint(3333, layerParam(kickA, levelOffset), 0.2);
         p.addNoteOn(5003, 40, 1.0f);
         p.addParameterPoint(7777, bypassIndex, 1.0);
     };
@@ -74,7 +74,7 @@ TEST(Processing, EmptyBlockAppliesEveryPointAndNoteAndWritesNothing) {
     HostParameterChanges changes;
     changes.add(outputIndex, 10, 0.5);
     changes.add(outputIndex, 500, 0.9);
-    changes.add(kickA(pitchOffset), 300, 0.25);
+    changes.add(layerParam(kickA, pitchOffset), 300, 0.25);
     HostEventList events;
     Event note = noteOnAt(100, 36, 1.0f);
     events.addEvent(note);
@@ -89,7 +89,7 @@ TEST(Processing, EmptyBlockAppliesEveryPointAndNoteAndWritesNothing) {
     const std::vector<double> after = renderMono(*plugin, length);
     const std::vector<double> direct = renderScript([](PluginInstance& p) {
         p.addParameterPoint(0, outputIndex, 0.9);
-        p.addParameterPoint(0, kickA(pitchOffset), 0.25);
+        p.addParameterPoint(0, layerParam(kickA, pitchOffset), 0.25);
         p.addNoteOn(0, 36, 1.0f);
     });
     EXPECT_EQ(after, direct);
@@ -180,11 +180,11 @@ TEST(Processing, UnsafeValuesAreLimitedToTheUnitRange) {
                           Case{1.5, 1.0}, Case{0.25, 0.25}}) {
         SCOPED_TRACE(c.given);
         const std::vector<double> given = renderScript([&](PluginInstance& p) {
-            p.addParameterPoint(0, kickA(pitchOffset), c.given);
+            p.addParameterPoint(0, layerParam(kickA, pitchOffset), c.given);
             p.addNoteOn(0, 36, 1.0f);
         });
         const std::vector<double> applied = renderScript([&](PluginInstance& p) {
-            p.addParameterPoint(0, kickA(pitchOffset), c.applied);
+            p.addParameterPoint(0, layerParam(kickA, pitchOffset), c.applied);
             p.addNoteOn(0, 36, 1.0f);
         });
         EXPECT_EQ(given, applied);
@@ -312,8 +312,8 @@ TEST(Processing, PlaysOnlyNoteOnsOnBusZeroWithAPitchAndAVelocity) {
 }
 
 TEST(Processing, KeyTrackingPlaysNoteFortyEightAnOctaveUp) {
-    const double pitchA = specs[kickA(pitchOffset)].defaultValue;
-    const double pitchB = specs[kickB(pitchOffset)].defaultValue;
+    const double pitchA = specs[layerParam(kickA, pitchOffset)].defaultValue;
+    const double pitchB = specs[layerParam(kickB, pitchOffset)].defaultValue;
     struct Case {
         const char* what;
         double tuning;  // normalized "MIDI tuning"
@@ -348,8 +348,8 @@ TEST(Processing, KeyTrackingPlaysNoteFortyEightAnOctaveUp) {
 }
 
 TEST(Processing, PitchBendChangesOnlyLaterHits) {
-    const double pitchA = specs[kickA(pitchOffset)].defaultValue;
-    const double pitchB = specs[kickB(pitchOffset)].defaultValue;
+    const double pitchA = specs[layerParam(kickA, pitchOffset)].defaultValue;
+    const double pitchB = specs[layerParam(kickB, pitchOffset)].defaultValue;
     // Normalized 1.0 is +2 semitones.
     const std::vector<double> bentWhileSounding = renderScript([](PluginInstance& p) {
         p.addNoteOn(0, 36, 1.0f);
@@ -367,8 +367,10 @@ TEST(Processing, PitchBendChangesOnlyLaterHits) {
         p.addNoteOn(0, 36, 1.0f);
         // The first hit keeps the layers' pitch; only the second one starts raised.
         setLayerPlain(p, pitchOffset, pitchA, pitchB);
-        p.addParameterPoint(4800, kickA(pitchOffset), normalized(kickA(pitchOffset), pitchA * up));
-        p.addParameterPoint(4800, kickB(pitchOffset), normalized(kickB(pitchOffset), pitchB * up));
+        p.addParameterPoint(4800, layerParam(kickA, pitchOffset),
+                            normalized(layerParam(kickA, pitchOffset), pitchA * up));
+        p.addParameterPoint(4800, layerParam(kickB, pitchOffset),
+                            normalized(layerParam(kickB, pitchOffset), pitchB * up));
         p.addNoteOn(4800, 36, 1.0f);
     });
     EXPECT_LT(maxDifference(bentThenHit, raised), 1e-6);

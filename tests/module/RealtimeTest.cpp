@@ -51,7 +51,7 @@ std::size_t audioThreadOperations(PluginInstance& plugin) {
     EXPECT_EQ(plugin.setProcessing(true), kResultOk);
     for (int block = 0; block < blocks; ++block) {
         const std::int64_t start = std::int64_t{block} * blockSize;
-        plugin.addParameterPoint(start + block % blockSize, kickA(pitchOffset),
+        plugin.addParameterPoint(start + block % blockSize, layerParam(kickA, pitchOffset),
                                  0.3 + 0.4 * (block % 97) / 97.0);
         if (block % 10 == 0) plugin.addParameterPoint(start + 5, allSoundsOffIndex, 0.0);
         if (block % 30 == 0)

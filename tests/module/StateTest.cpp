@@ -35,8 +35,8 @@ std::vector<std::uint8_t> stateOf(PluginInstance& plugin) {
 std::vector<std::uint8_t> customState() {
     std::unique_ptr<PluginInstance> plugin = makeProcessor();
     if (!plugin) return {};
-    plugin->addParameterPoint(0, kickA(pitchOffset), 0.8);
-    plugin->addParameterPoint(0, kickB(decayOffset), 0.1);
+    plugin->addParameterPoint(0, layerParam(kickA, pitchOffset), 0.8);
+    plugin->addParameterPoint(0, layerParam(kickB, decayOffset), 0.1);
     plugin->addParameterPoint(0, rumbleMixIndex, 0.6);
     plugin->addParameterPoint(0, outputIndex, 0.9);
     renderMono(*plugin, 64);

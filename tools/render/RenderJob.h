@@ -12,6 +12,8 @@
 #include <system_error>
 #include <vector>
 
+#include "Plugin/Config.h"
+
 namespace tarrabel {
 
 enum class SampleFormat { f32, f64, s16, s24 };
@@ -37,8 +39,8 @@ struct ParamPoint {
 };
 
 inline constexpr int defaultRate = 48000;
-inline constexpr int minRate = 8000;
-inline constexpr int maxRate = 384000;
+inline constexpr int minRate = static_cast<int>(minSampleRate);
+inline constexpr int maxRate = static_cast<int>(maxSampleRate);
 inline constexpr double defaultLength = 2.0;
 inline constexpr int defaultBlock = 512;
 inline constexpr int maxBlock = 1 << 20;
