@@ -58,6 +58,20 @@ protected:
     LiveState before;  // at the start of the test, before any view
 };
 
+// The editor open and painted, the handler's calls so far cleared: where input tests start.
+class OpenEditorHost : public EditorHost {
+protected:
+    void SetUp() override {
+        EditorHost::SetUp();
+        ASSERT_NE(open(), nullptr);
+        ASSERT_TRUE(runUntilPainted());
+        view->run(200);
+        host->clearCalls();
+    }
+
+    double value(unsigned param) const { return host->controller()->getParamNormalized(param); }
+};
+
 // The folder the screenshots go to (TARRABEL_SCREENSHOTS, spelt for Wine), created.
 std::filesystem::path screenshotFolder();
 

@@ -26,18 +26,8 @@ std::string describe(const std::vector<Call>& calls) {
     return text;
 }
 
-class Gestures : public EditorHost {
+class Gestures : public OpenEditorHost {
 protected:
-    void SetUp() override {
-        EditorHost::SetUp();
-        ASSERT_NE(open(), nullptr);
-        ASSERT_TRUE(runUntilPainted());
-        view->run(200);
-        host->clearCalls();
-    }
-
-    double value(unsigned param) const { return host->controller()->getParamNormalized(param); }
-
     // What the processor holds for `param` after one more block.
     double processed(unsigned param) {
         EXPECT_EQ(processor->processBlock(64), kResultOk);

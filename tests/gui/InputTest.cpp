@@ -12,18 +12,8 @@ namespace {
 
 using namespace Steinberg;
 
-class WindowInput : public EditorHost {
+class WindowInput : public OpenEditorHost {
 protected:
-    void SetUp() override {
-        EditorHost::SetUp();
-        ASSERT_NE(open(), nullptr);
-        ASSERT_TRUE(runUntilPainted());
-        view->run(200);
-        host->clearCalls();
-    }
-
-    double value(unsigned param) const { return host->controller()->getParamNormalized(param); }
-
     // The handler calls for `param`, in order, as kinds.
     std::vector<HandlerCall::Kind> gesture(unsigned param) const {
         std::vector<HandlerCall::Kind> kinds;
