@@ -280,7 +280,7 @@ TEST_F(PresetBrowserTest, SaveDialogProposesANameFromTheCurrentPreset) {
         const char* proposed;
     };
     const Case cases[] = {
-        {3, "", "04  Peak Time.tarrabel"},
+        {3, "", "04 Peak Time.tarrabel"},
         {-1, "", "My Tarrabel.tarrabel"},
         {0, "Kick/Snare: v2", "Kick-Snare- v2.tarrabel"},
     };
@@ -311,7 +311,9 @@ TEST(ProposedName, ReplacesControlAndReservedCharactersOnly) {
               "a-b-c-d-e-f-g-h-i-j-k-l\x7fm.tarrabel");
     EXPECT_EQ(proposedPresetFileName("Caf\xC3\xA9 \xE2\x99\xAA", 5),
               "Caf\xC3\xA9 \xE2\x99\xAA.tarrabel");
-    EXPECT_EQ(proposedPresetFileName("", 19), "20  Hardstyle Tail.tarrabel");
+    EXPECT_EQ(proposedPresetFileName("", 19), "20 Hardstyle Tail.tarrabel");
+    EXPECT_EQ(proposedPresetFileName("  Deep   Sub \t ", -1), "Deep Sub -.tarrabel");
+    EXPECT_EQ(proposedPresetFileName("   ", -1), "My Tarrabel.tarrabel");
 }
 
 TEST(DisplayableUtf8, ReplacesBytesThatStartNoCharacter) {

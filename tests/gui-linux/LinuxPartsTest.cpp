@@ -11,9 +11,9 @@
 
 #include "Editor/Layout.h"
 #include "Editor/Linux/ChildProcess.h"
-#include "Editor/Linux/ClickTracker.h"
+#include "Editor/ClickTracker.h"
 #include "Editor/Linux/FileChooser.h"
-#include "Editor/Linux/MenuLayout.h"
+#include "Editor/MenuLayout.h"
 #include "Editor/Linux/MessageWindow.h"
 #include "Editor/Linux/RunLoopHandlers.h"
 #include "X11RunLoop.h"

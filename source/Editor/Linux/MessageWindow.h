@@ -11,7 +11,7 @@
 #include <string>
 
 #include "Editor/Frame.h"
-#include "Editor/Linux/MenuLayout.h"
+#include "Editor/MenuLayout.h"
 #include "Editor/Linux/XConnection.h"
 
 namespace tarrabel {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Editor/EditorWindow.h"
-#include "Editor/Linux/MenuLayout.h"
+#include "Editor/MenuLayout.h"
 #include "Editor/Linux/XConnection.h"
 
 namespace tarrabel {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "Editor/EditorWindow.h"
-#include "Editor/Linux/ClickTracker.h"
-#include "Editor/Linux/MenuLayout.h"
+#include "Editor/ClickTracker.h"
+#include "Editor/MenuLayout.h"
 #include "Editor/Linux/RunLoopHandlers.h"
 #include "pluginterfaces/base/smartpointer.h"
 #include "pluginterfaces/gui/iplugview.h"

@@ -1,4 +1,4 @@
-#include "Editor/Linux/MenuLayout.h"
+#include "Editor/MenuLayout.h"
 
 #include <algorithm>
 #include <cmath>
