@@ -62,7 +62,7 @@ TEST_F(Browser, SaveAsFinishesWhenTheDialogAnswers) {
     EXPECT_EQ(controller->presetTitle(), "Saved Kick");
     const std::string arguments = desktop->zenityArguments();
     EXPECT_NE(arguments.find("--save\n"), std::string::npos) << arguments;
-    EXPECT_NE(arguments.find("Presets/01  Warehouse 909.tarrabel\n"), std::string::npos)
+    EXPECT_NE(arguments.find("Presets/01 Warehouse 909.tarrabel\n"), std::string::npos)
         << arguments;
 
     // A name with another extension is refused, in the editor's own message window.
@@ -94,6 +94,32 @@ TEST_F(Browser, LoadTakesTheFileNameAsThePresetsName) {
     settle();
     EXPECT_EQ(controller->presetTitle(), "Rock & Roll");
     EXPECT_TRUE(messageWindows().empty());
+}
+
+// The SDK's editorhost walks its descriptor handlers in place while calling them: the
+// dialog's pipe must be watched and let go without changing that list during the walk.
+TEST_F(Browser, DialogsInAHostThatWalksItsHandlersInPlace) {
+    loop.walkInPlace(true);
+    loop.callHandlersAlways(true);
+    open();
+    const int watchesBefore = loop.eventHandlerCount();
+    const std::filesystem::path saved = desktop->root / "In Place.tarrabel";
+    desktop->answer(saved.string());
+    input->click(at(670), at(84));  // SAVE AS...
+    settle();
+    EXPECT_TRUE(std::filesystem::exists(saved));
+    EXPECT_EQ(controller->presetTitle(), "In Place");
+    desktop->answer("");
+    input->click(at(765), at(84));  // LOAD..., cancelled
+    settle();
+    desktop->answer(saved.string());
+    controller->controller()->setParamNormalized(2, 0.01);
+    input->click(at(765), at(84));  // LOAD...
+    settle();
+    EXPECT_EQ(controller->presetTitle(), "In Place");
+    EXPECT_GE(loop.eventHandlersRegistered(), watchesBefore + 3);  // a pipe per dialog
+    EXPECT_EQ(loop.eventHandlerCount(), watchesBefore);
+    EXPECT_EQ(loop.changesDuringWalk(), 0);
 }
 
 TEST_F(Browser, TheUserSubmenuShowsFileNamesAsTheyAre) {

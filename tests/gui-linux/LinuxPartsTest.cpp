@@ -348,6 +348,8 @@ TEST(HelperChooser, AZenityOnPathAnswersThroughTheRunLoop) {
                        "'\ncase \"$*\" in *--save*) echo /tmp/Chosen; exit 0;; esac\nexit 1");
     Environment environment(helpers.folder.string() + ":/bin:/usr/bin");
     X11RunLoop loop;
+    HostTimer timer;  // as the editor's window has: watch changes from inside a call wait for it
+    ASSERT_TRUE(timer.start(loop, 10, [] {}));
     ChooserContext context;
     context.runLoop = &loop;
 
@@ -363,6 +365,7 @@ TEST(HelperChooser, AZenityOnPathAnswersThroughTheRunLoop) {
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->outcome, FileDialogResult::Outcome::chosen);
     EXPECT_EQ(answer->path, "/tmp/Chosen.tarrabel");
+    loop.runFor(30);
     EXPECT_EQ(loop.eventHandlerCount(), 0);
     std::ifstream arguments(log);
     std::string first;
@@ -443,6 +446,50 @@ TEST(RunLoopHandlers, RegisterOnceAndLeaveNothingBehind) {
     }
     EXPECT_GE(ticks, 2);
     EXPECT_EQ(loop.timerCount(), 0);
+}
+
+// A host that walks its handlers in place (the SDK's editorhost) sees no change of its list
+// during the walk: watches started and stopped from inside a watch's call reach it at the
+// next timer call, in order.
+TEST(RunLoopHandlers, ChangesFromInsideAWatchWaitForTheNextTimerCall) {
+    X11RunLoop loop;
+    loop.walkInPlace(true);
+    int first[2];
+    int second[2];
+    ASSERT_EQ(::pipe(first), 0);
+    ASSERT_EQ(::pipe(second), 0);
+    int secondReads = 0;
+    {
+        HostTimer timer;
+        ASSERT_TRUE(timer.start(loop, 20, [] {}));
+        HostFdWatch next;
+        HostFdWatch shortLived;  // started and stopped again before the host sees it
+        HostFdWatch watch;
+        ASSERT_TRUE(watch.start(loop, first[0], [&] {
+            char byte;
+            ASSERT_EQ(::read(first[0], &byte, 1), 1);
+            watch.stop();
+            ASSERT_TRUE(shortLived.start(loop, first[0], [] { FAIL(); }));
+            shortLived.stop();
+            ASSERT_TRUE(next.start(loop, second[0], [&] {
+                char b;
+                if (::read(second[0], &b, 1) == 1) ++secondReads;
+            }));
+        }));
+        ASSERT_EQ(::write(first[1], "x", 1), 1);
+        ASSERT_EQ(::write(second[1], "y", 1), 1);
+        loop.runFor(5);
+        EXPECT_TRUE(runLoopChangesPending());
+        EXPECT_EQ(loop.eventHandlerCount(), 1);
+        loop.runFor(80);
+        EXPECT_FALSE(runLoopChangesPending());
+        EXPECT_EQ(loop.eventHandlerCount(), 1);
+        EXPECT_EQ(secondReads, 1);
+    }
+    EXPECT_EQ(loop.changesDuringWalk(), 0);
+    EXPECT_EQ(loop.eventHandlerCount(), 0);
+    EXPECT_EQ(loop.timerCount(), 0);
+    for (int fd : {first[0], first[1], second[0], second[1]}) ::close(fd);
 }
 
 }  // namespace
