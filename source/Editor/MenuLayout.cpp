@@ -127,6 +127,12 @@ MenuPanel layoutPanel(const std::vector<MenuItem>& items, const MenuMetrics& met
         // At least one row between the arrows, whatever the area.
         panel.height = std::max(heightLimit, 2 * metrics.scrollArrowHeight + metrics.rowHeight +
                                                  panel.helpLines * metrics.helpLineHeight);
+        // It opens with the checked row in view.
+        const auto checked =
+            std::find_if(items.begin(), items.end(), [](const MenuItem& i) { return i.checked; });
+        if (checked != items.end()) {
+            scrollToRow(panel, static_cast<int>(checked - items.begin()), metrics);
+        }
     }
     return panel;
 }

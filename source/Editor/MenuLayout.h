@@ -70,7 +70,7 @@ struct MenuPanel {
 };
 
 // The panel of `items` at (0, 0), at most as wide and as tall as `area` (and never beyond
-// X11's limits); a level that does not fit scrolls.
+// X11's limits); a level that does not fit scrolls, and opens with its checked row in view.
 MenuPanel layoutPanel(const std::vector<MenuItem>& items, const MenuMetrics& metrics,
                       const TextMeasure& measure, const ScreenArea& area);
 

@@ -200,8 +200,8 @@ TEST(MenuLayout, AScrolledFrameDrawsTheRowsInViewAndBothArrows) {
     std::vector<MenuItem> items = userPresets(2000);
     items[1500].checked = true;
     MenuPanel panel = layoutPanel(items, metrics, fakeMeasure, hdScreen);
+    EXPECT_TRUE(rowShown(panel, 1500, metrics));  // it opens with the check mark in view
     panel.hovered = 1500;
-    scrollToRow(panel, 1500, metrics);
     const Frame frame = menuFrame(panel, items, metrics, fakeMeasure);
     const std::vector<const TextBox*> texts = textsOf(frame);
     const int inView = (viewBottom(panel, metrics) - viewTop(panel, metrics)) / metrics.rowHeight;

@@ -4,7 +4,9 @@
 // UTF-8 as U+FFFD), FOLDER through xdg-open, and the messages as the editor's own windows.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "EditorInHost.h"
@@ -145,6 +147,100 @@ TEST_F(Browser, TheUserSubmenuShowsFileNamesAsTheyAre) {
     view->run(100);
     EXPECT_EQ(controller->presetTitle(), "Rock & Roll");
     EXPECT_NEAR(value(2), 0.7, 1e-12);
+}
+
+// A library of 2,000 presets: the user submenu fits the screen, scrolls, and its last item
+// is reached and chosen by keys and by the wheel.
+class LargeLibrary : public Browser {
+protected:
+    void SetUp() override {
+        Browser::SetUp();
+        UserPreset preset;
+        preset.name = "stored";
+        preset.values[2] = 0.42;
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(encodePreset(preset, bytes, error)) << error;
+        std::filesystem::create_directories(desktop->presetFolder());
+        for (int i = 1; i <= presetCount; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "Kick %04d.tarrabel", i);
+            std::ofstream(desktop->presetFolder() / name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+        }
+        open();
+    }
+
+    // Opens the preset menu and its user submenu under the pointer; the submenu's level.
+    WindowState openUserSubmenu() {
+        input->click(at(600), at(47));
+        std::vector<WindowState> levels = menus();
+        EXPECT_EQ(levels.size(), 1u);
+        if (levels.empty()) return {};
+        const auto [userX, userY] = rowOf(levels[0], 1);
+        input->moveRoot(userX, userY);
+        levels = menus();
+        EXPECT_EQ(levels.size(), 2u);
+        return levels.size() == 2 ? levels[1] : WindowState{};
+    }
+
+    // The left part of the screen, where the editor and its menus are.
+    void screenshot(const char* name) {
+        view->captureArea(0, 0, 1400, 1600);
+        std::string error;
+        EXPECT_TRUE(view->saveScreenshot(std::filesystem::path(TARRABEL_SCREENSHOTS) / name, error))
+            << error;
+    }
+
+    static constexpr int presetCount = 2000;
+};
+
+TEST_F(LargeLibrary, TheLastPresetIsChosenByKeys) {
+    const WindowState user = openUserSubmenu();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(view->connection())).data;
+    EXPECT_EQ(user.height, screen->height_in_pixels);  // as tall as the screen, no taller
+    screenshot("preset-menu-2000-top.png");
+    input->tap(0xFF57);  // End
+    screenshot("preset-menu-2000-end.png");
+    input->tap(0xFF0D);  // Return
+    view->run(100);
+    EXPECT_TRUE(menus().empty());
+    EXPECT_EQ(controller->presetTitle(), "Kick 2000");
+    EXPECT_NEAR(value(2), 0.42, 1e-12);
+
+    // The check mark follows into the scrolled list: Home, Page Down twice, Return.
+    openUserSubmenu();
+    input->tap(0xFF50);  // Home
+    input->tap(0xFF56);  // Page Down
+    input->tap(0xFF56);
+    input->tap(0xFF0D);
+    view->run(100);
+    const int inView = (user.height - 2 * MenuMetrics(1.0f).scrollArrowHeight) /
+                       MenuMetrics(1.0f).rowHeight;
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "Kick %04d", 1 + 2 * (inView - 1));
+    EXPECT_EQ(controller->presetTitle(), expected);
+}
+
+TEST_F(LargeLibrary, TheLastPresetIsChosenByTheWheel) {
+    const WindowState user = openUserSubmenu();
+    const int x = user.x + user.width / 2;
+    input->moveRoot(x, user.y + user.height / 2);
+    for (int notch = 0; notch < presetCount / 3 + 10; ++notch) {
+        input->press(5, 0);  // towards the user: down
+        input->release(5, 0);
+    }
+    view->run(300);
+    screenshot("preset-menu-2000-wheel.png");
+    // The bottom row above the scroll arrow is the last preset.
+    const MenuMetrics metrics(1.0f);
+    const int lastRowY = user.y + user.height - metrics.scrollArrowHeight - metrics.rowHeight / 2;
+    input->moveRoot(x, lastRowY);
+    input->clickRoot(x, lastRowY);
+    view->run(100);
+    EXPECT_TRUE(menus().empty());
+    EXPECT_EQ(controller->presetTitle(), "Kick 2000");
 }
 
 TEST_F(Browser, FolderOpensThePresetFolderWithXdgOpen) {
