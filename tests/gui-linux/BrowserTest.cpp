@@ -1,7 +1,7 @@
 // The preset browser of the built module's editor on a Linux desktop, with real clicks:
 // SAVE AS and LOAD through the desktop's file dialog (a zenity on PATH) finishing when its
-// answer arrives, the user submenu showing file names as they are ("&" itself, invalid
-// UTF-8 as U+FFFD), FOLDER through xdg-open, and the messages as the editor's own windows.
+// answer arrives, the user submenu showing file names as they are ("&" itself; names no
+// preset can have left out), FOLDER through xdg-open, and the messages as the editor's own windows.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -135,13 +135,13 @@ TEST_F(Browser, TheUserSubmenuShowsFileNamesAsTheyAre) {
     input->moveRoot(userX, userY);
     open = menus();
     ASSERT_EQ(open.size(), 2u);
-    EXPECT_EQ(open[1].height, 2 * MenuMetrics(1.0f).padding + 2 * MenuMetrics(1.0f).rowHeight);
+    // A name with an invalid byte can be no preset's: it is not listed.
+    EXPECT_EQ(open[1].height, 2 * MenuMetrics(1.0f).padding + MenuMetrics(1.0f).rowHeight);
     std::string error;
     EXPECT_TRUE(view->saveScreenshot(
         std::filesystem::path(TARRABEL_SCREENSHOTS) / "preset-menu-user.png", error))
         << error;
-    // Listed by name: the file with the invalid byte first.
-    const auto [rockX, rockY] = rowOf(open[1], 1);
+    const auto [rockX, rockY] = rowOf(open[1], 0);
     input->moveRoot(rockX, rockY);
     input->clickRoot(rockX, rockY);
     view->run(100);
