@@ -98,12 +98,11 @@ MenuPanel layoutPanel(const std::vector<MenuItem>& items, const MenuMetrics& met
         widest = std::max(widest, widths[i]);
     }
     panel.contentHeight = y + metrics.padding;
-    const int widthLimit =
-        std::max(metrics.minimumWidth,
-                 std::min({metrics.maximumWidth, area.width, largestWindowSide}));
-    panel.width = std::clamp(
-        metrics.checkColumn + metrics.arrowColumn + static_cast<int>(std::ceil(widest)),
-        metrics.minimumWidth, widthLimit);
+    const int widthLimit = std::max(
+        metrics.minimumWidth, std::min({metrics.maximumWidth, area.width, largestWindowSide}));
+    panel.width =
+        std::clamp(metrics.checkColumn + metrics.arrowColumn + static_cast<int>(std::ceil(widest)),
+                   metrics.minimumWidth, widthLimit);
 
     const auto available = static_cast<float>(textWidth(panel, metrics));
     float widestCut = 0;
@@ -228,9 +227,8 @@ int rowAt(const MenuPanel& panel, const std::vector<MenuItem>& items, int x, int
         const int top = shownRowTop(panel, i, metrics);
         if (top >= viewBottom(panel, metrics)) break;
         if (y >= top && y < top + panel.rowHeight[static_cast<std::size_t>(i)]) {
-            return items[static_cast<std::size_t>(i)].separator || !rowShown(panel, i, metrics)
-                       ? -1
-                       : i;
+            return items[static_cast<std::size_t>(i)].separator || !rowShown(panel, i, metrics) ? -1
+                                                                                                : i;
         }
     }
     return -1;
@@ -386,9 +384,11 @@ Frame menuFrame(const MenuPanel& panel, const std::vector<MenuItem>& items,
         frame.ops.emplace_back(StrokePolyline{
             {{cx - 5 * s, upY + 2.5f * s}, {cx, upY - 2.5f * s}, {cx + 5 * s, upY + 2.5f * s}},
             Pen{upMoves ? textColour : mutedColour, 1.6f * s, false}});
-        frame.ops.emplace_back(StrokePolyline{
-            {{cx - 5 * s, downY - 2.5f * s}, {cx, downY + 2.5f * s}, {cx + 5 * s, downY - 2.5f * s}},
-            Pen{downMoves ? textColour : mutedColour, 1.6f * s, false}});
+        frame.ops.emplace_back(
+            StrokePolyline{{{cx - 5 * s, downY - 2.5f * s},
+                            {cx, downY + 2.5f * s},
+                            {cx + 5 * s, downY - 2.5f * s}},
+                           Pen{downMoves ? textColour : mutedColour, 1.6f * s, false}});
         frame.ops.emplace_back(FillBox{{0, arrowHeight - edge, w, edge}, lineColour});
         frame.ops.emplace_back(FillBox{{0, bottomBand, w, edge}, lineColour});
     }

@@ -281,17 +281,18 @@ TEST_F(PresetBrowserTest, ArrowsStepOverPresetsThatFailToLoad) {
     addFile("D", 0.4);
     const std::string notPreset = "This is not a Tarrabel .tarrabel file.";
     struct Case {
-        int fromFactory;     // -1: the user preset below
+        int fromFactory;  // -1: the user preset below
         const char* fromUser;
         int delta;
-        int toFactory;       // -1: the user preset below
+        int toFactory;  // -1: the user preset below
         const char* toUser;
         std::string message;  // empty: none
     };
     const Case cases[] = {
         {-1, "A", +1, -1, "D",
          "Skipped 2 presets that cannot be loaded. \"B damaged\": " + notPreset},
-        {-1, "D", -1, -1, "A", "Skipped 2 presets that cannot be loaded. \"C empty\": " + notPreset},
+        {-1, "D", -1, -1, "A",
+         "Skipped 2 presets that cannot be loaded. \"C empty\": " + notPreset},
         {19, "", +1, -1, "A", ""},
         {-1, "D", +1, 0, "", ""},
     };

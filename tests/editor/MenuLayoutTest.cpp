@@ -216,9 +216,9 @@ TEST(MenuLayout, AScrolledFrameDrawsTheRowsInViewAndBothArrows) {
             checks += line->pen.colour == accentA;
             arrows += line->pen.colour == textColour;  // both ends can still move
         } else if (const auto* fill = std::get_if<FillBox>(&op)) {
-            hovered = hovered || (fill->colour == highlightColour &&
-                                  fill->box.y == static_cast<float>(shownRowTop(panel, 1500,
-                                                                                metrics)));
+            hovered =
+                hovered || (fill->colour == highlightColour &&
+                            fill->box.y == static_cast<float>(shownRowTop(panel, 1500, metrics)));
         }
         // Nothing is drawn outside the window.
         if (const auto* text = std::get_if<TextBox>(&op)) {
@@ -302,10 +302,20 @@ TEST(MenuLayout, MenusAndSubmenusStayInTheArea) {
         {"no room right: left", 800, 150, 0, screen, 800 - 150 + overlap, 50},
         {"room on neither side: the wider one, inside", 300, 600, 0, screen, 400, 50},
         {"room on neither side, more left", 500, 600, 0, screen, 0, 50},
-        {"second monitor", 2100, 150, 1, {1920, 0, 1280, 1024}, 2300 - overlap,
+        {"second monitor",
+         2100,
+         150,
+         1,
+         {1920, 0, 1280, 1024},
+         2300 - overlap,
          50 + 28 - metrics.padding},
-        {"second monitor, at its right edge", 3000, 150, 1, {1920, 0, 1280, 1024},
-         3000 - 150 + overlap, 50 + 28 - metrics.padding},
+        {"second monitor, at its right edge",
+         3000,
+         150,
+         1,
+         {1920, 0, 1280, 1024},
+         3000 - 150 + overlap,
+         50 + 28 - metrics.padding},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -216,8 +216,8 @@ TEST_F(LargeLibrary, TheLastPresetIsChosenByKeys) {
     input->tap(0xFF56);
     input->tap(0xFF0D);
     view->run(100);
-    const int inView = (user.height - 2 * MenuMetrics(1.0f).scrollArrowHeight) /
-                       MenuMetrics(1.0f).rowHeight;
+    const int inView =
+        (user.height - 2 * MenuMetrics(1.0f).scrollArrowHeight) / MenuMetrics(1.0f).rowHeight;
     char expected[32];
     std::snprintf(expected, sizeof expected, "Kick %04d", 1 + 2 * (inView - 1));
     EXPECT_EQ(controller->presetTitle(), expected);

@@ -67,8 +67,13 @@ constexpr int wheelRows = 3;
 }  // namespace
 
 PopupMenu::PopupMenu(XConnection& x, const Menu& shown, int rootX, int rootY, float scale)
-    : x(x), menu(shown), metrics(scale), measure(cairoMeasure()), area(x.workAreaAt(rootX, rootY)),
-      pointerX(rootX), pointerY(rootY) {
+    : x(x),
+      menu(shown),
+      metrics(scale),
+      measure(cairoMeasure()),
+      area(x.workAreaAt(rootX, rootY)),
+      pointerX(rootX),
+      pointerY(rootY) {
     open(menu.items, rootX, rootY, false, nullptr, -1);
     grab();
 }
@@ -157,8 +162,7 @@ std::pair<int, int> PopupMenu::at(int rootX, int rootY) const {
         const int localX = rootX - panel.x;
         const int localY = rootY - panel.y;
         if (localX >= 0 && localX < panel.width && localY >= 0 && localY < panel.height) {
-            return {static_cast<int>(i),
-                    rowAt(panel, *levels[i]->items, localX, localY, metrics)};
+            return {static_cast<int>(i), rowAt(panel, *levels[i]->items, localX, localY, metrics)};
         }
     }
     return {-1, -1};
@@ -211,8 +215,7 @@ void PopupMenu::scroll(int levelIndex, int rows, int rootX, int rootY) {
     // Deeper levels belonged to a row that has moved.
     closeFrom(index + 1);
     const MenuPanel& panel = level.panel;
-    level.panel.hovered =
-        rowAt(panel, *level.items, rootX - panel.x, rootY - panel.y, metrics);
+    level.panel.hovered = rowAt(panel, *level.items, rootX - panel.x, rootY - panel.y, metrics);
     paint(level);
     xcb_flush(x.get());
 }
@@ -309,8 +312,8 @@ bool PopupMenu::handle(const xcb_generic_event_t& event) {
             autoScrollLevel = -1;
             if (level >= 0) {
                 const MenuPanel& panel = levels[static_cast<std::size_t>(level)]->panel;
-                autoScrollRows = scrollArrowAt(panel, motion.root_x - panel.x,
-                                               motion.root_y - panel.y, metrics);
+                autoScrollRows =
+                    scrollArrowAt(panel, motion.root_x - panel.x, motion.root_y - panel.y, metrics);
                 if (autoScrollRows != 0) autoScrollLevel = level;
             }
             hover(level, row);

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "Editor/EditorWindow.h"
-#include "Editor/MenuLayout.h"
 #include "Editor/Linux/XConnection.h"
+#include "Editor/MenuLayout.h"
 
 namespace tarrabel {
 
@@ -64,7 +64,7 @@ private:
     Menu menu;
     MenuMetrics metrics;
     TextMeasure measure;
-    ScreenArea area;  // where the levels may go: the work area around the anchor
+    ScreenArea area;           // where the levels may go: the work area around the anchor
     int autoScrollLevel = -1;  // the level whose scroll arrow the pointer rests on
     int autoScrollRows = 0;
     int pointerX = 0;  // root coordinates, the last known

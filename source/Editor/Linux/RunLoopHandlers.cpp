@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <vector>
 #include <utility>
+#include <vector>
 
 namespace tarrabel {
 

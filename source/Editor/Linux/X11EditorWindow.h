@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "Editor/EditorWindow.h"
 #include "Editor/ClickTracker.h"
-#include "Editor/MenuLayout.h"
+#include "Editor/EditorWindow.h"
 #include "Editor/Linux/RunLoopHandlers.h"
+#include "Editor/MenuLayout.h"
 #include "pluginterfaces/base/smartpointer.h"
 #include "pluginterfaces/gui/iplugview.h"
 

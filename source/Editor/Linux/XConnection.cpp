@@ -121,19 +121,19 @@ ScreenArea XConnection::workAreaAt(int rootX, int rootY) {
     }
     // _NET_WORKAREA: one rectangle per desktop; the current desktop's.
     std::uint32_t desktop = 0;
-    ReplyPtr<xcb_get_property_reply_t> current{xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, 0, root, atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL, 0,
-                         1),
-        nullptr)};
+    ReplyPtr<xcb_get_property_reply_t> current{
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, root, atom("_NET_CURRENT_DESKTOP"),
+                                                XCB_ATOM_CARDINAL, 0, 1),
+                               nullptr)};
     if (current && xcb_get_property_value_length(current.reply) >= 4) {
         std::memcpy(&desktop, xcb_get_property_value(current.reply), 4);
     }
-    ReplyPtr<xcb_get_property_reply_t> areas{xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, 0, root, atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL,
-                         desktop * 4, 4),
-        nullptr)};
+    ReplyPtr<xcb_get_property_reply_t> areas{
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, root, atom("_NET_WORKAREA"),
+                                                XCB_ATOM_CARDINAL, desktop * 4, 4),
+                               nullptr)};
     ScreenArea workArea;
     bool haveWorkArea = false;
     if (areas && areas->format == 32 && xcb_get_property_value_length(areas.reply) >= 16) {
