@@ -243,6 +243,33 @@ TEST_F(LargeLibrary, TheLastPresetIsChosenByTheWheel) {
     EXPECT_EQ(controller->presetTitle(), "Kick 2000");
 }
 
+// A 200-character name: the submenu keeps a readable width beside its parent, and the
+// full name shows in its help line while the item is under the pointer.
+TEST_F(Browser, LongNamesAreCappedBesideTheirParent) {
+    std::string longName;
+    for (int i = 0; i < 20; ++i) longName += "Very long " + std::to_string(i % 10);
+    writePreset(desktop->presetFolder() / (longName.substr(0, 200) + ".tarrabel"), 0.3);
+    open();
+    input->click(at(600), at(47));
+    std::vector<WindowState> levels = menus();
+    ASSERT_EQ(levels.size(), 1u);
+    const auto [userX, userY] = rowOf(levels[0], 1);
+    input->moveRoot(userX, userY);
+    levels = menus();
+    ASSERT_EQ(levels.size(), 2u);
+    const MenuMetrics metrics(1.0f);
+    EXPECT_EQ(levels[1].width, metrics.maximumWidth);
+    EXPECT_GE(levels[1].x, levels[0].x + levels[0].width - metrics.padding);
+    const auto [itemX, itemY] = rowOf(levels[1], 0);
+    input->moveRoot(itemX, itemY);
+    view->captureArea(0, 0, 1500, 400);
+    std::string error;
+    EXPECT_TRUE(view->saveScreenshot(
+        std::filesystem::path(TARRABEL_SCREENSHOTS) / "preset-menu-long-name.png", error))
+        << error;
+    input->tap(0xFF1B);
+}
+
 TEST_F(Browser, FolderOpensThePresetFolderWithXdgOpen) {
     open();
     input->click(at(844), at(84));  // FOLDER
