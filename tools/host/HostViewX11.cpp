@@ -182,8 +182,9 @@ void HostViewX11::destroyWindow() {
     std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
     hostWindow = 0;
     plugFrame->follow(nullptr, 0);
-    // The view's window went with it; as a host's loop goes on, the view hears of it.
-    loop.runFor(30);
+    // The view's window went with it; as a host's loop goes on, the view hears of it (and
+    // lets go of the loop at its next timer call: a timer period).
+    loop.runFor(80);
 }
 
 void HostViewX11::fake(std::uint8_t type, std::uint8_t detail) {

@@ -66,7 +66,9 @@ namespace {
 // watch's call. A registration the host refuses then is not retried: the callers poll
 // their descriptors on their timer as well.
 struct PendingWatch {
-    IPtr<Linux::IRunLoop> loop;
+    // Not counted: some hosts' loops ignore counts, and notes never outlive the timer of the
+    // window that made them (stopping it carries them out), which keeps the loop alive.
+    Linux::IRunLoop* loop = nullptr;
     IPtr<RunLoopCallback> handler;
     int fd = -1;  // adding; -1 removing
 };
@@ -118,6 +120,8 @@ bool HostTimer::start(Linux::IRunLoop& runLoop, unsigned milliseconds,
 
 void HostTimer::stop() {
     if (handler == nullptr) return;
+    // Without this timer the notes might never be carried out.
+    if (watchCallDepth == 0) carryOutPendingWatches();
     handler->detach();
     loop->unregisterTimer(handler);
     handler->release();
@@ -155,7 +159,7 @@ void HostFdWatch::stop() {
     if (notYetAdded != pending.end()) {
         pending.erase(notYetAdded);
     } else if (watchCallDepth > 0) {
-        pending.push_back({from, registered, -1});
+        pending.push_back({from.get(), registered, -1});
     } else {
         carryOutPendingWatches();
         from->unregisterEventHandler(registered);
