@@ -54,6 +54,7 @@ Menu presetLikeMenu() {
 
 std::vector<MenuItem> userPresets(int count) {
     std::vector<MenuItem> items;
+    items.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) items.push_back(item("Kick " + std::to_string(i), 1000 + i));
     return items;
 }
