@@ -153,6 +153,11 @@ TEST_F(WindowInput, AfterAWarningClosedWithEnterTheNextClickOnThePresetNameCount
          600,
          47,
          {{nullptr, {VK_DOWN, VK_DOWN, VK_RIGHT, VK_RETURN}}, {warning, {VK_RETURN}}}},
+        {"a save dialog answered with Enter",
+         670,
+         84,
+         {{L"Save Tarrabel preset - choose a name", {'A', VK_OEM_PERIOD, 'T', 'X', 'T', VK_RETURN}},
+          {warning, {VK_RETURN}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
