@@ -82,6 +82,7 @@ void Editor::closeWindow() {
 tresult PLUGIN_API Editor::onSize(ViewRect* newSize) {
     if (newSize == nullptr) return kInvalidArgument;
     rect = *newSize;
+    scaledSizePending = false;  // the host has decided
     updateScale();
     if (window) {
         window->resize(rect.getWidth(), rect.getHeight());
@@ -95,6 +96,7 @@ tresult PLUGIN_API Editor::setContentScaleFactor(ScaleFactor factor) {
         return kInvalidArgument;
     }
     hostScale = std::clamp(static_cast<double>(factor), minScale, maxScale);
+    scaledSizePending = true;
     updateScale();
     requestScaledSize();
     return kResultOk;
@@ -105,9 +107,10 @@ tresult PLUGIN_API Editor::setContentScaleFactor(ScaleFactor factor) {
 // drawn. getSize meanwhile answers the agreed size, as hosts compare it with the request
 // (the SDK's editorhost resizes nothing when they are equal).
 void Editor::requestScaledSize() {
+    if (!scaledSizePending || !window || plugFrame == nullptr) return;
+    scaledSizePending = false;  // whatever the host answers now stands
     ViewRect wanted = sizeAt(hostScale);
-    if (!window || plugFrame == nullptr || sameSize(wanted, rect)) return;
-    plugFrame->resizeView(this, &wanted);
+    if (!sameSize(wanted, rect)) plugFrame->resizeView(this, &wanted);
 }
 
 void Editor::updateScale() {

@@ -107,7 +107,8 @@ private:
 
     // Closes an open drag with endEdit; destroys the window and its timer.
     void closeWindow();
-    // Asks the host's frame for the size at `hostScale` when attached and not at it.
+    // Asks the host's frame for the size at `hostScale`, once the view has both, when a scale
+    // came after the host last decided the size.
     void requestScaledSize();
     // `scale` again from the agreed size.
     void updateScale();
@@ -119,6 +120,7 @@ private:
     std::uintptr_t gdiplusToken = 0;       // 0: GDI+ (or this platform's graphics) not started
     double scale = 1.0;                    // drawn at; always within 0.5 .. 3.0
     double hostScale = 1.0;                // asked for by the host; 0.5 .. 3.0
+    bool scaledSizePending = false;        // hostScale's size not yet asked of the frame
     const std::array<Control, controlCount>& controls = controlTable();
     std::array<double, paramCount> lastValues{};  // at the last poll; -1 arms a repaint
     std::int32_t dragIndex = -1;

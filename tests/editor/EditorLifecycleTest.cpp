@@ -224,14 +224,16 @@ TEST_F(EditorLifecycleTest, ScaleSentBeforeAttachingIsAskedForWhenAttached) {
         const char* what;
         std::vector<float> factors;
         bool frameFirst;  // the frame set before the factors (still before attaching)
+        bool hostSized;   // then the host's own onSize to 800 x 600, which stands
         int width;
         int height;
     };
     const Case cases[] = {
-        {"before the frame", {1.5f}, false, 1560, 1170},
-        {"twice before the frame", {2.0f, 1.25f}, false, 1300, 975},
-        {"after the frame", {1.5f}, true, 1560, 1170},
-        {"back to 1", {1.5f, 1.0f}, false, 1040, 780},
+        {"before the frame", {1.5f}, false, false, 1560, 1170},
+        {"twice before the frame", {2.0f, 1.25f}, false, false, 1300, 975},
+        {"after the frame", {1.5f}, true, false, 1560, 1170},
+        {"back to 1", {1.5f, 1.0f}, false, false, 1040, 780},
+        {"then sized by the host", {1.5f}, false, true, 800, 600},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -243,11 +245,14 @@ TEST_F(EditorLifecycleTest, ScaleSentBeforeAttachingIsAskedForWhenAttached) {
         view->getSize(&agreed);
         EXPECT_TRUE(sameRect(agreed, ViewRect(0, 0, 1040, 780)));
         EXPECT_TRUE(frame.requests.empty()) << "asked before attaching";
+        ViewRect hostSize(0, 0, 800, 600);
+        if (c.hostSized) view->onSize(&hostSize);
         view->setFrame(&frame);
         log.resizes.clear();
         ASSERT_EQ(view->attached(&parentWindow, scriptedType), kResultOk);
-        EXPECT_EQ(log.openSizes.back(), std::make_pair(1040, 780));
-        const bool resized = c.width != 1040;
+        EXPECT_EQ(log.openSizes.back(), c.hostSized ? std::make_pair(800, 600)
+                                                    : std::make_pair(1040, 780));
+        const bool resized = !c.hostSized && c.width != 1040;
         ASSERT_EQ(frame.requests.size(), resized ? 1u : 0u);
         ViewRect now;
         view->getSize(&now);
@@ -255,7 +260,7 @@ TEST_F(EditorLifecycleTest, ScaleSentBeforeAttachingIsAskedForWhenAttached) {
         if (resized) {
             EXPECT_EQ(log.resizes, (std::vector{std::make_pair(c.width, c.height)}));
         }
-        EXPECT_EQ(view->contentScale(), view->requestedScale());
+        EXPECT_DOUBLE_EQ(view->contentScale(), c.width / 1040.0);
         view->removed();
         view->setFrame(nullptr);
         view->release();
