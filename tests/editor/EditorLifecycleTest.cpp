@@ -6,9 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "public.sdk/source/common/memorystream.h"
-
 #include "EditorFixture.h"
+#include "public.sdk/source/common/memorystream.h"
 
 namespace tarrabel::test {
 namespace {
@@ -250,8 +249,8 @@ TEST_F(EditorLifecycleTest, ScaleSentBeforeAttachingIsAskedForWhenAttached) {
         view->setFrame(&frame);
         log.resizes.clear();
         ASSERT_EQ(view->attached(&parentWindow, scriptedType), kResultOk);
-        EXPECT_EQ(log.openSizes.back(), c.hostSized ? std::make_pair(800, 600)
-                                                    : std::make_pair(1040, 780));
+        EXPECT_EQ(log.openSizes.back(),
+                  c.hostSized ? std::make_pair(800, 600) : std::make_pair(1040, 780));
         const bool resized = !c.hostSized && c.width != 1040;
         ASSERT_EQ(frame.requests.size(), resized ? 1u : 0u);
         ViewRect now;
@@ -275,9 +274,9 @@ TEST_F(EditorLifecycleTest, SizeTheHostSetsDecidesTheScale) {
         double scale;
     };
     ASSERT_EQ(editor->setContentScaleFactor(1.5f), kResultOk);
-    for (const Case& c : {Case{1560, 1170, 1.5}, Case{1559, 1169, 1169 / 780.0},
-                          Case{1039, 779, 779 / 780.0}, Case{2080, 1170, 1.5},
-                          Case{100, 100, 0.5}, Case{9000, 9000, 3.0}}) {
+    for (const Case& c :
+         {Case{1560, 1170, 1.5}, Case{1559, 1169, 1169 / 780.0}, Case{1039, 779, 779 / 780.0},
+          Case{2080, 1170, 1.5}, Case{100, 100, 0.5}, Case{9000, 9000, 3.0}}) {
         SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
         ViewRect given(0, 0, c.width, c.height);
         ASSERT_EQ(editor->onSize(&given), kResultOk);

@@ -57,8 +57,8 @@ TEST_F(Trigger, ClickSoundsOneKickInEveryKindOfHost) {
         ASSERT_NE(host, nullptr) << error;
         if (c.forwarding == Forwarding::listedOnly) {
             for (unsigned i = 0; i < paramCount; ++i) {
-                const bool hidden = i == pitchBendIndex || i == auditionTriggerIndex ||
-                                    i == allSoundsOffIndex;
+                const bool hidden =
+                    i == pitchBendIndex || i == auditionTriggerIndex || i == allSoundsOffIndex;
                 EXPECT_EQ(host->forwards(i), !hidden) << "parameter " << i;
             }
         }
@@ -69,7 +69,8 @@ TEST_F(Trigger, ClickSoundsOneKickInEveryKindOfHost) {
         ASSERT_TRUE(runUntilPainted());
         view->click(80, 756);  // TRIGGER, 22..139 x 744..768
         view->run(200);
-        EXPECT_EQ(host->controller()->getParamNormalized(auditionTriggerIndex), 0.75) << "the click did not reach the editor";
+        EXPECT_EQ(host->controller()->getParamNormalized(auditionTriggerIndex), 0.75)
+            << "the click did not reach the editor";
         EXPECT_EQ(renderLeft(*processor), oneKick);
     }
 }

@@ -30,8 +30,7 @@ std::vector<uint8_t> contents(MemoryStream& stream) {
 
 std::unique_ptr<HostController> HostController::create(const std::shared_ptr<Module>& module,
                                                        PluginInstance& processor,
-                                                       std::string& error,
-                                                       Forwarding forwarding) {
+                                                       std::string& error, Forwarding forwarding) {
     error.clear();
     if (!module) {
         error = "No module.";
