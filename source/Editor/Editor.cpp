@@ -58,6 +58,7 @@ tresult PLUGIN_API Editor::attached(void* parent, FIDString type) {
     if (!platform.open) return kResultFalse;
     window = platform.open(*this, parent, plugFrame, rect.getWidth(), rect.getHeight());
     if (!window) return kResultFalse;
+    sizeAgreed = true;  // the window has the size
     lastValues.fill(-1.0);
     const tresult result = CPluginView::attached(parent, type);
     // A scale that came before there was a frame or a window (the SDK's editorhost sends it
@@ -82,6 +83,7 @@ void Editor::closeWindow() {
 tresult PLUGIN_API Editor::onSize(ViewRect* newSize) {
     if (newSize == nullptr) return kInvalidArgument;
     rect = *newSize;
+    sizeAgreed = true;
     scaledSizePending = false;  // the host has decided
     updateScale();
     if (window) {
@@ -91,12 +93,23 @@ tresult PLUGIN_API Editor::onSize(ViewRect* newSize) {
     return kResultOk;
 }
 
+tresult PLUGIN_API Editor::getSize(ViewRect* size) {
+    if (size == nullptr) return kInvalidArgument;
+    sizeAgreed = true;
+    *size = rect;
+    return kResultTrue;
+}
+
 tresult PLUGIN_API Editor::setContentScaleFactor(ScaleFactor factor) {
     if (!(std::fabs(factor) <= std::numeric_limits<float>::max()) || factor <= 0) {
         return kInvalidArgument;
     }
     hostScale = std::clamp(static_cast<double>(factor), minScale, maxScale);
-    scaledSizePending = true;
+    if (sizeAgreed) {
+        scaledSizePending = true;
+    } else {
+        rect = sizeAt(hostScale);  // what the host reads first is the scaled size
+    }
     updateScale();
     requestScaledSize();
     return kResultOk;

@@ -42,9 +42,12 @@ public:
     tresult PLUGIN_API attached(void* parent, Steinberg::FIDString type) override;
     tresult PLUGIN_API removed() override;
     tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
+    // The size the host last agreed: the one it last read here or gave with onSize.
+    tresult PLUGIN_API getSize(Steinberg::ViewRect* size) override;
     // --- IPlugViewContentScaleSupport (Editor.cpp) ---
-    // Asks the host's frame for the size at the new scale once the view is attached (at
-    // once, or in `attached`); getSize answers the size last agreed until onSize.
+    // Before the host has read or set any size the new size applies at once; after, the
+    // view asks the host's frame for it once attached (at once, or in `attached`), and
+    // getSize answers the size last agreed until onSize.
     tresult PLUGIN_API setContentScaleFactor(ScaleFactor factor) override;
 
     // --- from the native window ---
@@ -121,6 +124,7 @@ private:
     double scale = 1.0;                    // drawn at; always within 0.5 .. 3.0
     double hostScale = 1.0;                // asked for by the host; 0.5 .. 3.0
     bool scaledSizePending = false;        // hostScale's size not yet asked of the frame
+    bool sizeAgreed = false;               // the host has read or set the size
     const std::array<Control, controlCount>& controls = controlTable();
     std::array<double, paramCount> lastValues{};  // at the last poll; -1 arms a repaint
     std::int32_t dragIndex = -1;

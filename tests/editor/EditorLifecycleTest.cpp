@@ -215,12 +215,14 @@ INSTANTIATE_TEST_SUITE_P(
                                                    kInvalidArgument, 0, 0, 0}),
                        ::testing::Values(Frame::answers, Frame::neverAnswers, Frame::none)));
 
-// Factors sent before there is a frame or a window (the SDK's editorhost: getSize, its
-// window at that size, the scale, setFrame, attached) change nothing that getSize answers;
-// attaching opens the window at the agreed size and asks the frame for the scaled one once.
+// Factors sent before attaching, once the host has read the size (the SDK's editorhost:
+// getSize, its window at that size, the scale, setFrame, attached), change nothing that
+// getSize answers; attaching opens the window at the agreed size and asks the frame for
+// the scaled one once. Before the host has read any size, the scaled size is what it reads.
 TEST_F(EditorLifecycleTest, ScaleSentBeforeAttachingIsAskedForWhenAttached) {
     struct Case {
         const char* what;
+        bool readFirst;  // getSize before the factors
         std::vector<float> factors;
         bool frameFirst;  // the frame set before the factors (still before attaching)
         bool hostSized;   // then the host's own onSize to 800 x 600, which stands
@@ -228,30 +230,33 @@ TEST_F(EditorLifecycleTest, ScaleSentBeforeAttachingIsAskedForWhenAttached) {
         int height;
     };
     const Case cases[] = {
-        {"before the frame", {1.5f}, false, false, 1560, 1170},
-        {"twice before the frame", {2.0f, 1.25f}, false, false, 1300, 975},
-        {"after the frame", {1.5f}, true, false, 1560, 1170},
-        {"back to 1", {1.5f, 1.0f}, false, false, 1040, 780},
-        {"then sized by the host", {1.5f}, false, true, 800, 600},
+        {"before the frame", true, {1.5f}, false, false, 1560, 1170},
+        {"twice before the frame", true, {2.0f, 1.25f}, false, false, 1300, 975},
+        {"after the frame", true, {1.5f}, true, false, 1560, 1170},
+        {"back to 1", true, {1.5f, 1.0f}, false, false, 1040, 780},
+        {"then sized by the host", true, {1.5f}, false, true, 800, 600},
+        {"before the host read any size", false, {1.5f}, false, false, 1560, 1170},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Editor* view = new Editor(controller, scriptedPlatform(log));
         RecordingPlugFrame frame(true);
+        ViewRect agreed;
+        if (c.readFirst) view->getSize(&agreed);
         if (c.frameFirst) view->setFrame(&frame);
         for (float factor : c.factors) ASSERT_EQ(view->setContentScaleFactor(factor), kResultOk);
-        ViewRect agreed;
         view->getSize(&agreed);
-        EXPECT_TRUE(sameRect(agreed, ViewRect(0, 0, 1040, 780)));
+        const std::pair<int, int> opened =
+            c.readFirst ? std::make_pair(1040, 780) : std::make_pair(c.width, c.height);
+        EXPECT_TRUE(sameRect(agreed, ViewRect(0, 0, opened.first, opened.second)));
         EXPECT_TRUE(frame.requests.empty()) << "asked before attaching";
         ViewRect hostSize(0, 0, 800, 600);
         if (c.hostSized) view->onSize(&hostSize);
         view->setFrame(&frame);
         log.resizes.clear();
         ASSERT_EQ(view->attached(&parentWindow, scriptedType), kResultOk);
-        EXPECT_EQ(log.openSizes.back(),
-                  c.hostSized ? std::make_pair(800, 600) : std::make_pair(1040, 780));
-        const bool resized = !c.hostSized && c.width != 1040;
+        EXPECT_EQ(log.openSizes.back(), c.hostSized ? std::make_pair(800, 600) : opened);
+        const bool resized = !c.hostSized && c.width != opened.first;
         ASSERT_EQ(frame.requests.size(), resized ? 1u : 0u);
         ViewRect now;
         view->getSize(&now);
