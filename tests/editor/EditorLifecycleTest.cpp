@@ -239,8 +239,8 @@ TEST_F(EditorLifecycleTest, ScaleSentBeforeAttachingIsAskedForWhenAttached) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Editor* view = new Editor(controller, scriptedPlatform(log));
         RecordingPlugFrame frame(true);
+        auto view = Steinberg::owned(new Editor(controller, scriptedPlatform(log)));
         ViewRect agreed;
         if (c.readFirst) view->getSize(&agreed);
         if (c.frameFirst) view->setFrame(&frame);
@@ -267,7 +267,6 @@ TEST_F(EditorLifecycleTest, ScaleSentBeforeAttachingIsAskedForWhenAttached) {
         EXPECT_DOUBLE_EQ(view->contentScale(), c.width / 1040.0);
         view->removed();
         view->setFrame(nullptr);
-        view->release();
     }
 }
 
