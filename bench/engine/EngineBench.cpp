@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "Interleaved.h"
-#include "Plugin/Engine.h"
+#include "Plugin/Dsp/Engine.h"
 #include "ReferenceEngine.h"
 
 namespace tarrabel {

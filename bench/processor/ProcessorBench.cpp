@@ -13,8 +13,8 @@
 
 #include "Interleaved.h"
 #include "Module.h"
-#include "Plugin/Engine.h"
-#include "Plugin/Parameters.h"
+#include "Plugin/Core/Parameters.h"
+#include "Plugin/Dsp/Engine.h"
 #include "PluginInstance.h"
 
 namespace tarrabel {

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "Editor/Editor.h"
-#include "Plugin/Controller.h"
+#include "Plugin/Vst3/Controller.h"
 #include "pluginterfaces/gui/iplugview.h"
 
 namespace tarrabel {

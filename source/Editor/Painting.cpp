@@ -10,7 +10,7 @@
 
 #include "Editor/Editor.h"
 #include "Editor/EnvelopeCurve.h"
-#include "Plugin/Controller.h"
+#include "Plugin/Vst3/Controller.h"
 #include "ProjectVersion.h"
 
 namespace tarrabel {

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "Editor/DisplayText.h"
-#include "Plugin/FactoryPresets.h"
+#include "Plugin/Core/FactoryPresets.h"
 
 namespace tarrabel {
 namespace {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Plugin/Controller.h"
+#include "Plugin/Vst3/Controller.h"
 #include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 

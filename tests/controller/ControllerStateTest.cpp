@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "ControllerFixture.h"
-#include "Plugin/ComponentState.h"
-#include "Plugin/FactoryPresets.h"
+#include "Plugin/Core/FactoryPresets.h"
+#include "Plugin/Vst3/ComponentState.h"
 
 namespace tarrabel::test {
 namespace {

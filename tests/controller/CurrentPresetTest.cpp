@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ControllerFixture.h"
-#include "Plugin/FactoryPresets.h"
+#include "Plugin/Core/FactoryPresets.h"
 
 namespace tarrabel::test {
 namespace {

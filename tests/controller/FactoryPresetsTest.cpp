@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "Plugin/FactoryPresets.h"
+#include "Plugin/Core/FactoryPresets.h"
 #include "UserPresets/PresetCodec.h"
 
 namespace tarrabel::test {

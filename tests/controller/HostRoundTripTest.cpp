@@ -8,7 +8,7 @@
 
 #include "HostController.h"
 #include "Module.h"
-#include "Plugin/FactoryPresets.h"
+#include "Plugin/Core/FactoryPresets.h"
 #include "PluginInstance.h"
 #include "ProjectVersion.h"
 #include "UserPresets/PresetCodec.h"

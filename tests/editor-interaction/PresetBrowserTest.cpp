@@ -3,7 +3,7 @@
 #include "Editor/PresetMenu.h"
 #include "Editor/ProposedName.h"
 #include "EditorFixture.h"
-#include "Plugin/FactoryPresets.h"
+#include "Plugin/Core/FactoryPresets.h"
 
 namespace tarrabel::test {
 namespace {

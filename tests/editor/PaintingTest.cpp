@@ -11,7 +11,7 @@
 
 #include "EditorFixture.h"
 #include "FrameQuery.h"
-#include "Plugin/FactoryPresets.h"
+#include "Plugin/Core/FactoryPresets.h"
 
 namespace tarrabel::test {
 namespace {

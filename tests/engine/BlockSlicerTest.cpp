@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Plugin/BlockSlicer.h"
+#include "Plugin/Vst3/BlockSlicer.h"
 
 namespace tarrabel {
 namespace {

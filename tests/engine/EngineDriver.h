@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "Plugin/Parameters.h"
+#include "Plugin/Core/Parameters.h"
 
 namespace tarrabel {
 

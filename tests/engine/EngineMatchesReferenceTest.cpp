@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "EngineDriver.h"
-#include "Plugin/Engine.h"
+#include "Plugin/Dsp/Engine.h"
 #include "ReferenceEngine.h"
 
 namespace tarrabel {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "EngineDriver.h"
-#include "Plugin/Engine.h"
+#include "Plugin/Dsp/Engine.h"
 
 namespace tarrabel {
 namespace {

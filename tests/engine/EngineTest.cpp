@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "EngineDriver.h"
-#include "Plugin/Crusher.h"
-#include "Plugin/Engine.h"
+#include "Plugin/Dsp/Crusher.h"
+#include "Plugin/Dsp/Engine.h"
 
 namespace tarrabel {
 namespace {

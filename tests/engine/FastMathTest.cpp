@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Plugin/Kernels.h"
+#include "Plugin/Dsp/Kernels.h"
 
 namespace tarrabel {
 namespace {

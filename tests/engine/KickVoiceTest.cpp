@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "Plugin/KickVoice.h"
-#include "Plugin/Oscillator.h"
-#include "Plugin/Parameters.h"
+#include "Plugin/Core/Parameters.h"
+#include "Plugin/Dsp/KickVoice.h"
+#include "Plugin/Dsp/Oscillator.h"
 
 namespace tarrabel {
 namespace {

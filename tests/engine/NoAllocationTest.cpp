@@ -7,7 +7,7 @@
 
 #include "AllocationCounter.h"
 #include "EngineDriver.h"
-#include "Plugin/Engine.h"
+#include "Plugin/Dsp/Engine.h"
 
 namespace tarrabel {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Plugin/Parameters.h"
+#include "Plugin/Core/Parameters.h"
 
 namespace tarrabel {
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "EditorInHost.h"
-#include "Plugin/FactoryPresets.h"
-#include "Plugin/Parameters.h"
+#include "Plugin/Core/FactoryPresets.h"
+#include "Plugin/Core/Parameters.h"
 
 namespace tarrabel::test {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "EditorHost.h"
-#include "Plugin/ComponentState.h"
-#include "Plugin/Parameters.h"
+#include "Plugin/Core/Parameters.h"
+#include "Plugin/Vst3/ComponentState.h"
 #include "public.sdk/source/common/memorystream.h"
 
 namespace tarrabel::test {

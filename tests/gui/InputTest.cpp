@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "EditorHost.h"
-#include "Plugin/Parameters.h"
+#include "Plugin/Core/Parameters.h"
 
 namespace tarrabel::test {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "Editor/Layout.h"
 #include "EditorHost.h"
-#include "Plugin/Parameters.h"
+#include "Plugin/Core/Parameters.h"
 
 namespace tarrabel::test {
 namespace {

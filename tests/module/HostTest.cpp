@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ModuleFixture.h"
-#include "Plugin/Parameters.h"
+#include "Plugin/Core/Parameters.h"
 
 namespace tarrabel::test {
 namespace {

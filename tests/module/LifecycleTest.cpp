@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ModuleFixture.h"
-#include "Plugin/Parameters.h"
+#include "Plugin/Core/Parameters.h"
 #include "StereoBlock.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "Plugin/Parameters.h"
+#include "Plugin/Core/Parameters.h"
 
 namespace tarrabel::test {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Module.h"
-#include "Plugin/Parameters.h"
+#include "Plugin/Core/Parameters.h"
 #include "PluginInstance.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 

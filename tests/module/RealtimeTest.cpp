@@ -10,8 +10,8 @@
 
 #include "AllocationCounter.h"
 #include "ModuleFixture.h"
-#include "Plugin/Parameters.h"
-#include "Plugin/Processor.h"
+#include "Plugin/Core/Parameters.h"
+#include "Plugin/Vst3/Processor.h"
 
 namespace tarrabel::test {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ModuleFixture.h"
-#include "Plugin/Parameters.h"
+#include "Plugin/Core/Parameters.h"
 #include "public.sdk/source/common/memorystream.h"
 
 namespace tarrabel::test {

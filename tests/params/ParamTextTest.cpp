@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "Plugin/ParamText.h"
-#include "Plugin/Parameters.h"
+#include "Plugin/Core/ParamText.h"
+#include "Plugin/Core/Parameters.h"
 
 namespace tarrabel {
 namespace {

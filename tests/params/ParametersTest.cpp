@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "Plugin/Parameters.h"
+#include "Plugin/Core/Parameters.h"
 
 namespace tarrabel {
 namespace {

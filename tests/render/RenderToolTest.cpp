@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "Plugin/FactoryPresets.h"
-#include "Plugin/Parameters.h"
+#include "Plugin/Core/FactoryPresets.h"
+#include "Plugin/Core/Parameters.h"
 #include "ReferenceEngine.h"
 #include "RunTool.h"
 #include "UserPresets/PresetFiles.h"

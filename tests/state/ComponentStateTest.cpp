@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "Plugin/ComponentState.h"
+#include "Plugin/Vst3/ComponentState.h"
 #include "ScriptedStream.h"
 #include "public.sdk/source/common/memorystream.h"
 

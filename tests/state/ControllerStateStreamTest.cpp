@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Plugin/ControllerState.h"
+#include "Plugin/Vst3/ControllerState.h"
 #include "public.sdk/source/common/memorystream.h"
 
 namespace tarrabel {
