@@ -58,7 +58,7 @@ check: deps lint test-linux test-asan test-tsan test-windows fuzz-check
 # clang-format and clang-tidy over the project's files; needs a configured tree, not a build.
 lint: build/linux-release/build.ninja
 	@[ -f build/linux-release/compile_commands.json ] || cmake --preset linux-release >/dev/null
-	tools/lint build/linux-release -j $(JOBS)
+	tools/dev/lint build/linux-release -j $(JOBS)
 
 test-linux: build-linux
 	ctest --preset linux-release -j $(JOBS)
@@ -85,11 +85,11 @@ screenshots: build-windows
 
 fuzz-check: build/fuzz/build.ninja
 	cmake --build build/fuzz -j $(JOBS)
-	tools/run-fuzzers build/fuzz $(FUZZ_SECONDS)
+	tools/dev/run-fuzzers build/fuzz $(FUZZ_SECONDS)
 
 fuzz: build/fuzz/build.ninja
 	cmake --build build/fuzz -j $(JOBS)
-	tools/run-fuzzers build/fuzz 600
+	tools/dev/run-fuzzers build/fuzz 600
 
 bench: build-linux
 	@for b in build/linux-release/bench/*/tarrabel-bench-*; do "$$b"; done

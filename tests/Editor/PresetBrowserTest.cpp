@@ -1,8 +1,8 @@
-#include "../files/PresetFileFixtures.h"
+#include "../UserPresets/PresetFileFixtures.h"
 #include "Editor/DisplayText.h"
 #include "Editor/PresetMenu.h"
 #include "Editor/ProposedName.h"
-#include "EditorFixture.h"
+#include "InteractionFixture.h"
 #include "Plugin/Core/FactoryPresets.h"
 
 namespace tarrabel::test {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../controller/ControllerFixture.h"
+#include "../Plugin/Vst3/ControllerFixture.h"
 #include "Editor/Editor.h"
 
 namespace tarrabel::test {

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "EditorFixture.h"
+#include "InteractionFixture.h"
 
 namespace tarrabel::test {
 namespace {
