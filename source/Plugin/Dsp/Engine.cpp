@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Plugin/Core/Config.h"
+#include "Plugin/Core/Constants.h"
 #include "Plugin/Dsp/Crusher.h"
 
 namespace tarrabel {

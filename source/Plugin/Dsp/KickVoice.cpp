@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Plugin/Core/Config.h"
+#include "Plugin/Core/Constants.h"
 #include "Plugin/Dsp/Kernels.h"
 #include "Plugin/Dsp/Oscillator.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Plugin/Core/Config.h"
+#include "Plugin/Core/Constants.h"
 #include "Plugin/Dsp/FlushToZero.h"
 #include "Plugin/Vst3/BlockSlicer.h"
 #include "Plugin/Vst3/ComponentState.h"
