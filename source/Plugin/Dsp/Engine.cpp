@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Plugin/Core/Constants.h"
-#include "Plugin/Dsp/Crusher.h"
+#include "Plugin/Dsp/stages/Crusher.h"
 
 namespace tarrabel {
 namespace {

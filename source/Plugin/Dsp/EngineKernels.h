@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "Plugin/Dsp/Crusher.h"
 #include "Plugin/Dsp/Engine.h"
 #include "Plugin/Dsp/FastMath.h"
-#include "Plugin/Dsp/Oscillator.h"
+#include "Plugin/Dsp/stages/Crusher.h"
+#include "Plugin/Dsp/stages/Oscillator.h"
 
 namespace tarrabel {
 

@@ -5,7 +5,7 @@
 
 #include "Plugin/Core/Constants.h"
 #include "Plugin/Dsp/Kernels.h"
-#include "Plugin/Dsp/Oscillator.h"
+#include "Plugin/Dsp/stages/Oscillator.h"
 
 namespace tarrabel {
 namespace {

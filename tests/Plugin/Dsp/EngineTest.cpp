@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "EngineDriver.h"
-#include "Plugin/Dsp/Crusher.h"
 #include "Plugin/Dsp/Engine.h"
+#include "Plugin/Dsp/stages/Crusher.h"
 
 namespace tarrabel {
 namespace {
