@@ -94,7 +94,7 @@ void Kernels<Arch>::renderVoice(KickVoice& voice, double rate, double* out, int 
 
 // The master chain, after the voices: crusher, master drive, master tone, rumble, output.
 template <class Arch>
-void Kernels<Arch>::renderChunk(Engine& e, const CombLines& lines, double* out,
+void Kernels<Arch>::renderChunk(EngineState& e, const CombLines& lines, double* out,
                                 std::size_t count) noexcept {
     const int n = static_cast<int>(count);
     const int steps = 2 * n;

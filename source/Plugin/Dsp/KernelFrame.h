@@ -163,27 +163,28 @@ struct Kernels {
 
     // --- the master chain's stages, over one chunk of n output samples (2 n steps) ---
     // stages/Smoothers.h: the layer levels, output gain and rumble mix per output sample.
-    static void smoothers(Engine& e, int n, double (*levels)[chunk], double* outputGain,
+    static void smoothers(EngineState& e, int n, double (*levels)[chunk], double* outputGain,
                           double* mix) noexcept;
     // stages/LayerMix.h: both layers' voices and tails at their levels, summed into x.
-    static void layerMix(Engine& e, int steps, const double (*levels)[chunk], double* x) noexcept;
+    static void layerMix(EngineState& e, int steps, const double (*levels)[chunk],
+                         double* x) noexcept;
     // stages/Crusher.h: the bit crusher over x.
-    static void crusher(const Engine& e, double* x, int steps) noexcept;
+    static void crusher(const EngineState& e, double* x, int steps) noexcept;
     // stages/MasterDrive.h: the master drive over x.
-    static void masterDrive(const Engine& e, double* x, int steps) noexcept;
+    static void masterDrive(const EngineState& e, double* x, int steps) noexcept;
     // stages/MasterTone.h: the two-pole master tone, the two sub-steps averaged into dry.
-    static void masterTone(Engine& e, const double* x, int n, double* dry) noexcept;
+    static void masterTone(EngineState& e, const double* x, int n, double* dry) noexcept;
     // stages/Rumble.h: the ducking clock, the combs with their filters, the saturator and
     // the ducking; false when none of the rumble is mixed in (`ducked` then unset).
-    static bool combsMayRest(const Engine& e, const double* x, int steps) noexcept;
-    static void duckingClock(Engine& e, int n, double* since) noexcept;
-    static void combs(Engine& e, const CombLines& lines, const double* dry, int n, bool rest,
+    static bool combsMayRest(const EngineState& e, const double* x, int steps) noexcept;
+    static void duckingClock(EngineState& e, int n, double* since) noexcept;
+    static void combs(EngineState& e, const CombLines& lines, const double* dry, int n, bool rest,
                       double* saturated) noexcept;
-    static bool ducking(const Engine& e, int n, const double* mix, double* since, double* saturated,
-                        double* ducked) noexcept;
+    static bool ducking(const EngineState& e, int n, const double* mix, double* since,
+                        double* saturated, double* ducked) noexcept;
     // stages/Output.h: the mix, DC blocker, output gain, soft clip and fade into out.
-    static void output(Engine& e, int n, const double* dry, const double* mix, const double* ducked,
-                       bool wet, double* outputGain, double* out) noexcept;
+    static void output(EngineState& e, int n, const double* dry, const double* mix,
+                       const double* ducked, bool wet, double* outputGain, double* out) noexcept;
 
     // --- EngineKernels.h: the stages in order ---
     template <int N>
@@ -191,7 +192,7 @@ struct Kernels {
     static void renderVoices(VoiceWork* work, int count, double rate) noexcept;
 
     static void renderVoice(KickVoice& voice, double rate, double* out, int count) noexcept;
-    static void renderChunk(Engine& e, const CombLines& lines, double* out,
+    static void renderChunk(EngineState& e, const CombLines& lines, double* out,
                             std::size_t count) noexcept;
     static void evaluate(MathFunction f, const double* in, const double* in2, double* out,
                          double* out2, std::size_t count) noexcept;

@@ -34,7 +34,7 @@ template <class A>
 }
 
 template <class Arch>
-void Kernels<Arch>::crusher(const Engine& e, double* x, int steps) noexcept {
+void Kernels<Arch>::crusher(const EngineState& e, double* x, int steps) noexcept {
     const double crusherMix = 0.01 * e.plainValues[crusherMixIndex];
     if (!(crusherMix > 0.0)) return;
     const Doubles stepsPerUnit(e.crusherSteps);

@@ -8,7 +8,7 @@
 namespace tarrabel {
 
 template <class Arch>
-void Kernels<Arch>::layerMix(Engine& e, int steps, const double (*levels)[chunk],
+void Kernels<Arch>::layerMix(EngineState& e, int steps, const double (*levels)[chunk],
                              double* x) noexcept {
     // The voices and the tails that still have gain, at twice the rate.
     VoiceWork work[4];

@@ -8,7 +8,7 @@
 namespace tarrabel {
 
 template <class Arch>
-void Kernels<Arch>::masterDrive(const Engine& e, double* x, int steps) noexcept {
+void Kernels<Arch>::masterDrive(const EngineState& e, double* x, int steps) noexcept {
     const Doubles drive(e.masterDrive);
     const Doubles driveNormal(e.masterDriveNormal);
     for (int i = 0; i < steps; i += width) {

@@ -7,7 +7,7 @@
 namespace tarrabel {
 
 template <class Arch>
-void Kernels<Arch>::masterTone(Engine& e, const double* x, int n, double* dry) noexcept {
+void Kernels<Arch>::masterTone(EngineState& e, const double* x, int n, double* dry) noexcept {
     double tone1 = e.masterTone1;
     double tone2 = e.masterTone2;
     const double toneCoefficient = e.masterTone;

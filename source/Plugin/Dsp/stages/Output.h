@@ -8,7 +8,7 @@
 namespace tarrabel {
 
 template <class Arch>
-void Kernels<Arch>::output(Engine& e, int n, const double* dry, const double* mix,
+void Kernels<Arch>::output(EngineState& e, int n, const double* dry, const double* mix,
                            const double* ducked, bool wet, double* outputGain,
                            double* out) noexcept {
     // Mix, DC blocker and fade, sample by sample.

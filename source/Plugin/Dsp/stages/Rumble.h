@@ -14,14 +14,14 @@ namespace tarrabel {
 // tone settled, checked before the tone runs): the combs can rest for the chunk. (Running
 // them would only rotate lines of zeros.)
 template <class Arch>
-bool Kernels<Arch>::combsMayRest(const Engine& e, const double* x, int steps) noexcept {
+bool Kernels<Arch>::combsMayRest(const EngineState& e, const double* x, int steps) noexcept {
     bool rest = e.combQuietSamples >= e.longestComb && e.masterTone1 == 0.0 && e.masterTone2 == 0.0;
     for (int s = 0; s < steps && rest; ++s) rest = x[s] == 0.0;
     return rest;
 }
 
 template <class Arch>
-void Kernels<Arch>::duckingClock(Engine& e, int n, double* since) noexcept {
+void Kernels<Arch>::duckingClock(EngineState& e, int n, double* since) noexcept {
     double sinceHit = e.sinceHit;
     const double step = e.outputStep;
     for (int k = 0; k < n; ++k) {
@@ -32,8 +32,8 @@ void Kernels<Arch>::duckingClock(Engine& e, int n, double* since) noexcept {
 }
 
 template <class Arch>
-void Kernels<Arch>::combs(Engine& e, const CombLines& lines, const double* dry, int n, bool rest,
-                          double* saturated) noexcept {
+void Kernels<Arch>::combs(EngineState& e, const CombLines& lines, const double* dry, int n,
+                          bool rest, double* saturated) noexcept {
     double rumbleLow = e.rumbleLow;
     double rumbleHigh = e.rumbleHigh;
     const double damping = e.damping;
@@ -119,7 +119,7 @@ void Kernels<Arch>::combs(Engine& e, const CombLines& lines, const double* dry, 
 
 // The saturator and the ducking, where any of the rumble is mixed in.
 template <class Arch>
-bool Kernels<Arch>::ducking(const Engine& e, int n, const double* mix, double* since,
+bool Kernels<Arch>::ducking(const EngineState& e, int n, const double* mix, double* since,
                             double* saturated, double* ducked) noexcept {
     bool wet = e.rumbleMix != 0.0;  // a settled mix holds its value for the whole chunk
     if (e.rumbleMix != e.rumbleMixTarget || mix[0] != e.rumbleMix) {

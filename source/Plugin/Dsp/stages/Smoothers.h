@@ -8,7 +8,7 @@
 namespace tarrabel {
 
 template <class Arch>
-void Kernels<Arch>::smoothers(Engine& e, int n, double (*levels)[chunk], double* outputGain,
+void Kernels<Arch>::smoothers(EngineState& e, int n, double (*levels)[chunk], double* outputGain,
                               double* mix) noexcept {
     auto smooth = [n, c = e.smoothing](double& value, double target, double* to) {
         if (value == target) {
