@@ -1,8 +1,8 @@
 // The two curves of a layer's envelope diagram: the amplitude envelope and the pitch sweep,
-// as functions of the time since the layer's onset. Pure; the painting code samples them.
+// as functions of the time since the layer's onset, computed by the engine's own envelope
+// and sweep stages (stages/Envelope.h, stages/PitchSweep.h). Pure; the editor's painting
+// samples them on the user-interface thread.
 #pragma once
-
-#include <cmath>
 
 namespace tarrabel {
 
@@ -17,21 +17,9 @@ struct EnvelopeShape {
 };
 
 // 0..1: linear attack, hold at 1, then a curved decay that reaches 0 exactly at its end.
-inline double envelopeAmplitude(const EnvelopeShape& shape, double t) {
-    if (t < shape.attack) return t / shape.attack;
-    if (t < shape.attack + shape.hold) return 1.0;
-    const double u = (t - shape.attack - shape.hold) / shape.decay;
-    if (u >= 1.0) return 0.0;
-    constexpr double endLevel = 0.006737946999085467;  // e^-5, where the decay would stop
-    constexpr double range = 0.9932620530009145;       // 1 - e^-5
-    const double e = (std::exp(-5.0 * std::pow(u, shape.decayCurve)) - endLevel) / range;
-    return e > 0.0 ? e : 0.0;
-}
+double envelopeAmplitude(const EnvelopeShape& shape, double t) noexcept;
 
 // The sweep's share of its 60-semitone range left at t: sweep / 60 at the onset.
-inline double envelopePitch(const EnvelopeShape& shape, double t) {
-    constexpr double lnThousandth = -6.907755278982137;  // ln 0.001
-    return std::exp(lnThousandth * t / shape.pitchDecay) * shape.sweep / 60.0;
-}
+double envelopePitch(const EnvelopeShape& shape, double t) noexcept;
 
 }  // namespace tarrabel
