@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Plugin/Parameters.h"
+#include "Plugin/Core/Parameters.h"
 
 namespace tarrabel {
 
