@@ -11,7 +11,6 @@
 #include "ModulePath.h"
 #include "OutputChecks.h"
 #include "Plugin/FactoryPresets.h"
-#include "Plugin/Parameters.h"
 #include "Render.h"
 #include "Schedule.h"
 #include "UserPresets/PresetFiles.h"
@@ -58,13 +57,13 @@ public:
         : job(job),
           report(report),
           presetTarget(job.savePreset.empty() ? job.savePreset : presetSavePath(job.savePreset)),
-          bundle(job.module.empty() ? defaultModulePath(executablePath())
+          bundle(job.module.empty() ? defaultModulePath(executablePath(), systemModuleFolders())
                                     : std::filesystem::absolute(job.module)) {}
 
     bool run(std::string& error) {
         if (bundle.empty()) {
             error = "no Tarrabel.vst3 installed with the tool (looked for";
-            for (const auto& place : moduleCandidates(executablePath())) {
+            for (const auto& place : moduleCandidates(executablePath(), systemModuleFolders())) {
                 error += ' ';
                 error += place.string();
             }
@@ -270,7 +269,8 @@ private:
         spec.format = {job.rate, job.format, job.channels, job.dither};
         spec.block = job.block;
         spec.normalizeDb = job.normalizeDb;
-        spec.silenceReason = silenceReason();
+        spec.silenceReason =
+            "nothing of the sound reaches the output (see the levels in --list-params)";
         if (job.length) {
             spec.frames = framesIn(*job.length, job.rate);
         } else {
@@ -308,16 +308,6 @@ private:
         }
         report << line << '\n';
         report.flush();
-    }
-
-    std::string silenceReason() const {
-        for (const ParamSetting& s : job.settings) {
-            if (s.index == bypassIndex && s.value >= 0.5) {
-                return "--set " + std::to_string(bypassIndex) + "=" + shortestText(s.value) +
-                       " turns Bypass on";
-            }
-        }
-        return "nothing of the sound reaches the output (see the levels in --list-params)";
     }
 
     const RenderJob& job;

@@ -239,7 +239,10 @@ bool TemporaryFile::moveTo(const std::filesystem::path& target, std::string& err
         // The replaced file's mode, and its owner where this process may give it.
         if (::fchmod(fd, info.st_mode & 07777) != 0) return fail(systemError(errno));
         if (::fchown(fd, info.st_uid, info.st_gid) != 0) {
-            (void)::fchown(fd, static_cast<uid_t>(-1), info.st_gid);
+            // Where the owner cannot be given, the group may still be (one the user is
+            // in); otherwise the file stays this user's, as any file it makes.
+            const int groupOnly = ::fchown(fd, static_cast<uid_t>(-1), info.st_gid);
+            (void)groupOnly;
         }
     }
     if (name.empty()) {
