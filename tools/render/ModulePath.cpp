@@ -27,10 +27,12 @@ std::vector<std::filesystem::path> moduleCandidates(
     if (!executable.empty()) {
         const std::filesystem::path here = executable.parent_path();
         candidates.push_back(here / "Tarrabel.vst3");
+#ifndef _WIN32
         // out/bin beside out/linux; an installed bin beside lib/vst3 (/usr/bin, /usr/lib/vst3).
         for (const char* layout : {"linux", "lib/vst3"}) {
             candidates.push_back((here / ".." / layout / "Tarrabel.vst3").lexically_normal());
         }
+#endif
     }
     for (const std::filesystem::path& folder : folders) {
         candidates.push_back(folder / "Tarrabel.vst3");

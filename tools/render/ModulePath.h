@@ -1,6 +1,6 @@
 // Where tarrabel-render finds the plug-in bundle when --module is not given: beside the
-// tool (as the archives hold it), where the tool is staged (bin/ beside linux/) or
-// installed (bin/ beside lib/vst3/), then the system's VST 3 folders. Nothing else: a
+// tool (as the archives hold it), on Linux where the tool is staged (bin/ beside linux/)
+// or installed (bin/ beside lib/vst3/), then the system's VST 3 folders. Nothing else: a
 // build tree's bundle is never a fallback. The tool's main thread.
 #pragma once
 
