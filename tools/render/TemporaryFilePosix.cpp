@@ -1,5 +1,3 @@
-#include "TemporaryFile.h"
-
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -11,6 +9,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+
+#include "TemporaryFile.h"
 
 namespace tarrabel {
 namespace {
