@@ -837,7 +837,7 @@ TEST(Tool, LostStandardOutputIsAFailure) {
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err.rfind("tarrabel-render: ", 0), 0u) << run.err;
         EXPECT_NE(run.err.find(c.mentions), std::string::npos) << run.err;
-        if (c.args[1] == out) {
+        if (c.args.size() > 1 && c.args[1] == out) {
             // Nothing of the report went into the WAV file that took descriptor 1's place.
             EXPECT_EQ(readWav(out).info.frames, 4800);
         }
