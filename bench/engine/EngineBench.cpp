@@ -82,7 +82,7 @@ template <class E>
 void run(benchmark::State& state, const Case& c) {
     E engine;
     for (const auto& [index, value] : c.settings)
-        engine.setNormalized(index, normalized(index, value));
+        engine.setParameter(index, normalized(index, value));
     engine.prepare(c.rate);
     engine.reset();
     const auto hitSpacing = static_cast<std::size_t>(c.hitSpacing * c.rate);

@@ -9,7 +9,7 @@
 #include <numbers>
 
 #include "Editor/Editor.h"
-#include "Editor/EnvelopeCurve.h"
+#include "Plugin/Dsp/EnvelopeCurve.h"
 #include "Plugin/Vst3/Controller.h"
 #include "ProjectVersion.h"
 

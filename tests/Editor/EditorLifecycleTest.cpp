@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Editor/CreateView.h"
 #include "EditorFixture.h"
 
 namespace tarrabel::test {
@@ -35,6 +36,21 @@ TEST_F(EditorLifecycleTest, PlatformTypeMustMatchThePlatformsOwn) {
     EXPECT_EQ(bare->isPlatformTypeSupported(nullptr), kResultFalse);
     EXPECT_EQ(bare->attached(&parentWindow, "HWND"), kResultFalse);
     bare->release();
+}
+
+// The view factory the module gives the controller: this platform's own window for
+// "editor", nothing for any other name.
+TEST_F(EditorLifecycleTest, ViewFactoryMakesTheEditorForItsName) {
+    Steinberg::IPlugView* view = createEditorView(*controller, "editor");
+    ASSERT_NE(view, nullptr);
+#ifdef _WIN32
+    EXPECT_EQ(view->isPlatformTypeSupported(Steinberg::kPlatformTypeHWND), kResultTrue);
+#else
+    EXPECT_EQ(view->isPlatformTypeSupported(Steinberg::kPlatformTypeX11EmbedWindowID), kResultTrue);
+#endif
+    EXPECT_EQ(view->release(), 0u);
+    EXPECT_EQ(createEditorView(*controller, "other"), nullptr);
+    EXPECT_EQ(createEditorView(*controller, nullptr), nullptr);
 }
 
 TEST_F(EditorLifecycleTest, RefusedAttachLeavesNoWindow) {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Plugin/Core/Config.h"
+#include "Plugin/Core/Constants.h"
 
 namespace tarrabel {
 

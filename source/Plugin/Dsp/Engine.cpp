@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Plugin/Core/Config.h"
-#include "Plugin/Dsp/Crusher.h"
+#include "Plugin/Core/Constants.h"
+#include "Plugin/Dsp/stages/Crusher.h"
 
 namespace tarrabel {
 namespace {
@@ -13,6 +13,8 @@ constexpr std::array<double, 4> combDelays{0.0437, 0.0611, 0.0797, 0.0973};  // 
 constexpr double highpassOmega = 188.49555921538757;                         // 2 pi 30 Hz
 constexpr double dcOmega = 75.39822368615503;                                // 2 pi 12 Hz
 constexpr double tailTime = 0.003;                                           // s
+constexpr double fadeTime = 0.005;                                           // s
+constexpr int midiBaseNote = 36;  // plays each layer at its own pitch
 
 }  // namespace
 
@@ -22,8 +24,8 @@ Engine::Engine() {
 }
 
 void Engine::setNormalized(unsigned index, double value) noexcept {
-    normalizedValues[index] = clampUnit(value);
-    plainValues[index] = plain(index, normalizedValues[index]);
+    s.normalizedValues[index] = clampUnit(value);
+    s.plainValues[index] = plain(index, s.normalizedValues[index]);
 }
 
 void Engine::prepare(double rate, SimdPath path) {
@@ -31,105 +33,143 @@ void Engine::prepare(double rate, SimdPath path) {
     // The processor limits the rate; anything else still gets delay lines of a sane size.
     if (!(rate >= minSampleRate)) rate = minSampleRate;
     rate = std::min(rate, maxSampleRate);
-    sampleRate = rate;
-    longestComb = 0;
-    for (unsigned i = 0; i < combs.size(); ++i) {
-        combs[i].assign(static_cast<std::size_t>(combDelays[i] * rate) + 1, 0.0);
-        longestComb = std::max(longestComb, combs[i].size());
+    s.sampleRate = rate;
+    s.longestComb = 0;
+    for (unsigned i = 0; i < s.combs.size(); ++i) {
+        s.combs[i].assign(static_cast<std::size_t>(combDelays[i] * rate) + 1, 0.0);
+        s.longestComb = std::max(s.longestComb, s.combs[i].size());
     }
-    highpass = 1.0 - std::exp(-highpassOmega / rate);
-    combIndex.fill(0);
-    combLow.fill(0.0);
-    rumbleLow = rumbleHigh = 0.0;
-    combQuietSamples = longestComb;
-    ready = true;
-    smoothing = 1.0 - std::exp(-1.0 / (0.005 * rate));
-    dcPole = std::exp(-dcOmega / rate);
-    subStepRate = 2.0 * rate;
-    outputStep = 1.0 / rate;
-    tailStep = 1.0 / (2.0 * rate * tailTime);
+    s.highpass = 1.0 - std::exp(-highpassOmega / rate);
+    s.combIndex.fill(0);
+    s.combLow.fill(0.0);
+    s.rumbleLow = s.rumbleHigh = 0.0;
+    s.combQuietSamples = s.longestComb;
+    s.ready = true;
+    s.smoothing = 1.0 - std::exp(-1.0 / (0.005 * rate));
+    s.dcPole = std::exp(-dcOmega / rate);
+    s.subStepRate = 2.0 * rate;
+    s.outputStep = 1.0 / rate;
+    s.tailStep = 1.0 / (2.0 * rate * tailTime);
     update();
 }
 
 void Engine::update() noexcept {
-    const double& sr = sampleRate;
-    const auto& p = plainValues;
+    const double& sr = s.sampleRate;
+    const auto& p = s.plainValues;
     for (const Layer layer : {kickA, kickB}) {
-        levelTarget[layer] = p[layerParam(layer, enabledOffset)] > 0.5
-                                 ? decibelsToGain(p[layerParam(layer, levelOffset)])
-                                 : 0.0;
+        s.levelTarget[layer] = p[layerParam(layer, enabledOffset)] > 0.5
+                                   ? decibelsToGain(p[layerParam(layer, levelOffset)])
+                                   : 0.0;
     }
-    outputTarget = p[bypassIndex] > 0.5 ? 0.0 : decibelsToGain(p[outputIndex]);
-    rumbleMixTarget = 0.01 * p[rumbleMixIndex];
-    masterDrive = decibelsToGain(p[masterDriveIndex]);
-    masterDriveNormal = 1.0 / std::tanh(masterDrive);
-    crusherSteps = crushSteps(p[bitDepthIndex]);
-    masterTone = 1.0 - std::exp(-twoPi * std::min(p[masterToneIndex], 0.43 * sr) / (2.0 * sr));
-    idle = false;  // the smoothers may have somewhere to go
-    if (!ready) return;
-    for (unsigned i = 0; i < combs.size(); ++i) {
-        const double length = static_cast<double>(combs[i].size());
-        combFeedback[i] = std::pow(0.001, length / sr / p[rumbleDecayIndex]);
+    s.outputTarget = p[bypassIndex] > 0.5 ? 0.0 : decibelsToGain(p[outputIndex]);
+    s.rumbleMixTarget = 0.01 * p[rumbleMixIndex];
+    s.masterDrive = decibelsToGain(p[masterDriveIndex]);
+    s.masterDriveNormal = 1.0 / std::tanh(s.masterDrive);
+    s.crusherSteps = crushSteps(p[bitDepthIndex]);
+    s.masterTone = 1.0 - std::exp(-twoPi * std::min(p[masterToneIndex], 0.43 * sr) / (2.0 * sr));
+    s.idle = false;  // the smoothers may have somewhere to go
+    if (!s.ready) return;
+    for (unsigned i = 0; i < s.combs.size(); ++i) {
+        const double length = static_cast<double>(s.combs[i].size());
+        s.combFeedback[i] = std::pow(0.001, length / sr / p[rumbleDecayIndex]);
     }
-    damping = 1.0 - std::exp(-twoPi * std::min(p[rumbleToneIndex], 0.4 * sr) / sr);
+    s.damping = 1.0 - std::exp(-twoPi * std::min(p[rumbleToneIndex], 0.4 * sr) / sr);
 }
 
 void Engine::reset() noexcept {
-    voices.fill(KickVoice{});
-    tails.fill(KickVoice{});
-    tailGain.fill(0.0);
-    for (auto& line : combs) std::fill(line.begin(), line.end(), 0.0);
-    combIndex.fill(0);
-    combLow.fill(0.0);
-    combQuietSamples = longestComb;
-    rumbleLow = rumbleHigh = 0.0;
-    masterTone1 = masterTone2 = 0.0;
-    dcIn = dcOut = 0.0;
-    fadeStep = 0.0;
-    fade = 1.0;
-    sinceHit = 1000.0;
-    output = outputTarget;
-    rumbleMix = rumbleMixTarget;
-    level = levelTarget;
+    s.voices.fill(KickVoice{});
+    s.tails.fill(KickVoice{});
+    s.tailGain.fill(0.0);
+    for (auto& line : s.combs) std::fill(line.begin(), line.end(), 0.0);
+    s.combIndex.fill(0);
+    s.combLow.fill(0.0);
+    s.combQuietSamples = s.longestComb;
+    s.rumbleLow = s.rumbleHigh = 0.0;
+    s.masterTone1 = s.masterTone2 = 0.0;
+    s.dcIn = s.dcOut = 0.0;
+    s.fadeStep = 0.0;
+    s.fade = 1.0;
+    s.sinceHit = 1000.0;
+    s.output = s.outputTarget;
+    s.rumbleMix = s.rumbleMixTarget;
+    s.level = s.levelTarget;
     setNormalized(auditionTriggerIndex, 0.0);
+    setNormalized(allSoundsOffIndex, 0.0);
     setNormalized(pitchBendIndex, normalized(pitchBendIndex, specs[pitchBendIndex].defaultValue));
-    idle = true;
+    s.idle = true;
 }
+
+void Engine::setParameter(unsigned index, double value) noexcept {
+    if (index >= paramCount) return;
+    const double previous = s.normalizedValues[index];
+    setNormalized(index, value);
+    switch (index) {
+        case allSoundsOffIndex:
+            // Every point fades, also one that repeats the value: MIDI all-sound-off and
+            // all-notes-off arrive this way.
+            fadeOut();
+            break;
+        case auditionTriggerIndex:
+            if (s.normalizedValues[index] > 0.0 && s.normalizedValues[index] != previous)
+                trigger(1.0, s.plainValues[pitchBendIndex]);
+            break;
+        default:
+            update();
+            break;
+    }
+}
+
+void Engine::setSound(const SoundValues& values) noexcept {
+    for (unsigned i = 0; i < paramCount; ++i) {
+        if (i == pitchBendIndex || i == auditionTriggerIndex || i == allSoundsOffIndex) continue;
+        setNormalized(i, values[i]);
+    }
+    update();
+}
+
+void Engine::noteOn(int pitch, double velocity) noexcept {
+    double semitones = s.plainValues[pitchBendIndex];
+    if (s.plainValues[midiTuningIndex] >= 0.5) semitones += pitch - midiBaseNote;
+    trigger(std::min(velocity, 1.0), semitones);
+}
+
+void Engine::fadeOut() noexcept { s.fadeStep = 1.0 / (fadeTime * s.sampleRate); }
 
 void Engine::trigger(double velocity, double semitones) noexcept {
     constexpr std::array<unsigned, 2> bases{layerBaseA, layerBaseB};
     for (unsigned layer = 0; layer < 2; ++layer) {
-        tails[layer] = voices[layer];
-        tailGain[layer] = 1.0;
-        voices[layer].start(plainValues, bases[layer], velocity, semitones, sampleRate);
+        s.tails[layer] = s.voices[layer];
+        s.tailGain[layer] = 1.0;
+        s.voices[layer].start(s.plainValues, bases[layer], velocity, semitones, s.sampleRate);
     }
-    fadeStep = 0.0;
-    sinceHit = 0.0;
-    fade = 1.0;
-    idle = false;
+    s.fadeStep = 0.0;
+    s.sinceHit = 0.0;
+    s.fade = 1.0;
+    s.idle = false;
 }
 
 void Engine::render(double* out, std::size_t count) noexcept {
-    if (!ready) {
+    if (!s.ready) {
         std::fill(out, out + count, 0.0);
         return;
     }
     CombLines lines{};
-    for (unsigned i = 0; i < combs.size(); ++i) {
-        lines.data[i] = combs[i].data();
-        lines.length[i] = combs[i].size();
+    for (unsigned i = 0; i < s.combs.size(); ++i) {
+        lines.data[i] = s.combs[i].data();
+        lines.length[i] = s.combs[i].size();
     }
     while (count > 0) {
-        if (idle) {
+        if (s.idle) {
             // Every sample is 0 whatever the clocks say, until a hit resets them: they move
             // on in one step.
-            sinceHit += static_cast<double>(count) * outputStep;
-            if (fadeStep != 0.0) fade = std::max(0.0, fade - static_cast<double>(count) * fadeStep);
+            s.sinceHit += static_cast<double>(count) * s.outputStep;
+            if (s.fadeStep != 0.0)
+                s.fade = std::max(0.0, s.fade - static_cast<double>(count) * s.fadeStep);
             std::fill(out, out + count, 0.0);
             return;
         }
         const std::size_t n = std::min(count, chunk);
-        kernels->renderChunk(*this, lines, out, n);
+        kernels->renderChunk(s, lines, out, n);
         out += n;
         count -= n;
     }
@@ -141,7 +181,7 @@ StereoSample Engine::tick() noexcept {
     return {out, out};
 }
 
-bool Engine::quiet() const noexcept {
+bool EngineState::quiet() const noexcept {
     return !voices[0].active && !voices[1].active && tailGain[0] == 0.0 && tailGain[1] == 0.0 &&
            masterTone1 == 0.0 && masterTone2 == 0.0 && dcIn == 0.0 && dcOut == 0.0 &&
            rumbleLow == 0.0 && rumbleHigh == 0.0 && combQuietSamples >= longestComb &&

@@ -8,7 +8,7 @@
 
 namespace tarrabel {
 
-class Engine;
+struct EngineState;
 class KickVoice;
 
 enum class SimdPath { baseline, avx2 };
@@ -24,8 +24,8 @@ enum class MathFunction { exp, tanh, log, pow, sin2Pi, sinCos2Pi };
 
 struct KernelSet {
     SimdPath path;
-    // Renders up to Engine's chunk of output samples. Real-time.
-    void (*renderChunk)(Engine& engine, const CombLines& lines, double* out,
+    // Renders up to Engine::chunk output samples. Real-time.
+    void (*renderChunk)(EngineState& engine, const CombLines& lines, double* out,
                         std::size_t count) noexcept;
     // `count` steps of one voice at `rate`. Real-time.
     void (*renderVoice)(KickVoice& voice, double rate, double* out, int count) noexcept;

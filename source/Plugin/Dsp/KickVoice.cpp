@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Plugin/Core/Config.h"
+#include "Plugin/Core/Constants.h"
 #include "Plugin/Dsp/Kernels.h"
-#include "Plugin/Dsp/Oscillator.h"
+#include "Plugin/Dsp/stages/Oscillator.h"
 
 namespace tarrabel {
 namespace {

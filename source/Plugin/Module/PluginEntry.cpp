@@ -1,7 +1,9 @@
 // The module's one exported factory function: creates the class factory on the first
-// call and registers the processor and the edit controller, in that order.
+// call and registers the processor and the edit controller, in that order. The one place
+// that joins the plug-in and its editor: the controller class gets the editor's view factory.
 #include <mutex>
 
+#include "Editor/CreateView.h"
 #include "Plugin/Vst3/Controller.h"
 #include "Plugin/Vst3/PluginFactory.h"
 #include "Plugin/Vst3/PluginIds.h"
@@ -32,7 +34,9 @@ extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* PLUGIN_API GetPluginFactory() {
     static const PClassInfo2 controllerClass(
         tarrabel::controllerID.toTUID(), PClassInfo::kManyInstances, kVstComponentControllerClass,
         "Tarrabel Controller", 0, "", "", tarrabel::versionString, tarrabel::sdkVersionString);
-    gPluginFactory->registerClass(&controllerClass, tarrabel::Controller::createInstance, nullptr);
+    static tarrabel::ViewFactory editorViews{&tarrabel::createEditorView};
+    gPluginFactory->registerClass(&controllerClass, tarrabel::Controller::createInstance,
+                                  &editorViews);
 
     // The reference made above passes to the caller.
     return gPluginFactory;

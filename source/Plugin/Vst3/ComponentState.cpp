@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Plugin/Core/Config.h"
+#include "Plugin/Core/Constants.h"
 #include "base/source/fstreamer.h"
 
 namespace tarrabel {

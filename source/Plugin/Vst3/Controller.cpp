@@ -44,8 +44,12 @@ int32 hostFlags(unsigned index) {
 
 }  // namespace
 
-FUnknown* Controller::createInstance(void* /*context*/) {
-    return static_cast<IEditController*>(new Controller);
+FUnknown* Controller::createInstance(void* context) {
+    return static_cast<IEditController*>(new Controller(static_cast<const ViewFactory*>(context)));
+}
+
+IPlugView* PLUGIN_API Controller::createView(FIDString name) {
+    return views != nullptr ? views->create(*this, name) : nullptr;
 }
 
 tresult PLUGIN_API Controller::initialize(FUnknown* context) {

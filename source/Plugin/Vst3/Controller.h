@@ -14,15 +14,27 @@
 
 namespace tarrabel {
 
+class Controller;
+
+// How a controller makes its views. The controller never names the editor: the module,
+// which joins the two, hands one of these to the class factory as the controller class's
+// context. Lives for the life of the module.
+struct ViewFactory {
+    // A new view of kind `name` (one reference) for `controller`, or null for a name it does
+    // not know. User-interface thread.
+    Steinberg::IPlugView* (*create)(Controller& controller, Steinberg::FIDString name);
+};
+
 class Controller : public Steinberg::Vst::EditControllerEx1, public Steinberg::Vst::IMidiMapping {
 public:
     using tresult = Steinberg::tresult;
     using ParamID = Steinberg::Vst::ParamID;
     using ParamValue = Steinberg::Vst::ParamValue;
 
-    Controller() = default;
+    // Without `views` the controller offers no view (hosts then show their own).
+    explicit Controller(const ViewFactory* views = nullptr) : views(views) {}
 
-    // Creation function for the class factory; the context is ignored.
+    // Creation function for the class factory; `context` is the module's ViewFactory, or null.
     static Steinberg::FUnknown* createInstance(void* context);
 
     DEFINE_INTERFACES
@@ -51,7 +63,7 @@ public:
     ParamValue PLUGIN_API normalizedParamToPlain(ParamID id, ParamValue valueNormalized) override;
     ParamValue PLUGIN_API plainParamToNormalized(ParamID id, ParamValue plainValue) override;
 
-    // "editor": a new Editor for this controller; null for any other name (Editor/CreateView.cpp).
+    // The view factory's view of kind `name`; null without a factory.
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
 
     tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex,
@@ -81,6 +93,8 @@ public:
 
 private:
     void forgetUserPreset();
+
+    const ViewFactory* views;
 
     // The private preset interface as a part of this object: its references are the
     // controller's own (CurrentPreset.cpp).

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Plugin/Core/Config.h"
+#include "Plugin/Core/Constants.h"
 #include "Plugin/Dsp/FlushToZero.h"
 #include "Plugin/Vst3/BlockSlicer.h"
 #include "Plugin/Vst3/ComponentState.h"
@@ -22,8 +22,6 @@ using namespace Steinberg::Vst;
 namespace {
 
 constexpr double tailSeconds = 15.0;
-constexpr double fadeSeconds = 0.005;
-constexpr int midiBaseNote = 36;  // plays each layer at its own pitch
 
 }  // namespace
 
@@ -126,7 +124,6 @@ tresult PLUGIN_API Processor::setupProcessing(ProcessSetup& setup) {
 
 tresult PLUGIN_API Processor::setProcessing(TBool state) {
     if (!state) {
-        engine.setNormalized(allSoundsOffIndex, 0.0);
         engine.reset();
         wasPlaying = false;
     }
@@ -134,31 +131,15 @@ tresult PLUGIN_API Processor::setProcessing(TBool state) {
 }
 
 uint32 PLUGIN_API Processor::getTailSamples() {
-    return static_cast<uint32>(tailSeconds * engine.sampleRate);
+    return static_cast<uint32>(tailSeconds * engine.sampleRate());
 }
-
-void Processor::fadeOut() noexcept { engine.fadeStep = 1.0 / (fadeSeconds * engine.sampleRate); }
 
 void Processor::parameter(ParamID index, double value) noexcept {
     if (index >= paramCount) return;
     // Values from the host may be anything.
     const double v = clampUnit(value);
     pending[index].store(v, std::memory_order_relaxed);
-    const double previous = engine.normalizedValue(index);
-    engine.setNormalized(index, v);
-    switch (index) {
-        case allSoundsOffIndex:
-            // Every point fades, also one that repeats the value: MIDI all-sound-off and
-            // all-notes-off arrive this way.
-            fadeOut();
-            break;
-        case auditionTriggerIndex:
-            if (v > 0.0 && v != previous) engine.trigger(1.0, engine.plainValue(pitchBendIndex));
-            break;
-        default:
-            engine.update();
-            break;
-    }
+    engine.setParameter(index, v);
 }
 
 void Processor::noteOn(const Event& event) noexcept {
@@ -167,10 +148,7 @@ void Processor::noteOn(const Event& event) noexcept {
     if (note.pitch < 0 || note.pitch > 127 || !std::isfinite(note.velocity) ||
         !(note.velocity > 0.0f))
         return;
-    const double velocity = std::min(static_cast<double>(note.velocity), 1.0);
-    double semitones = engine.plainValue(pitchBendIndex);
-    if (engine.plainValue(midiTuningIndex) >= 0.5) semitones += note.pitch - midiBaseNote;
-    engine.trigger(velocity, semitones);
+    engine.noteOn(note.pitch, static_cast<double>(note.velocity));
 }
 
 void Processor::render(const StereoOutput& output, int32 from, int32 to) noexcept {
@@ -198,11 +176,9 @@ void Processor::render(const StereoOutput& output, int32 from, int32 to) noexcep
 }
 
 void Processor::syncState() noexcept {
-    for (unsigned i = 0; i < paramCount; ++i) {
-        if (i == pitchBendIndex || i == auditionTriggerIndex || i == allSoundsOffIndex) continue;
-        engine.setNormalized(i, pending[i].load());
-    }
-    engine.update();
+    SoundValues values{};
+    for (unsigned i = 0; i < paramCount; ++i) values[i] = pending[i].load();
+    engine.setSound(values);
 }
 
 tresult PLUGIN_API Processor::process(ProcessData& data) noexcept {
@@ -215,10 +191,8 @@ tresult PLUGIN_API Processor::process(ProcessData& data) noexcept {
 
     if (data.processContext != nullptr) {
         const bool playing = (data.processContext->state & ProcessContext::kPlaying) != 0;
-        if (wasPlaying && !playing) {
-            engine.setNormalized(allSoundsOffIndex, 0.0);
-            fadeOut();
-        }
+        // A stopping transport silences the kick as "All sounds off" does.
+        if (wasPlaying && !playing) engine.setParameter(allSoundsOffIndex, 0.0);
         wasPlaying = playing;
     }
 

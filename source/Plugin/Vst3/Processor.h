@@ -45,14 +45,13 @@ private:
 
     // Renders samples [from, to) of the block into the output, if there is one. Real-time.
     void render(const StereoOutput& output, Steinberg::int32 from, Steinberg::int32 to) noexcept;
-    // Applies one normalized value of parameter `index`. Audio thread; real-time.
+    // Records one parameter point for getState and hands it to the engine. Audio thread;
+    // real-time.
     void parameter(Steinberg::Vst::ParamID index, double value) noexcept;
     // Fires both layers for one note-on event, if it is one that plays. Real-time.
     void noteOn(const Steinberg::Vst::Event& event) noexcept;
-    // Copies `pending` into the engine (0..46 and 50). Processing side; real-time.
+    // Hands `pending` to the engine as a whole sound. Processing side; real-time.
     void syncState() noexcept;
-    // Fades everything out over 5 ms. Real-time.
-    void fadeOut() noexcept;
 
     Engine engine;
     // 0..1, normalized; written by process and setState, read by getState and syncState.

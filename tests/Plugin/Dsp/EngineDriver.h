@@ -26,8 +26,7 @@ struct Event {
 
 template <class E>
 void setPlain(E& engine, unsigned index, double plainValue) {
-    engine.setNormalized(index, normalized(index, plainValue));
-    engine.update();
+    engine.setParameter(index, normalized(index, plainValue));
 }
 
 template <class E>
@@ -45,7 +44,7 @@ void apply(E& engine, const Event& event) {
             engine.trigger(event.value, event.semitones);
             break;
         case Event::fadeOut:
-            engine.fadeStep = 1.0 / (0.005 * engine.sampleRate);
+            engine.fadeOut();
             break;
     }
 }

@@ -19,7 +19,8 @@ namespace {
 constexpr double rates[] = {8000, 22050, 44100, 48000, 96000, 192000, 384000};
 
 // Empty when every value is a normal number or zero; else the first offender's name.
-std::string badValue(const Engine& e, double out) {
+std::string badValue(const Engine& engine, double out) {
+    const EngineState& e = engine.state();
     auto bad = [](double x) { return !std::isfinite(x) || std::fpclassify(x) == FP_SUBNORMAL; };
     if (bad(out)) return "output";
     for (const KickVoice* v : {&e.voices[0], &e.voices[1], &e.tails[0], &e.tails[1]}) {
@@ -64,7 +65,7 @@ std::string renderClean(Engine& engine, std::size_t n, std::size_t& at) {
 
 // Renders `seconds` with hits at 0 and 40 % and a fade at 90 %.
 void expectClean(Engine& engine, double seconds, const std::string& what) {
-    const auto length = static_cast<std::size_t>(seconds * engine.sampleRate);
+    const auto length = static_cast<std::size_t>(seconds * engine.sampleRate());
     const std::size_t second = length * 4 / 10;
     const std::size_t fade = length * 9 / 10;
     std::size_t at = 0;
@@ -75,16 +76,13 @@ void expectClean(Engine& engine, double seconds, const std::string& what) {
         bad = renderClean(engine, fade - second, at);
     }
     if (bad.empty()) {
-        engine.fadeStep = 1.0 / (0.005 * engine.sampleRate);
+        engine.fadeOut();
         bad = renderClean(engine, length - fade, at);
     }
     if (!bad.empty()) ADD_FAILURE() << what << ": " << bad << " at sample " << at;
 }
 
-void setNormalized(Engine& engine, unsigned index, double v) {
-    engine.setNormalized(index, v);
-    engine.update();
-}
+void setNormalized(Engine& engine, unsigned index, double v) { engine.setParameter(index, v); }
 
 TEST(EngineProperties, EachParameterAcrossItsRange) {
     for (const double rate : rates) {
@@ -109,8 +107,8 @@ TEST(EngineProperties, RandomCombinations) {
     for (const double rate : rates) {
         for (int combination = 0; combination < 6; ++combination) {
             Engine engine;
-            for (unsigned i = 0; i < soundParamCount; ++i) engine.setNormalized(i, unit(random));
-            engine.setNormalized(bypassIndex, unit(random) < 0.2 ? 1.0 : 0.0);
+            for (unsigned i = 0; i < soundParamCount; ++i) engine.setParameter(i, unit(random));
+            engine.setParameter(bypassIndex, unit(random) < 0.2 ? 1.0 : 0.0);
             engine.prepare(rate);
             engine.reset();
             expectClean(engine, 0.3,
@@ -139,8 +137,8 @@ TEST(EngineProperties, LongDecaysToSilenceStayClean) {
         std::size_t at = 0;
         const std::string bad = renderClean(engine, static_cast<std::size_t>(6.0 * rate), at);
         ASSERT_TRUE(bad.empty()) << rate << " Hz: " << bad << " at sample " << at;
-        EXPECT_EQ(engine.output, 0.0);
-        EXPECT_EQ(engine.level[0], 0.0);
+        EXPECT_EQ(engine.state().output, 0.0);
+        EXPECT_EQ(engine.state().level[0], 0.0);
     }
 }
 

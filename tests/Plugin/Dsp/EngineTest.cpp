@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "EngineDriver.h"
-#include "Plugin/Dsp/Crusher.h"
 #include "Plugin/Dsp/Engine.h"
+#include "Plugin/Dsp/stages/Crusher.h"
 
 namespace tarrabel {
 namespace {
@@ -48,10 +48,10 @@ TEST(Engine, StartsWithTheDefaultSound) {
         EXPECT_EQ(engine.normalizedValue(i), normalized(i, specs[i].defaultValue));
         EXPECT_EQ(engine.plainValue(i), plain(i, engine.normalizedValue(i)));
     }
-    EXPECT_FALSE(engine.ready);
-    EXPECT_EQ(engine.sampleRate, 48000.0);
-    EXPECT_EQ(engine.fade, 1.0);
-    EXPECT_EQ(engine.sinceHit, 1000.0);
+    EXPECT_FALSE(engine.state().ready);
+    EXPECT_EQ(engine.sampleRate(), 48000.0);
+    EXPECT_EQ(engine.state().fade, 1.0);
+    EXPECT_EQ(engine.state().sinceHit, 1000.0);
 }
 
 TEST(Engine, SilentBeforePrepareAndNoVoiceAdvances) {
@@ -62,8 +62,8 @@ TEST(Engine, SilentBeforePrepareAndNoVoiceAdvances) {
         ASSERT_EQ(s.left, 0.0);
         ASSERT_EQ(s.right, 0.0);
     }
-    EXPECT_EQ(engine.voices[0].time, 0.0);
-    EXPECT_EQ(engine.voices[1].time, 0.0);
+    EXPECT_EQ(engine.state().voices[0].time, 0.0);
+    EXPECT_EQ(engine.state().voices[1].time, 0.0);
 }
 
 TEST(Engine, PrepareSizesTheCombsAndTheirFeedback) {
@@ -71,12 +71,12 @@ TEST(Engine, PrepareSizesTheCombsAndTheirFeedback) {
     const std::size_t lengths[] = {2098, 2933, 3826, 4671};
     const double feedback[] = {0.6496, 0.5472, 0.4554, 0.3828};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(at48.combs[i].size(), lengths[i]);
-        EXPECT_NEAR(at48.combFeedback[i], feedback[i], 1e-4);
+        EXPECT_EQ(at48.state().combs[i].size(), lengths[i]);
+        EXPECT_NEAR(at48.state().combFeedback[i], feedback[i], 1e-4);
     }
     const Engine at8 = preparedEngine(8000.0);
     const std::size_t lengths8[] = {350, 489, 638, 779};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(at8.combs[i].size(), lengths8[i]);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(at8.state().combs[i].size(), lengths8[i]);
 }
 
 TEST(Engine, PrepareKeepsAnImpossibleRateInRange) {
@@ -90,20 +90,20 @@ TEST(Engine, PrepareKeepsAnImpossibleRateInRange) {
     for (const auto& c : cases) {
         Engine engine;
         engine.prepare(c.asked);
-        EXPECT_EQ(engine.sampleRate, c.used) << c.asked;
-        EXPECT_EQ(engine.combs[0].size(), static_cast<std::size_t>(0.0437 * c.used) + 1);
+        EXPECT_EQ(engine.sampleRate(), c.used) << c.asked;
+        EXPECT_EQ(engine.state().combs[0].size(), static_cast<std::size_t>(0.0437 * c.used) + 1);
     }
 }
 
 TEST(Engine, ToneFiltersAreLimitedBelowNyquist) {
     Engine engine = preparedEngine(44100.0, {{masterToneIndex, 20000.0}});
-    EXPECT_DOUBLE_EQ(engine.masterTone, 1.0 - std::exp(-2 * pi * 18963.0 / 88200.0));
+    EXPECT_DOUBLE_EQ(engine.state().masterTone, 1.0 - std::exp(-2 * pi * 18963.0 / 88200.0));
     engine = preparedEngine(48000.0, {{masterToneIndex, 20000.0}});
-    EXPECT_DOUBLE_EQ(engine.masterTone, 1.0 - std::exp(-2 * pi * 20000.0 / 96000.0));
+    EXPECT_DOUBLE_EQ(engine.state().masterTone, 1.0 - std::exp(-2 * pi * 20000.0 / 96000.0));
     // "Rumble tone" never reaches 0.4 of a supported rate from the table.
     engine = preparedEngine(8000.0);
     setPlain(engine, rumbleToneIndex, 1200.0);
-    EXPECT_DOUBLE_EQ(engine.damping, 1.0 - std::exp(-2 * pi * 1200.0 / 8000.0));
+    EXPECT_DOUBLE_EQ(engine.state().damping, 1.0 - std::exp(-2 * pi * 1200.0 / 8000.0));
 }
 
 TEST(Engine, ResetRestoresTransientControlsAndStopsSound) {
@@ -112,16 +112,16 @@ TEST(Engine, ResetRestoresTransientControlsAndStopsSound) {
     setPlain(engine, auditionTriggerIndex, 0.75);
     engine.trigger(1.0, 0.0);
     render(engine, 100);
-    engine.fadeStep = 0.01;
+    engine.fadeOut();
     engine.reset();
     EXPECT_EQ(engine.normalizedValue(pitchBendIndex), 0.5);
     EXPECT_EQ(engine.plainValue(pitchBendIndex), 0.0);
     EXPECT_EQ(engine.normalizedValue(auditionTriggerIndex), 0.0);
     EXPECT_EQ(engine.plainValue(auditionTriggerIndex), 0.0);
-    EXPECT_EQ(engine.sinceHit, 1000.0);
-    EXPECT_EQ(engine.fade, 1.0);
-    EXPECT_EQ(engine.fadeStep, 0.0);
-    EXPECT_FALSE(engine.voices[0].active);
+    EXPECT_EQ(engine.state().sinceHit, 1000.0);
+    EXPECT_EQ(engine.state().fade, 1.0);
+    EXPECT_EQ(engine.state().fadeStep, 0.0);
+    EXPECT_FALSE(engine.state().voices[0].active);
     for (const double x : render(engine, 5000)) ASSERT_EQ(x, 0.0);
 }
 
@@ -171,15 +171,15 @@ struct SmoothingCase {
 
 TEST(Engine, GainChangesGlideWithA5msTimeConstant) {
     const SmoothingCase cases[] = {
-        {"bypass on", bypassIndex, 1.0, [](const Engine& e) { return e.output; }},
-        {"output", outputIndex, -36.0, [](const Engine& e) { return e.output; }},
+        {"bypass on", bypassIndex, 1.0, [](const Engine& e) { return e.state().output; }},
+        {"output", outputIndex, -36.0, [](const Engine& e) { return e.state().output; }},
         {"A off", layerParam(kickA, enabledOffset), 0.0,
-         [](const Engine& e) { return e.level[0]; }},
+         [](const Engine& e) { return e.state().level[0]; }},
         {"A level", layerParam(kickA, levelOffset), -60.0,
-         [](const Engine& e) { return e.level[0]; }},
+         [](const Engine& e) { return e.state().level[0]; }},
         {"B level", layerParam(kickB, levelOffset), 3.0,
-         [](const Engine& e) { return e.level[1]; }},
-        {"rumble mix", rumbleMixIndex, 100.0, [](const Engine& e) { return e.rumbleMix; }},
+         [](const Engine& e) { return e.state().level[1]; }},
+        {"rumble mix", rumbleMixIndex, 100.0, [](const Engine& e) { return e.state().rumbleMix; }},
     };
     for (const SmoothingCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,7 +220,7 @@ TEST(Engine, FadeOutSilencesIn5msAndAHitCancelsIt) {
     for (Engine* e : {&faded, &kept}) e->trigger(1.0, 0.0);
     render(faded, 1000);
     render(kept, 1000);
-    faded.fadeStep = 1.0 / (0.005 * faded.sampleRate);
+    faded.fadeOut();
     const std::vector<double> during = render(faded, 2000);
     const std::vector<double> reference = render(kept, 2000);
     for (std::size_t n = 0; n < 240; ++n) {
@@ -231,8 +231,8 @@ TEST(Engine, FadeOutSilencesIn5msAndAHitCancelsIt) {
 
     faded.trigger(1.0, 0.0);
     kept.trigger(1.0, 0.0);
-    EXPECT_EQ(faded.fade, 1.0);
-    EXPECT_EQ(faded.fadeStep, 0.0);
+    EXPECT_EQ(faded.state().fade, 1.0);
+    EXPECT_EQ(faded.state().fadeStep, 0.0);
     EXPECT_EQ(render(faded, 4000), render(kept, 4000));  // full level from the first sample
 }
 
@@ -240,22 +240,22 @@ TEST(Engine, SecondHitHandsTheFirstToTheTail) {
     Engine engine = preparedEngine();
     engine.trigger(1.0, 0.0);
     render(engine, 48);  // 1 ms
-    EXPECT_NEAR(engine.tailGain[0], 2.0 / 3.0, 1e-12);
-    const KickVoice first = engine.voices[0];
+    EXPECT_NEAR(engine.state().tailGain[0], 2.0 / 3.0, 1e-12);
+    const KickVoice first = engine.state().voices[0];
     engine.trigger(1.0, 0.0);
-    EXPECT_EQ(engine.tailGain[0], 1.0);
-    EXPECT_EQ(engine.tails[0].time, first.time);
-    EXPECT_EQ(engine.tails[0].tone2, first.tone2);
-    EXPECT_EQ(engine.voices[0].time, 0.0);
+    EXPECT_EQ(engine.state().tailGain[0], 1.0);
+    EXPECT_EQ(engine.state().tails[0].time, first.time);
+    EXPECT_EQ(engine.state().tails[0].tone2, first.tone2);
+    EXPECT_EQ(engine.state().voices[0].time, 0.0);
     render(engine, 143);
-    EXPECT_GT(engine.tailGain[0], 0.0);
-    const double tailTime = engine.tails[0].time;
+    EXPECT_GT(engine.state().tailGain[0], 0.0);
+    const double tailTime = engine.state().tails[0].time;
     EXPECT_GT(tailTime, first.time);
     render(engine, 2);  // 3 ms after the second hit
-    EXPECT_EQ(engine.tailGain[0], 0.0);
-    const double stopped = engine.tails[0].time;
+    EXPECT_EQ(engine.state().tailGain[0], 0.0);
+    const double stopped = engine.state().tails[0].time;
     render(engine, 100);
-    EXPECT_EQ(engine.tails[0].time, stopped);  // a tail at gain 0 no longer runs
+    EXPECT_EQ(engine.state().tails[0].time, stopped);  // a tail at gain 0 no longer runs
 }
 
 TEST(Engine, RumbleOfEarlierHitsShowsWhenItsMixIsRaised) {

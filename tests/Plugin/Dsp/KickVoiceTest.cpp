@@ -7,7 +7,7 @@
 
 #include "Plugin/Core/Parameters.h"
 #include "Plugin/Dsp/KickVoice.h"
-#include "Plugin/Dsp/Oscillator.h"
+#include "Plugin/Dsp/stages/Oscillator.h"
 
 namespace tarrabel {
 namespace {

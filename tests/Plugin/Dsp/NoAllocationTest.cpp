@@ -31,9 +31,7 @@ TEST(EngineRealTime, RenderTriggerUpdateAndResetDoNotAllocate) {
                 if (n % 700 < span) engine.trigger(0.8, n % 1400 < span ? 0.0 : 7.0);
                 if (n >= 20000 && n - span < 20000) setPlain(engine, masterDriveIndex, 12.0);
                 if (n >= 30000 && n - span < 30000) setPlain(engine, bypassIndex, 1.0);
-                if (n >= 40000 && n - span < 40000) {
-                    engine.fadeStep = 1.0 / (0.005 * engine.sampleRate);
-                }
+                if (n >= 40000 && n - span < 40000) engine.fadeOut();
                 if (n >= 50000 && n - span < 50000) engine.reset();
                 engine.render(out.data(), static_cast<std::size_t>(span));
                 sum += out[0] + engine.tick().left;

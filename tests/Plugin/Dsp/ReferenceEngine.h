@@ -48,6 +48,13 @@ struct ReferenceEngine {
     void setNormalized(unsigned index, double value);
     void prepare(double sampleRate);
     void update();
+    // A point of a sound parameter (the test drivers' way in, as the engine's).
+    void setParameter(unsigned index, double value) {
+        setNormalized(index, value);
+        update();
+    }
+    // Fades out over 5 ms.
+    void fadeOut() { fadeStep = 1.0 / (0.005 * sampleRate); }
     void reset();
     void trigger(double velocity, double semitones);
     double tick();

@@ -204,17 +204,28 @@ TEST(ControllerCreation, CreateInstanceHandsOverOneReferenceToAnEditController) 
     EXPECT_EQ(editController->release(), 1u);
     EXPECT_EQ(editController->initialize(nullptr), kResultOk);
     EXPECT_EQ(editController->getParameterCount(), 51);
-    // Each platform's own window: "HWND" on Windows, "X11EmbedWindowID" on Linux.
-    IPlugView* view = editController->createView("editor");
-    ASSERT_NE(view, nullptr);
-#ifdef _WIN32
-    EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeHWND), kResultTrue);
-#else
-    EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultTrue);
-#endif
-    EXPECT_EQ(view->release(), 0u);
-    EXPECT_EQ(editController->createView("other"), nullptr);
+    // Without the module's view factory there is no view of any kind.
+    EXPECT_EQ(editController->createView("editor"), nullptr);
     editController->terminate();
+    EXPECT_EQ(created->release(), 0u);
+}
+
+// What the module hands the controller: the factory sees every view request, name unchanged.
+Controller* askedBy = nullptr;
+std::string askedFor;
+IPlugView* recordRequest(Controller& controller, FIDString name) {
+    askedBy = &controller;
+    askedFor = name;
+    return nullptr;
+}
+
+TEST(ControllerCreation, ViewRequestsGoToTheModulesViewFactory) {
+    static ViewFactory recording{&recordRequest};
+    FUnknown* created = Controller::createInstance(&recording);
+    auto* controller = static_cast<Controller*>(static_cast<IEditController*>(created));
+    EXPECT_EQ(controller->createView("editor"), nullptr);
+    EXPECT_EQ(askedBy, controller);
+    EXPECT_EQ(askedFor, "editor");
     EXPECT_EQ(created->release(), 0u);
 }
 

@@ -1,10 +1,12 @@
 // The master bit crusher: quantises to 2^(bits - 1) steps per unit and mixes the
-// quantisation error in, over a batch of sub-steps. Pure functions; real-time (the engine's
-// update and its kernels call them).
+// quantisation error in, over the layers' sum at twice the sample rate. Real-time (the
+// engine's update and its kernels call it).
 #pragma once
 
 #include <cmath>
 #include <xsimd/xsimd.hpp>
+
+#include "Plugin/Dsp/KernelFrame.h"
 
 namespace tarrabel {
 
@@ -29,6 +31,15 @@ template <class A>
                                                             xsimd::batch<double, A> steps,
                                                             xsimd::batch<double, A> mix) noexcept {
     return x + (roundHalfAway(steps * x) / steps - x) * mix;
+}
+
+template <class Arch>
+void Kernels<Arch>::crusher(const EngineState& e, double* x, int steps) noexcept {
+    const double crusherMix = 0.01 * e.plainValues[crusherMixIndex];
+    if (!(crusherMix > 0.0)) return;
+    const Doubles stepsPerUnit(e.crusherSteps);
+    const Doubles crushMix(crusherMix);
+    for (int i = 0; i < steps; i += width) store(x + i, crush(load(x + i), stepsPerUnit, crushMix));
 }
 
 }  // namespace tarrabel

@@ -1,11 +1,12 @@
-// The kick voice's oscillator over a batch of steps: sine, band-limited triangle (odd
-// harmonics below a limit), and square and saw with two-sample polynomial step
-// corrections, at phases in cycles. Pure functions; real-time (the voice kernels call them).
+// The kick voice's oscillator: the phase of each step, and the waveforms over a batch of
+// steps: sine, band-limited triangle (odd harmonics below a limit), and square and saw with
+// two-sample polynomial step corrections, at phases in cycles. Real-time.
 #pragma once
 
 #include <cstdint>
 
 #include "Plugin/Dsp/FastMath.h"
+#include "Plugin/Dsp/KernelFrame.h"
 
 namespace tarrabel {
 
@@ -82,5 +83,55 @@ template <class A>
     return (low + high) * 0.8105694691387022;  // 8 / pi^2
 }
 
+// Waveform `wave` at phases p (cycles) and frequencies f (Hz), one step `period` s apart;
+// the triangle's harmonics stay below `limit` Hz.
+template <int wave, class A>
+[[gnu::always_inline]] inline Doubles<A> waveform(Doubles<A> p, Doubles<A> f, Doubles<A> period,
+                                                  double limit) noexcept {
+    if constexpr (wave == sineWave) {
+        return fastmath::sin2Pi(p);
+    } else if constexpr (wave == triangleWave) {
+        return triangle(p, f, limit);
+    } else if constexpr (wave == squareWave) {
+        return square(p, f * period);
+    } else {
+        return saw(p, f * period);
+    }
+}
+
 }  // namespace oscillator
+
+template <class Arch>
+template <int N>
+void Kernels<Arch>::phases(VoiceWork* const* w) noexcept {
+    double phase[N], period[N];
+    for (int v = 0; v < N; ++v) {
+        phase[v] = w[v]->voice->phase;
+        period[v] = w[v]->voice->period;
+    }
+    eachStep<N>(
+        w,
+        [&](int s, int v) {
+            w[v]->p[s] = phase[v];
+            const double next = mulAdd(w[v]->f[s], period[v], phase[v]);  // below 1.42
+            phase[v] = next >= 1.0 ? next - 1.0 : next;
+        },
+        [&](int g, int begin, int end) {
+            const Doubles one(1.0);
+            const Doubles step = lanes([&](int j) { return period[g + j]; });
+            Doubles p = lanes([&](int j) { return phase[g + j]; });
+            for (int s = begin; s < end; ++s) {
+                eachLane(p, [&](int j, double value) { w[g + j]->p[s] = value; });
+                const Doubles next =
+                    xsimd::fma(lanes([&](int j) { return w[g + j]->f[s]; }), step, p);
+                p = xsimd::select(next >= one, next - one, next);
+            }
+            eachLane(p, [&](int j, double value) { phase[g + j] = value; });
+        });
+    for (int v = 0; v < N; ++v) {
+        w[v]->voice->phase = phase[v];
+        fill(w[v]->p, w[v]->end, w[v]->end + width, 0.0);
+    }
+}
+
 }  // namespace tarrabel
