@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "Plugin/Core/Config.h"
+#include "Plugin/Core/Constants.h"
 #include "Plugin/Dsp/FlushToZero.h"
 #include "Plugin/Vst3/ComponentState.h"
 #include "lv2/atom/util.h"
@@ -16,8 +16,6 @@
 namespace tarrabel::lv2 {
 namespace {
 
-constexpr double fadeSeconds = 0.005;
-constexpr int midiBaseNote = 36;  // plays each layer at its own pitch
 // MIDI controllers that stop every sound: all sound off and all notes off.
 constexpr uint8_t allSoundOffController = 120;
 constexpr uint8_t allNotesOffController = 123;
@@ -82,27 +80,15 @@ void Instance::activate() noexcept {
 }
 
 void Instance::syncState() noexcept {
-    for (unsigned i = 0; i < paramCount; ++i) {
-        if (i == pitchBendIndex || i == auditionTriggerIndex || i == allSoundsOffIndex) continue;
-        engine.setNormalized(i, latest[i].load(std::memory_order_relaxed));
-    }
-    engine.update();
+    SoundValues values{};
+    for (unsigned i = 0; i < paramCount; ++i) values[i] = latest[i].load(std::memory_order_relaxed);
+    engine.setSound(values);
 }
 
 void Instance::applyParameter(unsigned index, double value) noexcept {
     const double v = clampUnit(value);
     latest[index].store(v, std::memory_order_relaxed);
-    engine.setNormalized(index, v);
-    if (index == allSoundsOffIndex)
-        engine.fadeStep = 1.0 / (fadeSeconds * engine.sampleRate);
-    else
-        engine.update();
-}
-
-void Instance::noteOn(int pitch, double velocity) noexcept {
-    double semitones = engine.plainValue(pitchBendIndex);
-    if (engine.plainValue(midiTuningIndex) >= 0.5) semitones += pitch - midiBaseNote;
-    engine.trigger(std::min(velocity, 1.0), semitones);
+    engine.setParameter(index, v);
 }
 
 void Instance::applyControlPorts() noexcept {
@@ -126,7 +112,7 @@ void Instance::applyMidi(const uint8_t* message, uint32_t size) noexcept {
         case LV2_MIDI_MSG_NOTE_ON:
             // The velocity as VST 3 hosts hand it over (a float), so both builds play a MIDI
             // note alike.
-            if (data2 > 0) noteOn(data1, static_cast<float>(data2) / 127.0f);
+            if (data2 > 0) engine.noteOn(data1, static_cast<float>(data2) / 127.0f);
             return;
         case LV2_MIDI_MSG_BENDER:
             // Bend and the stop controllers on the first channel, as the VST 3 build maps them.

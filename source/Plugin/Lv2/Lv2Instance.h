@@ -38,7 +38,6 @@ private:
     void applyEvent(const LV2_Atom_Event& event) noexcept;
     void applyMidi(const uint8_t* message, uint32_t size) noexcept;
     void applyPosition(const LV2_Atom_Object& position) noexcept;
-    void noteOn(int pitch, double velocity) noexcept;
     void syncState() noexcept;
     void render(uint32_t from, uint32_t to) noexcept;
 
