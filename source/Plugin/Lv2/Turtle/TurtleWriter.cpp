@@ -160,13 +160,16 @@ std::string presetUri(int row) {
     return std::string(pluginUri) + "#preset" + (number < 10 ? "0" : "") + std::to_string(number);
 }
 
-std::string manifestTurtle(const std::string& binaryName, bool withEditor) {
+std::string manifestTurtle(const std::string& binaryName, const std::string& editorBinaryName) {
     std::string t(prefixes);
     t += uri(pluginUri) + "\n    a lv2:Plugin ;\n    lv2:binary <" + binaryName +
          "> ;\n    rdfs:seeAlso <Tarrabel.ttl> .\n\n";
-    if (withEditor)
-        t += uri(uiUri) + "\n    a ui:X11UI ;\n    ui:binary <" + binaryName +
-             "> ;\n    rdfs:seeAlso <Tarrabel.ttl> .\n\n";
+    if (!editorBinaryName.empty()) {
+        t += uri(uiUri) + "\n    a ui:X11UI ;\n    ui:binary <" + editorBinaryName + "> ;\n";
+        t += "    lv2:requiredFeature ui:parent, urid:map ;\n";
+        t += "    lv2:optionalFeature ui:resize, ui:touch ;\n";
+        t += "    lv2:extensionData ui:idleInterface .\n\n";
+    }
     for (int row = 0; row < factoryPresetCount; ++row) {
         t += uri(presetUri(row)) + "\n    a pset:Preset ;\n    lv2:appliesTo " + uri(pluginUri) +
              " ;\n    rdfs:label " + quoted(presets()[static_cast<std::size_t>(row)].name) +
@@ -175,7 +178,7 @@ std::string manifestTurtle(const std::string& binaryName, bool withEditor) {
     return t;
 }
 
-std::string pluginTurtle() {
+std::string pluginTurtle(bool withEditor) {
     std::string t(prefixes);
     t += uri(componentStateUri) + "\n    a rdf:Property ;\n    rdfs:label \"component state\" ;\n";
     t += "    rdfs:comment \"The 51 parameter values, as the VST 3 processor stores them.\" ;\n";
@@ -188,6 +191,7 @@ std::string pluginTurtle() {
     t += "    lv2:requiredFeature urid:map ;\n";
     t += "    lv2:optionalFeature lv2:hardRTCapable ;\n";
     t += "    lv2:extensionData state:interface ;\n";
+    if (withEditor) t += "    ui:ui " + uri(uiUri) + " ;\n";
     t += "    lv2:port [\n        a lv2:InputPort, atom:AtomPort ;\n";
     t += "        atom:bufferType atom:Sequence ;\n";
     t += "        atom:supports midi:MidiEvent, time:Position ;\n";

@@ -7,11 +7,12 @@
 
 namespace tarrabel::lv2 {
 
-// manifest.ttl: the plug-in, its binary `binaryName`, its editor when `withEditor`, and
-// every factory preset.
-std::string manifestTurtle(const std::string& binaryName, bool withEditor);
-// Tarrabel.ttl: the plug-in's ports, features and extensions.
-std::string pluginTurtle();
+// manifest.ttl: the plug-in in its binary `binaryName`, its editor in `editorBinaryName`
+// (none when empty), and every factory preset.
+std::string manifestTurtle(const std::string& binaryName, const std::string& editorBinaryName);
+// Tarrabel.ttl: the plug-in's ports, features and extensions, and its editor when
+// `withEditor`.
+std::string pluginTurtle(bool withEditor);
 // presets.ttl: the 20 factory presets.
 std::string presetsTurtle();
 

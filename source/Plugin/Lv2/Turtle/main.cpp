@@ -1,7 +1,6 @@
-// tarrabel-lv2-turtle FOLDER BINARY [--editor]: writes the LV2 bundle's Turtle files into
-// FOLDER (manifest.ttl, Tarrabel.ttl, presets.ttl). Run by the build.
+// tarrabel-lv2-turtle FOLDER BINARY [EDITOR-BINARY]: writes the LV2 bundle's Turtle files
+// into FOLDER (manifest.ttl, Tarrabel.ttl, presets.ttl). Run by the build.
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -23,15 +22,15 @@ bool writeFile(const std::string& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3 || argc > 4 || (argc == 4 && std::strcmp(argv[3], "--editor") != 0)) {
-        std::fprintf(stderr, "usage: tarrabel-lv2-turtle FOLDER BINARY [--editor]\n");
+    if (argc < 3 || argc > 4) {
+        std::fprintf(stderr, "usage: tarrabel-lv2-turtle FOLDER BINARY [EDITOR-BINARY]\n");
         return 2;
     }
     const std::string folder = argv[1];
-    const bool editor = argc == 4;
+    const std::string editor = argc == 4 ? argv[3] : "";
     using namespace tarrabel::lv2;
     const bool ok = writeFile(folder + "/manifest.ttl", manifestTurtle(argv[2], editor)) &&
-                    writeFile(folder + "/Tarrabel.ttl", pluginTurtle()) &&
+                    writeFile(folder + "/Tarrabel.ttl", pluginTurtle(!editor.empty())) &&
                     writeFile(folder + "/presets.ttl", presetsTurtle());
     return ok ? 0 : 1;
 }
