@@ -48,8 +48,8 @@ tresult PLUGIN_API IdleRunLoop::registerTimer(Linux::ITimerHandler* handler,
                                               Linux::TimerInterval milliseconds) {
     if (handler == nullptr || milliseconds == 0) return kInvalidArgument;
     const std::chrono::milliseconds interval(milliseconds);
-    timers.push_back({IPtr<Linux::ITimerHandler>(handler), interval, Clock::now() + interval,
-                      nextId++});
+    timers.push_back(
+        {IPtr<Linux::ITimerHandler>(handler), interval, Clock::now() + interval, nextId++});
     return kResultOk;
 }
 

@@ -90,9 +90,8 @@ UiInstance* UiInstance::create(const ViewFactory& views, LV2UI_Write_Function wr
     ui->view->getSize(&size);
     if (ui->resize != nullptr)
         ui->resize->ui_resize(ui->resize->handle, size.getWidth(), size.getHeight());
-    *widget = reinterpret_cast<LV2UI_Widget>(
-        static_cast<std::uintptr_t>(newestChild(static_cast<xcb_window_t>(
-            reinterpret_cast<std::uintptr_t>(parent)))));
+    *widget = reinterpret_cast<LV2UI_Widget>(static_cast<std::uintptr_t>(
+        newestChild(static_cast<xcb_window_t>(reinterpret_cast<std::uintptr_t>(parent)))));
     return ui.release();
 }
 
@@ -180,8 +179,8 @@ tresult PLUGIN_API UiInstance::EditSink::queryInterface(const TUID iid, void** o
 tresult PLUGIN_API UiInstance::ViewFrame::resizeView(IPlugView* resized, ViewRect* newSize) {
     if (resized == nullptr || newSize == nullptr) return kInvalidArgument;
     if (owner.resize != nullptr &&
-        owner.resize->ui_resize(owner.resize->handle, newSize->getWidth(),
-                                newSize->getHeight()) != 0)
+        owner.resize->ui_resize(owner.resize->handle, newSize->getWidth(), newSize->getHeight()) !=
+            0)
         return kResultFalse;
     return resized->onSize(newSize);
 }
