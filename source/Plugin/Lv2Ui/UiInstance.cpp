@@ -90,8 +90,11 @@ UiInstance* UiInstance::create(const ViewFactory& views, LV2UI_Write_Function wr
     ui->view->getSize(&size);
     if (ui->resize != nullptr)
         ui->resize->ui_resize(ui->resize->handle, size.getWidth(), size.getHeight());
-    *widget = reinterpret_cast<LV2UI_Widget>(static_cast<std::uintptr_t>(
-        newestChild(static_cast<xcb_window_t>(reinterpret_cast<std::uintptr_t>(parent)))));
+    // An X11 UI's widget is its window's id, carried in the pointer.
+    const xcb_window_t window =
+        newestChild(static_cast<xcb_window_t>(reinterpret_cast<std::uintptr_t>(parent)));
+    *widget = reinterpret_cast<LV2UI_Widget>(  // NOLINT(performance-no-int-to-ptr)
+        static_cast<std::uintptr_t>(window));
     return ui.release();
 }
 
