@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "AllocationCounter.h"
 #include "Lv2Host.h"
 #include "ModuleFixture.h"
 #include "Plugin/Core/FactoryPresets.h"
@@ -140,6 +141,26 @@ TEST(Lv2MatchesVst3, HitsBendsAuditionAndStopsActAtTheirFrames) {
     }
     EXPECT_GT(peakOf(fromLv2), 0.05);
     EXPECT_EQ(firstDifference(fromLv2, fromVst3), -1);
+}
+
+TEST(Lv2Run, AllocatesNothingWithNotesBendsStopsAndMovingControls) {
+    Lv2Plugin plugin;
+    ASSERT_TRUE(plugin.valid());
+    ASSERT_TRUE(plugin.loadPreset(4));
+    std::vector<float> out;
+    out.reserve(200 * block);
+    plugin.run(block, out);  // the restored state is taken in here
+    const CountingScope scope;
+    for (uint32_t run = 0; run < 199; ++run) {
+        plugin.addTransport(0, run % 50 != 49);
+        plugin.addMidi(run % block, 0x90, static_cast<uint8_t>(run % 128), 100);
+        plugin.addMidi(block - 1, 0xE0, static_cast<uint8_t>(run % 128), 0x40);
+        if (run % 7 == 0) plugin.addMidi(3, 0xB0, 123, 0);
+        if (run % 11 == 0) plugin.addAudition(run % block);
+        plugin.setControl(run % lv2::controlPortCount, static_cast<float>(run % 3));
+        plugin.run(block, out);
+    }
+    EXPECT_EQ(scope.count(), 0u);
 }
 
 TEST(Lv2State, StoresTheVst3ComponentStateAndRestoresTheSameSound) {
