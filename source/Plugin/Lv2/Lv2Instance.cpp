@@ -47,7 +47,10 @@ Instance::Instance(const LV2_URID_Map& map) {
     uris = {urid(LV2_ATOM__Chunk), urid(LV2_ATOM__Object),    urid(LV2_ATOM__Blank),
             urid(LV2_ATOM__Float), urid(LV2_ATOM__Double),    urid(LV2_ATOM__Int),
             urid(LV2_ATOM__Long),  urid(LV2_MIDI__MidiEvent), urid(LV2_TIME__Position),
-            urid(LV2_TIME__speed), urid(componentStateUri),   urid(auditionUri)};
+            urid(LV2_TIME__speed), urid(componentStateUri),   urid(controllerStateUri),
+            urid(stateRequestUri), urid(auditionUri)};
+    lv2_atom_forge_init(&forge, const_cast<LV2_URID_Map*>(&map));
+    controllerState.reserve(maxControllerStateBytes);
     const SoundValues defaults = defaultSound();
     for (unsigned i = 0; i < paramCount; ++i) latest[i].store(defaults[i]);
     for (unsigned k = 0; k < controlPortCount; ++k)
@@ -65,6 +68,9 @@ void Instance::connect(uint32_t port, void* data) noexcept {
             return;
         case rightPort:
             right = static_cast<float*>(data);
+            return;
+        case notifyPort:
+            notify = static_cast<LV2_Atom_Sequence*>(data);
             return;
         default:
             if (port >= firstControlPort && port < portCount)
@@ -149,6 +155,33 @@ void Instance::applyEvent(const LV2_Atom_Event& event) noexcept {
         applyPosition(object);
     else if (object.body.otype == uris.audition)
         engine.trigger(1.0, engine.plainValue(pitchBendIndex));
+    else if (object.body.otype == uris.controllerState)
+        takeControllerState(object);
+    else if (object.body.otype == uris.stateRequest)
+        editorWaiting.store(true, std::memory_order_relaxed);
+}
+
+void Instance::takeControllerState(const LV2_Atom_Object& message) noexcept {
+    const LV2_Atom* bytes = nullptr;
+    lv2_atom_object_get(&message, uris.controllerState, &bytes, 0);
+    if (bytes == nullptr || bytes->type != uris.atomChunk || bytes->size > maxControllerStateBytes)
+        return;
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes + 1);
+    controllerState.assign(data, data + bytes->size);  // within the reserved capacity
+    savedControllerState.publish(controllerState.data(), controllerState.size());
+}
+
+// The controller state, as one event on the notification output, for the editor.
+void Instance::notifyControllerState() noexcept {
+    if (notify == nullptr || !editorWaiting.exchange(false, std::memory_order_relaxed)) return;
+    LV2_Atom_Forge_Frame frame;
+    lv2_atom_forge_frame_time(&forge, 0);
+    lv2_atom_forge_object(&forge, &frame, 0, uris.controllerState);
+    lv2_atom_forge_key(&forge, uris.controllerState);
+    lv2_atom_forge_atom(&forge, static_cast<uint32_t>(controllerState.size()), uris.atomChunk);
+    lv2_atom_forge_write(&forge, controllerState.data(),
+                         static_cast<uint32_t>(controllerState.size()));
+    lv2_atom_forge_pop(&forge, &frame);
 }
 
 void Instance::render(uint32_t from, uint32_t to) noexcept {
@@ -176,6 +209,12 @@ void Instance::run(uint32_t frames) noexcept {
         }
     }
     applyControlPorts();
+    LV2_Atom_Forge_Frame notifyFrame;
+    if (notify != nullptr) {
+        // The host says in the atom's size how much room the output has.
+        lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(notify), notify->atom.size);
+        lv2_atom_forge_sequence_head(&forge, &notifyFrame, 0);
+    }
 
     uint32_t done = 0;
     if (events != nullptr) {
@@ -189,6 +228,10 @@ void Instance::run(uint32_t frames) noexcept {
         }
     }
     render(done, frames);
+    if (notify != nullptr) {
+        notifyControllerState();
+        lv2_atom_forge_pop(&forge, &notifyFrame);
+    }
 }
 
 LV2_State_Status Instance::save(LV2_State_Store_Function store, LV2_State_Handle handle) {
@@ -196,9 +239,15 @@ LV2_State_Status Instance::save(LV2_State_Store_Function store, LV2_State_Handle
     for (unsigned i = 0; i < paramCount; ++i) values[i] = latest[i].load();
     Steinberg::MemoryStream stream;
     if (writeState(&stream, values) != Steinberg::kResultOk) return LV2_STATE_ERR_UNKNOWN;
-    return store(handle, uris.componentState, stream.getData(),
-                 static_cast<size_t>(stream.getSize()), uris.atomChunk,
-                 LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+    const uint32_t flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+    const LV2_State_Status status =
+        store(handle, uris.componentState, stream.getData(), static_cast<size_t>(stream.getSize()),
+              uris.atomChunk, flags);
+    if (status != LV2_STATE_SUCCESS) return status;
+    std::size_t size = 0;
+    const uint8_t* controller = savedControllerState.latest(size);
+    if (size == 0) return LV2_STATE_SUCCESS;
+    return store(handle, uris.controllerState, controller, size, uris.atomChunk, flags);
 }
 
 LV2_State_Status Instance::restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle) {
@@ -212,6 +261,18 @@ LV2_State_Status Instance::restore(LV2_State_Retrieve_Function retrieve, LV2_Sta
     SoundValues values{};
     if (!readState(&stream, values)) return LV2_STATE_ERR_UNKNOWN;
     for (unsigned i = 0; i < paramCount; ++i) latest[i].store(values[i]);
+
+    // The remembered preset comes with it; a state without one (a factory preset) forgets it.
+    const void* controller = retrieve(handle, uris.controllerState, &size, &type, &flags);
+    const bool usable =
+        controller != nullptr && type == uris.atomChunk && size <= maxControllerStateBytes;
+    const auto* bytes = static_cast<const uint8_t*>(controller);
+    if (usable)
+        controllerState.assign(bytes, bytes + size);
+    else
+        controllerState.clear();
+    savedControllerState.publish(controllerState.data(), controllerState.size());
+    editorWaiting.store(true);
     stateRestored.store(true);
     return LV2_STATE_SUCCESS;
 }

@@ -8,10 +8,13 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "Plugin/Dsp/Engine.h"
+#include "Plugin/Lv2/ByteTripleBuffer.h"
 #include "Plugin/Lv2/Lv2Ports.h"
 #include "lv2/atom/atom.h"
+#include "lv2/atom/forge.h"
 #include "lv2/core/lv2.h"
 #include "lv2/state/state.h"
 #include "lv2/urid/urid.h"
@@ -40,6 +43,8 @@ private:
     void applyPosition(const LV2_Atom_Object& position) noexcept;
     void syncState() noexcept;
     void render(uint32_t from, uint32_t to) noexcept;
+    void takeControllerState(const LV2_Atom_Object& message) noexcept;
+    void notifyControllerState() noexcept;
 
     struct Uris {
         LV2_URID atomChunk;
@@ -53,12 +58,16 @@ private:
         LV2_URID timePosition;
         LV2_URID timeSpeed;
         LV2_URID componentState;
+        LV2_URID controllerState;
+        LV2_URID stateRequest;
         LV2_URID audition;
     };
 
     Uris uris{};
     Engine engine;
     const LV2_Atom_Sequence* events = nullptr;
+    LV2_Atom_Sequence* notify = nullptr;
+    LV2_Atom_Forge forge{};
     float* left = nullptr;
     float* right = nullptr;
     std::array<const float*, controlPortCount> controls{};
@@ -69,6 +78,12 @@ private:
     // restore, read by save.
     std::array<std::atomic<double>, paramCount> latest{};
     std::atomic<bool> stateRestored{false};
+    // The edit controller's state the editor last sent (or a restore brought): the writer's
+    // own copy, written by run and restore, which the editor is sent on request, and the
+    // same handed to save.
+    std::vector<uint8_t> controllerState;
+    ByteTripleBuffer<maxControllerStateBytes> savedControllerState;
+    std::atomic<bool> editorWaiting{false};  // the editor asked, or a restore changed it
     bool playing = false;
 };
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "Plugin/Core/Parameters.h"
@@ -14,16 +15,26 @@ inline constexpr const char* pluginUri = "urn:hollowfen:tarrabel";
 inline constexpr const char* uiUri = "urn:hollowfen:tarrabel#ui";
 // The state's one property: the same component-state bytes the VST 3 processor stores.
 inline constexpr const char* componentStateUri = "urn:hollowfen:tarrabel#componentState";
+// The state's second property and the message that carries it between editor and plug-in:
+// the edit controller's own state (the remembered user preset), which the editor keeps and
+// an LV2 host can only store with the plug-in.
+inline constexpr const char* controllerStateUri = "urn:hollowfen:tarrabel#controllerState";
+// The editor's request, when it opens, for the controller state the plug-in holds.
+inline constexpr const char* stateRequestUri = "urn:hollowfen:tarrabel#stateRequest";
 // The audition trigger, an object the editor sends on the event input.
 inline constexpr const char* auditionUri = "urn:hollowfen:tarrabel#audition";
 
-// Port indices: the event input, the two outputs, then one control port per row of
-// controlPorts() in its order.
+// Controller states above this size are refused (a remembered preset needs far less).
+inline constexpr std::size_t maxControllerStateBytes = 16384;
+
+// Port indices: the event input, the two outputs, the notification output to the editor,
+// then one control port per row of controlPorts() in its order.
 enum PortIndex : uint32_t {
     eventsPort = 0,
     leftPort = 1,
     rightPort = 2,
-    firstControlPort = 3,
+    notifyPort = 3,
+    firstControlPort = 4,
 };
 
 // Every sound parameter (0..46) and the bypass, which LV2 hosts know as "enabled" (1 plays,

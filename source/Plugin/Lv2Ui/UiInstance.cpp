@@ -5,11 +5,14 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "Plugin/Lv2/Lv2Ports.h"
 #include "lv2/atom/atom.h"
+#include "lv2/atom/util.h"
 #include "lv2/options/options.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
+#include "public.sdk/source/common/memorystream.h"
 
 namespace tarrabel::lv2 {
 namespace {
@@ -70,6 +73,9 @@ UiInstance* UiInstance::create(const ViewFactory& views, LV2UI_Write_Function wr
     ui->eventTransfer = map->map(map->handle, LV2_ATOM__eventTransfer);
     ui->atomObject = map->map(map->handle, LV2_ATOM__Object);
     ui->audition = map->map(map->handle, auditionUri);
+    ui->atomChunk = map->map(map->handle, LV2_ATOM__Chunk);
+    ui->controllerStateKey = map->map(map->handle, controllerStateUri);
+    ui->stateRequest = map->map(map->handle, stateRequestUri);
 
     ui->controller = owned(new Controller(&views));
     if (ui->controller->initialize(nullptr) != kResultOk) return nullptr;
@@ -95,6 +101,8 @@ UiInstance* UiInstance::create(const ViewFactory& views, LV2UI_Write_Function wr
         newestChild(static_cast<xcb_window_t>(reinterpret_cast<std::uintptr_t>(parent)));
     *widget = reinterpret_cast<LV2UI_Widget>(  // NOLINT(performance-no-int-to-ptr)
         static_cast<std::uintptr_t>(window));
+    // The remembered preset lives with the plug-in: ask for it.
+    ui->sendObject(ui->stateRequest, nullptr, 0);
     return ui.release();
 }
 
@@ -117,7 +125,12 @@ int UiInstance::portOf(unsigned param) {
 }
 
 void UiInstance::portEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer) {
-    if (format != 0 || size != sizeof(float) || buffer == nullptr) return;
+    if (buffer == nullptr) return;
+    if (port == notifyPort && format == eventTransfer) {
+        takeNotification(buffer, size);
+        return;
+    }
+    if (format != 0 || size != sizeof(float)) return;
     if (port < firstControlPort || port >= portCount) return;
     const unsigned param = portParam(port - firstControlPort);
     float value = 0.0f;
@@ -134,12 +147,45 @@ void UiInstance::writePort(int port, float value) {
     write(host, static_cast<uint32_t>(port), sizeof value, 0, &value);
 }
 
-void UiInstance::sendAudition() {
-    struct {
-        LV2_Atom atom;
-        LV2_Atom_Object_Body body;
-    } object{{sizeof(LV2_Atom_Object_Body), atomObject}, {0, audition}};
-    write(host, eventsPort, sizeof object, eventTransfer, &object);
+void UiInstance::sendAudition() { sendObject(audition, nullptr, 0); }
+
+// An object of `type` with, when `chunk` is given, the chunk as its controller state.
+void UiInstance::sendObject(LV2_URID type, const void* chunk, uint32_t chunkSize) {
+    std::vector<uint8_t> message(sizeof(LV2_Atom_Object) + sizeof(LV2_Atom_Property_Body) +
+                                 chunkSize);
+    auto* object = reinterpret_cast<LV2_Atom_Object*>(message.data());
+    object->atom = {sizeof(LV2_Atom_Object_Body), atomObject};
+    object->body = {0, type};
+    if (chunk != nullptr) {
+        auto* property = reinterpret_cast<LV2_Atom_Property_Body*>(object + 1);
+        property->key = controllerStateKey;
+        property->context = 0;
+        property->value = {chunkSize, atomChunk};
+        std::memcpy(property + 1, chunk, chunkSize);
+        object->atom.size += static_cast<uint32_t>(sizeof(LV2_Atom_Property_Body)) + chunkSize;
+    }
+    write(host, eventsPort, sizeof(LV2_Atom) + object->atom.size, eventTransfer, message.data());
+}
+
+void UiInstance::sendControllerState() {
+    MemoryStream stream;
+    if (controller->getState(&stream) != kResultOk) return;
+    const auto size = static_cast<uint32_t>(stream.getSize());
+    if (size == 0 || size > maxControllerStateBytes) return;
+    sendObject(controllerStateKey, stream.getData(), size);
+}
+
+// The plug-in's controller state: the editor shows the preset it remembers.
+void UiInstance::takeNotification(const void* atom, uint32_t size) {
+    if (size < sizeof(LV2_Atom_Object)) return;
+    const auto* object = static_cast<const LV2_Atom_Object*>(atom);
+    if (object->atom.type != atomObject || object->body.otype != controllerStateKey) return;
+    const LV2_Atom* bytes = nullptr;
+    lv2_atom_object_get(object, controllerStateKey, &bytes, 0);
+    if (bytes == nullptr || bytes->type != atomChunk) return;
+    MemoryStream stream(const_cast<LV2_Atom*>(bytes + 1), static_cast<TSize>(bytes->size));
+    // An empty state (a factory preset) forgets the remembered preset.
+    controller->setState(&stream);
 }
 
 tresult PLUGIN_API UiInstance::EditSink::beginEdit(Vst::ParamID id) {
@@ -169,10 +215,27 @@ tresult PLUGIN_API UiInstance::EditSink::endEdit(Vst::ParamID id) {
 
 tresult PLUGIN_API UiInstance::EditSink::restartComponent(int32 /*flags*/) { return kResultOk; }
 
+tresult PLUGIN_API UiInstance::EditSink::setDirty(TBool state) {
+    if (state) owner.sendControllerState();
+    return kResultOk;
+}
+
+tresult PLUGIN_API UiInstance::EditSink::requestOpenEditor(FIDString /*name*/) {
+    return kNotImplemented;
+}
+
+tresult PLUGIN_API UiInstance::EditSink::startGroupEdit() { return kResultOk; }
+
+tresult PLUGIN_API UiInstance::EditSink::finishGroupEdit() { return kResultOk; }
+
 tresult PLUGIN_API UiInstance::EditSink::queryInterface(const TUID iid, void** obj) {
     if (FUnknownPrivate::iidEqual(iid, Vst::IComponentHandler::iid) ||
         FUnknownPrivate::iidEqual(iid, FUnknown::iid)) {
         *obj = static_cast<Vst::IComponentHandler*>(this);
+        return kResultOk;
+    }
+    if (FUnknownPrivate::iidEqual(iid, Vst::IComponentHandler2::iid)) {
+        *obj = static_cast<Vst::IComponentHandler2*>(this);
         return kResultOk;
     }
     *obj = nullptr;

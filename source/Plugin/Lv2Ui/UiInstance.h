@@ -29,7 +29,8 @@ public:
     UiInstance(const UiInstance&) = delete;
     UiInstance& operator=(const UiInstance&) = delete;
 
-    // A control port's value from the host (format 0: one float).
+    // A control port's value from the host (format 0: one float), or the plug-in's
+    // notification (an atom: the controller state it holds).
     void portEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer);
     // The host's idle call: serves the editor's window events and timers; 0 while open.
     int idle();
@@ -38,9 +39,16 @@ private:
     UiInstance() = default;
 
     // What the controller would hand a VST 3 host: edits and gestures, here to the ports.
-    class EditSink : public Steinberg::Vst::IComponentHandler {
+    class EditSink : public Steinberg::Vst::IComponentHandler,
+                     public Steinberg::Vst::IComponentHandler2 {
     public:
         explicit EditSink(UiInstance& owner) : owner(owner) {}
+        // A dirty controller has a new remembered preset (or a new sound): the plug-in keeps
+        // the controller state for the host to save.
+        Steinberg::tresult PLUGIN_API setDirty(Steinberg::TBool state) override;
+        Steinberg::tresult PLUGIN_API requestOpenEditor(Steinberg::FIDString name) override;
+        Steinberg::tresult PLUGIN_API startGroupEdit() override;
+        Steinberg::tresult PLUGIN_API finishGroupEdit() override;
         Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override;
         Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id,
                                                   Steinberg::Vst::ParamValue value) override;
@@ -74,6 +82,9 @@ private:
     static int portOf(unsigned param);
     void writePort(int port, float value);
     void sendAudition();
+    void sendObject(LV2_URID type, const void* chunk, uint32_t chunkSize);
+    void sendControllerState();
+    void takeNotification(const void* atom, uint32_t size);
 
     LV2UI_Write_Function write = nullptr;
     LV2UI_Controller host = nullptr;
@@ -82,6 +93,9 @@ private:
     LV2_URID eventTransfer = 0;
     LV2_URID atomObject = 0;
     LV2_URID audition = 0;
+    LV2_URID atomChunk = 0;
+    LV2_URID controllerStateKey = 0;
+    LV2_URID stateRequest = 0;
 
     EditSink edits{*this};
     ViewFrame frame{*this};

@@ -1,4 +1,5 @@
-# lv2info over the built bundle: an instrument with the event input, two outputs and the
+# lv2info over the built bundle: an instrument with the event input, two outputs, the
+# notification output to its editor and the
 # 48 controls, its state extension, the URID map as its one required feature and the 20
 # factory presets. Run as cmake -DLV2_PATH=... -P CheckBundle.cmake.
 set(ENV{LV2_PATH} "${LV2_PATH}")
@@ -17,7 +18,7 @@ expect("the instrument class" "Class: +Instrument")
 expect("the state interface" "Extension Data: +http://lv2plug.in/ns/ext/state#interface")
 expect("the URID map as the one required feature"
     "Required Features: +http://lv2plug.in/ns/ext/urid#map\n\tOptional")
-expect("the last port" "Port 50:")
+expect("the last port" "Port 51:")
 expect("the enabled designation" "Symbol: +enabled\n\t\tName: +Enabled\n\t\tDesignation: +http://lv2plug.in/ns/lv2core#enabled")
 
 string(REGEX MATCHALL "\n\tPort [0-9]+:" ports "${info}")
@@ -26,7 +27,7 @@ string(REGEX MATCHALL "\n\t\tName: " names "${info}")
 list(LENGTH names nameCount)
 string(REGEX MATCHALL "\n\t +[0-9][0-9]  [^\n]+" presetLines "${info}")
 list(LENGTH presetLines presetCount)
-if(NOT portCount EQUAL 51 OR NOT nameCount EQUAL 51 OR NOT presetCount EQUAL 20)
+if(NOT portCount EQUAL 52 OR NOT nameCount EQUAL 52 OR NOT presetCount EQUAL 20)
     message(FATAL_ERROR "lv2info lists ${portCount} ports, ${nameCount} names and "
-        "${presetCount} presets (expected 51, 51 and 20):\n${info}")
+        "${presetCount} presets (expected 52, 52 and 20):\n${info}")
 endif()

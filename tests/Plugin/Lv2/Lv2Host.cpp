@@ -46,7 +46,11 @@ const char* Lv2World::uri(LV2_URID id) const {
 }
 
 Lv2Plugin::Lv2Plugin(double rate)
-    : controls(lv2::controlPortCount), left(maxBlock), right(maxBlock), sequence(8192) {
+    : controls(lv2::controlPortCount),
+      left(maxBlock),
+      right(maxBlock),
+      sequence(8192),
+      notify(8192) {
     Lv2World& w = Lv2World::shared();
     if (w.plugin() == nullptr) {
         ADD_FAILURE() << "the LV2 bundle in " << TARRABEL_LV2_PATH << " was not found";
@@ -69,6 +73,7 @@ Lv2Plugin::Lv2Plugin(double rate)
         lilv_instance_connect_port(instance, lv2::firstControlPort + k, &controls[k]);
     }
     lilv_instance_connect_port(instance, lv2::eventsPort, sequence.data());
+    lilv_instance_connect_port(instance, lv2::notifyPort, notify.data());
     lilv_instance_connect_port(instance, lv2::leftPort, left.data());
     lilv_instance_connect_port(instance, lv2::rightPort, right.data());
     lilv_instance_activate(instance);
@@ -121,6 +126,8 @@ void Lv2Plugin::run(uint32_t frames, std::vector<float>& out) {
     seq->atom.type = Lv2World::shared().urid(LV2_ATOM__Sequence);
     seq->atom.size = static_cast<uint32_t>(sizeof(LV2_Atom_Sequence_Body)) + used;
     seq->body = {0, 0};
+    auto* toEditor = reinterpret_cast<LV2_Atom_Sequence*>(notify.data());
+    toEditor->atom = {static_cast<uint32_t>(notify.size() * sizeof(uint64_t)), 0};
     lilv_instance_run(instance, frames);
     for (uint32_t i = 0; i < frames; ++i) {
         if (left[i] != right[i]) {
@@ -130,6 +137,40 @@ void Lv2Plugin::run(uint32_t frames, std::vector<float>& out) {
     }
     out.insert(out.end(), left.begin(), left.begin() + frames);
     used = 0;
+}
+
+void Lv2Plugin::addObject(uint32_t frame, const char* typeUri, const char* keyUri,
+                          const std::vector<uint8_t>& chunk) {
+    Lv2World& w = Lv2World::shared();
+    std::vector<uint8_t> body(sizeof(LV2_Atom_Object_Body));
+    reinterpret_cast<LV2_Atom_Object_Body*>(body.data())->otype = w.urid(typeUri);
+    if (keyUri != nullptr) {
+        LV2_Atom_Property_Body property{
+            w.urid(keyUri), 0, {static_cast<uint32_t>(chunk.size()), w.urid(LV2_ATOM__Chunk)}};
+        const auto* p = reinterpret_cast<const uint8_t*>(&property);
+        body.insert(body.end(), p, p + sizeof property);
+        body.insert(body.end(), chunk.begin(), chunk.end());
+    }
+    appendEvent(frame, w.urid(LV2_ATOM__Object), body.data(), static_cast<uint32_t>(body.size()));
+}
+
+std::vector<std::vector<uint8_t>> Lv2Plugin::notifications(const char* typeUri,
+                                                           const char* keyUri) {
+    Lv2World& w = Lv2World::shared();
+    std::vector<std::vector<uint8_t>> found;
+    const auto* out = reinterpret_cast<const LV2_Atom_Sequence*>(notify.data());
+    if (out->atom.type != w.urid(LV2_ATOM__Sequence)) return found;
+    LV2_ATOM_SEQUENCE_FOREACH(out, event) {
+        if (event->body.type != w.urid(LV2_ATOM__Object)) continue;
+        const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&event->body);
+        if (object->body.otype != w.urid(typeUri)) continue;
+        const LV2_Atom* value = nullptr;
+        lv2_atom_object_get(object, w.urid(keyUri), &value, 0);
+        if (value == nullptr) continue;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(value + 1);
+        found.emplace_back(bytes, bytes + value->size);
+    }
+    return found;
 }
 
 void Lv2Plugin::setPortValue(const char* symbol, void* self, const void* value, uint32_t size,

@@ -51,6 +51,13 @@ public:
     void addMidi(uint32_t frame, uint8_t status, uint8_t data1, uint8_t data2);
     void addTransport(uint32_t frame, bool playing);
     void addAudition(uint32_t frame);
+    // An object of type `typeUri`, with `chunk` under `keyUri` when a key is given, as the
+    // editor sends it.
+    void addObject(uint32_t frame, const char* typeUri, const char* keyUri,
+                   const std::vector<uint8_t>& chunk);
+    // The objects of type `typeUri` the last run sent on its notification output: the chunk
+    // each carries under `keyUri`.
+    std::vector<std::vector<uint8_t>> notifications(const char* typeUri, const char* keyUri);
 
     // One run of `frames` (<= maxBlock); appends the left channel to `out` and expects the
     // right to equal it.
@@ -74,6 +81,7 @@ private:
     std::vector<float> left;
     std::vector<float> right;
     std::vector<uint64_t> sequence;  // 8-byte aligned atom sequence buffer
+    std::vector<uint64_t> notify;    // the notification output
     uint32_t used = 0;               // bytes of events in the sequence body
     void appendEvent(uint32_t frame, uint32_t type, const void* body, uint32_t size);
     static void setPortValue(const char* symbol, void* self, const void* value, uint32_t size,

@@ -195,6 +195,46 @@ TEST(Lv2State, StoresTheVst3ComponentStateAndRestoresTheSameSound) {
     EXPECT_EQ(firstDifference(a, b), -1);
 }
 
+TEST(Lv2State, KeepsTheEditorsControllerStateAndHandsItBack) {
+    const std::vector<uint8_t> remembered = {'T', 'R', 'B', 'C', 1, 2, 3, 4, 5};
+    Lv2Plugin first;
+    ASSERT_TRUE(first.valid());
+    std::vector<float> ignored;
+    first.addObject(0, lv2::stateRequestUri, nullptr, {});
+    first.run(block, ignored);
+    const auto nothingYet = first.notifications(lv2::controllerStateUri, lv2::controllerStateUri);
+    ASSERT_EQ(nothingYet.size(), 1u);
+    EXPECT_TRUE(nothingYet[0].empty());
+
+    // The editor sends what its controller remembers; the host saves it with the plug-in.
+    first.addObject(5, lv2::controllerStateUri, lv2::controllerStateUri, remembered);
+    first.run(block, ignored);
+    EXPECT_TRUE(first.notifications(lv2::controllerStateUri, lv2::controllerStateUri).empty());
+    EXPECT_EQ(first.saveRaw(lv2::controllerStateUri), remembered);
+
+    // A reopened session hands it to the editor unasked; a factory preset forgets it.
+    LilvState* saved = first.saveState();
+    ASSERT_NE(saved, nullptr);
+    Lv2Plugin second;
+    second.restoreState(saved);
+    lilv_state_free(saved);
+    second.run(block, ignored);
+    EXPECT_EQ(second.notifications(lv2::controllerStateUri, lv2::controllerStateUri),
+              std::vector<std::vector<uint8_t>>{remembered});
+    ASSERT_TRUE(second.loadPreset(2));
+    second.run(block, ignored);
+    const auto forgotten = second.notifications(lv2::controllerStateUri, lv2::controllerStateUri);
+    ASSERT_EQ(forgotten.size(), 1u);
+    EXPECT_TRUE(forgotten[0].empty());
+    EXPECT_TRUE(second.saveRaw(lv2::controllerStateUri).empty());
+
+    // Too large for a remembered preset: refused, the last one kept.
+    first.addObject(0, lv2::controllerStateUri, lv2::controllerStateUri,
+                    std::vector<uint8_t>(lv2::maxControllerStateBytes + 1, 7));
+    first.run(block, ignored);
+    EXPECT_EQ(first.saveRaw(lv2::controllerStateUri), remembered);
+}
+
 TEST(Lv2State, DamagedStatesAreRefusedAndKeepTheSound) {
     const std::vector<uint8_t> good = stateBytes(presets()[3].values);
     std::vector<uint8_t> wrongTag = good;

@@ -168,7 +168,9 @@ std::string manifestTurtle(const std::string& binaryName, const std::string& edi
         t += uri(uiUri) + "\n    a ui:X11UI ;\n    ui:binary <" + editorBinaryName + "> ;\n";
         t += "    lv2:requiredFeature ui:parent, urid:map ;\n";
         t += "    lv2:optionalFeature ui:resize, ui:touch ;\n";
-        t += "    lv2:extensionData ui:idleInterface .\n\n";
+        t += "    lv2:extensionData ui:idleInterface ;\n";
+        t += "    ui:portNotification [\n        ui:plugin " + uri(pluginUri) + " ;\n";
+        t += "        lv2:symbol \"notify\" ;\n        ui:protocol atom:eventTransfer\n    ] .\n\n";
     }
     for (int row = 0; row < factoryPresetCount; ++row) {
         t += uri(presetUri(row)) + "\n    a pset:Preset ;\n    lv2:appliesTo " + uri(pluginUri) +
@@ -182,6 +184,10 @@ std::string pluginTurtle(bool withEditor) {
     std::string t(prefixes);
     t += uri(componentStateUri) + "\n    a rdf:Property ;\n    rdfs:label \"component state\" ;\n";
     t += "    rdfs:comment \"The 51 parameter values, as the VST 3 processor stores them.\" ;\n";
+    t += "    rdfs:range atom:Chunk .\n\n";
+    t +=
+        uri(controllerStateUri) + "\n    a rdf:Property ;\n    rdfs:label \"controller state\" ;\n";
+    t += "    rdfs:comment \"The remembered user preset, as the VST 3 controller stores it.\" ;\n";
     t += "    rdfs:range atom:Chunk .\n\n";
     t += uri(pluginUri) + "\n    a lv2:InstrumentPlugin, doap:Project ;\n";
     t += "    doap:name \"Tarrabel\" ;\n";
@@ -203,7 +209,12 @@ std::string pluginTurtle(bool withEditor) {
     t += "        lv2:name \"Left\"\n    ] , [\n";
     t += "        a lv2:OutputPort, lv2:AudioPort ;\n        lv2:index " +
          std::to_string(rightPort) + " ;\n        lv2:symbol \"out_right\" ;\n";
-    t += "        lv2:name \"Right\"\n    ]";
+    t += "        lv2:name \"Right\"\n    ] , [\n";
+    t += "        a lv2:OutputPort, atom:AtomPort ;\n";
+    t += "        atom:bufferType atom:Sequence ;\n";
+    t += "        atom:supports atom:Object ;\n";
+    t += "        lv2:index " + std::to_string(notifyPort) + " ;\n";
+    t += "        lv2:symbol \"notify\" ;\n        lv2:name \"Editor notifications\"\n    ]";
     for (unsigned k = 0; k < controlPortCount; ++k) t += " , " + controlPortTurtle(k);
     return t + " .\n";
 }
