@@ -11,7 +11,8 @@ PACKAGES := cmake ninja-build pkg-config g++ clang libclang-rt-14-dev \
     zlib1g-dev libz-mingw-w64-dev g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth \
     fonts-wine fonts-dejavu-core juce-modules-source-data clang-format clang-tidy python3 \
     libxcb1-dev libxcb-xtest0-dev libcairo2-dev libpango1.0-dev libdbus-1-dev dbus-daemon libxsimd-dev \
-    lv2-dev liblilv-dev lilv-utils sordi
+    nsis lintian imagemagick dpkg-dev zip unzip man-db \
+    lv2-dev liblilv-dev lilv-utils sordi jalv jackd2 xdotool
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 FUZZ_SECONDS ?= 30
@@ -55,7 +56,7 @@ render:
 	out/bin/tarrabel-render --module out/linux/Tarrabel.vst3 --all-presets out/kit --length auto
 	echo "Rendered the factory kit into out/kit/"
 
-check: deps lint test-linux test-asan test-tsan test-windows fuzz-check
+check: deps lint test-linux test-asan test-tsan test-windows fuzz-check test-dist
 
 # clang-format and clang-tidy over the project's files; needs a configured tree, not a build.
 lint: build/linux-release/build.ninja
@@ -96,7 +97,8 @@ fuzz: build/fuzz/build.ninja
 bench: build-linux
 	@for b in build/linux-release/bench/*/tarrabel-bench-*; do "$$b"; done
 
-install: build-linux
+# make install also puts the factory presets where Linux DAWs' preset browsers look.
+install: build-linux install-presets
 	@mkdir -p $(HOME)/.vst3
 	rm -rf $(HOME)/.vst3/Tarrabel.vst3
 	cp -a build/linux-release/Tarrabel.vst3 $(HOME)/.vst3/
@@ -115,7 +117,6 @@ clean:
 # browsers when SNAPSHOT and SNAPSHOT_2X exist (make-dist notes it when they do not).
 # make test-dist checks the .deb (unpacked, and lintian) and the archive, and runs the
 # installer and its uninstaller under Wine.
-PACKAGES += nsis lintian imagemagick dpkg-dev zip unzip man-db
 SNAPSHOT ?= out/screenshots/editor.png
 SNAPSHOT_2X ?= out/screenshots/editor_2.0x.png
 DIST := out/dist
@@ -136,10 +137,6 @@ test-dist: dist
 	packaging/check-linux-dist $(DIST) build/linux-release
 	packaging/check-windows-installer $(DIST) build/windows
 
-check: test-dist
-
-# make install also puts the factory presets where Linux DAWs' preset browsers look.
-install: install-presets
 install-presets: build-linux
 	@mkdir -p $(USER_PRESETS)
 	cp build/linux-release/vstpresets/*.vstpreset $(USER_PRESETS)/

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "InteractionFixture.h"
+#include "EditorFixture.h"
 
 namespace tarrabel::test {
 namespace {

@@ -2,7 +2,7 @@
 #include "Editor/DisplayText.h"
 #include "Editor/PresetMenu.h"
 #include "Editor/ProposedName.h"
-#include "InteractionFixture.h"
+#include "EditorFixture.h"
 #include "Plugin/Core/FactoryPresets.h"
 
 namespace tarrabel::test {

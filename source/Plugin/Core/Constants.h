@@ -16,8 +16,6 @@ inline constexpr double maxSampleRate = 384000.0;
 // Recursive filter states below this magnitude are set to 0 (no subnormal numbers).
 inline constexpr double flushLimit = 1e-18;
 
-inline double flushed(double x) noexcept { return std::fabs(x) < flushLimit ? 0.0 : x; }
-
 inline double decibelsToGain(double db) noexcept { return std::pow(10.0, db / 20.0); }
 
 // A value from outside made safe as a normalized value: not finite or negative gives 0.

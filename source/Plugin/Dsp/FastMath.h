@@ -11,6 +11,8 @@
 #include <utility>
 #include <xsimd/xsimd.hpp>
 
+#include "Plugin/Core/Constants.h"
+
 namespace tarrabel::fastmath {
 
 template <class A>
@@ -161,7 +163,6 @@ template <class A>
 // below 2e-18).
 template <class A>
 [[gnu::always_inline]] inline Doubles<A> sin2Pi(Doubles<A> p) noexcept {
-    constexpr double twoPi = 6.283185307179586;
     // sin(2 pi p) = sin(2 pi (0.5 - p)) and sin(2 pi (p - 1)): both differences are exact.
     const Doubles<A> r = xsimd::select(p < Doubles<A>(0.25), p,
                                        xsimd::select(p < Doubles<A>(0.75), 0.5 - p, p - 1.0));
@@ -175,7 +176,6 @@ template <class A>
 // turn and a rest |r| <= 1/8, so no large argument is reduced.
 template <class A>
 [[gnu::always_inline]] inline void sinCos2Pi(Doubles<A> p, Doubles<A>& s, Doubles<A>& c) noexcept {
-    constexpr double twoPi = 6.283185307179586;
     const Doubles<A> quarter = xsimd::fma(p, Doubles<A>(4.0), Doubles<A>(shifter)) - shifter;
     const Doubles<A> r = xsimd::fnma(quarter, Doubles<A>(0.25), p);  // exact
     const Doubles<A> x = r * twoPi;

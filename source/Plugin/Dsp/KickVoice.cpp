@@ -12,13 +12,9 @@ namespace {
 
 constexpr double ln1000 = 6.907755278982137;  // a fall by 60 dB
 constexpr double ln2 = 0.6931471805599453;
-constexpr double clickHighOmega = 2199.114857512855;  // 2 pi 350 Hz
-constexpr double endFade = 0.025;                     // s
+constexpr double endFade = 0.025;  // s
 // Below this sweep * level, 2^(sweep * level / 12) rounds to exactly 1.
 constexpr double sweepNegligible = 6e-16;
-// The click's level falls below 1e-16 after 16 / 3 of its length (60 dB per length): it
-// then moves the drive input by less than 1e-14.
-constexpr double clickLengths = 16.0 / 3.0;
 
 // One-pole lowpass coefficient for `hz` at `rate`, limited to 0.43 of the rate.
 double lowpassCoefficient(double hz, double rate) noexcept {
@@ -48,7 +44,7 @@ void KickVoice::start(const std::array<double, paramCount>& plainValues, unsigne
     curve = p[decayCurveOffset];
     clickAmount = p[clickAmountOffset] * 0.01;
     clickLength = p[clickLengthOffset] * 0.001;
-    clickTone = lowpassCoefficient(p[clickToneOffset], rate);
+    clickTone = lowpassCoefficient(p[clickToneOffset], rate);  // one pole of the click's band
     tone = lowpassCoefficient(p[toneOffset], rate);
     drive = decibelsToGain(p[driveOffset]);
     waveform = waveformOf(p[waveformOffset]);
@@ -67,14 +63,11 @@ void KickVoice::start(const std::array<double, paramCount>& plainValues, unsigne
 void KickVoice::setRate(double rate) noexcept {
     cachedRate = rate;
     period = 1.0 / rate;
-    clickHighCoefficient = 1.0 - std::exp(-clickHighOmega / rate);
     frequencyCap = 0.42 * rate;
     harmonicLimit = 0.44 * rate;
     sweepExponent = sweep * ln2 / 12.0;
     sweepRate = -ln1000 / pitchDecay;
-    clickRate = -ln1000 / clickLength;
-    clickScale = clickAmount * 1.3;
-    clickEnd = clickLength * clickLengths;
+    setClickRate(rate);
     driveNormal = 1.0 / std::tanh(drive);
     inverseAttack = 1.0 / attack;
     inverseDecay = 1.0 / decay;

@@ -1,5 +1,6 @@
 // One kick layer: swept oscillator with a shaped envelope, a band-limited noise
-// click, tanh drive and a two-pole tone filter. A plain value type: copying a
+// click, tanh drive and a two-pole tone filter, rendered by the kernels' stages
+// (stages/, one file each) from the values start sets here. A plain value type: copying a
 // voice copies the sound (the engine's tail voices rely on it). Audio thread only.
 #pragma once
 
@@ -60,6 +61,8 @@ private:
 
     // Recomputes what depends on the rate and the hit.
     void setRate(double rate) noexcept;
+    // The click's part of it (stages/Click.cpp).
+    void setClickRate(double rate) noexcept;
 
     // Values fixed for the hit at one rate (set by start, or when the rate changes).
     double cachedRate = 0.0;  // 0: nothing cached yet

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "Plugin/Core/ParamText.h"
+#include "Plugin/Vst3/AuditionMessage.h"
 #include "Plugin/Vst3/ComponentState.h"
 #include "Plugin/Vst3/ControllerState.h"
 #include "pluginterfaces/base/ustring.h"
@@ -127,6 +128,16 @@ tresult PLUGIN_API Controller::getMidiControllerAssignment(int32 busIndex, int16
         default:
             return kResultFalse;
     }
+}
+
+bool Controller::sendAudition(double value) {
+    IPtr<IMessage> message = owned(allocateMessage());
+    if (!message) return false;
+    message->setMessageID(auditionMessageId);
+    IAttributeList* attributes = message->getAttributes();
+    if (attributes == nullptr || attributes->setFloat(auditionValueAttribute, value) != kResultOk)
+        return false;
+    return sendMessage(message) == kResultOk;
 }
 
 void Controller::forgetUserPreset() { userPreset = UserPreset{}; }

@@ -6,6 +6,7 @@
 
 #include "Plugin/Core/Constants.h"
 #include "Plugin/Dsp/FlushToZero.h"
+#include "Plugin/Vst3/AuditionMessage.h"
 #include "Plugin/Vst3/BlockSlicer.h"
 #include "Plugin/Vst3/ComponentState.h"
 #include "Plugin/Vst3/PluginIds.h"
@@ -22,6 +23,8 @@ using namespace Steinberg::Vst;
 namespace {
 
 constexpr double tailSeconds = 15.0;
+constexpr double noAudition = -1.0;
+static_assert(std::atomic<double>::is_always_lock_free);
 
 }  // namespace
 
@@ -123,6 +126,8 @@ tresult PLUGIN_API Processor::setupProcessing(ProcessSetup& setup) {
 }
 
 tresult PLUGIN_API Processor::setProcessing(TBool state) {
+    // A click made while nothing was processed would otherwise sound whenever playing resumes.
+    auditionRequest.store(noAudition);
     if (!state) {
         engine.reset();
         wasPlaying = false;
@@ -132,6 +137,19 @@ tresult PLUGIN_API Processor::setProcessing(TBool state) {
 
 uint32 PLUGIN_API Processor::getTailSamples() {
     return static_cast<uint32>(tailSeconds * engine.sampleRate());
+}
+
+tresult PLUGIN_API Processor::notify(IMessage* message) {
+    if (message == nullptr) return kInvalidArgument;
+    if (!FIDStringsEqual(message->getMessageID(), auditionMessageId)) {
+        return AudioEffect::notify(message);
+    }
+    IAttributeList* attributes = message->getAttributes();
+    double value = 0.0;
+    if (attributes == nullptr || attributes->getFloat(auditionValueAttribute, value) != kResultOk)
+        return kInvalidArgument;
+    auditionRequest.store(clampUnit(value), std::memory_order_release);
+    return kResultOk;
 }
 
 void Processor::parameter(ParamID index, double value) noexcept {
@@ -195,6 +213,11 @@ tresult PLUGIN_API Processor::process(ProcessData& data) noexcept {
         if (wasPlaying && !playing) engine.setParameter(allSoundsOffIndex, 0.0);
         wasPlaying = playing;
     }
+
+    // The editor's TRIGGER by message. Hosts that also carry the parameter deliver the same
+    // value as a point, which then finds it unchanged and fires no second kick.
+    const double audition = auditionRequest.exchange(noAudition, std::memory_order_acquire);
+    if (audition >= 0.0) parameter(auditionTriggerIndex, audition);
 
     BlockSlicer slicer(data.inputParameterChanges, data.inputEvents, data.numSamples);
     auto point = [this](ParamID id, ParamValue value) { parameter(id, value); };

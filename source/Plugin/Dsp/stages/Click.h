@@ -1,7 +1,7 @@
 // The click: white noise through a band filter (a one-pole lowpass at the click tone, less a
 // one-pole lowpass at 350 Hz), under an envelope that fades in over 0.15 ms and falls by 60 dB
 // per click length. The noise runs until the click has fallen below 1e-16; the voice sets the
-// coefficients in start (KickVoice.cpp). Real-time.
+// coefficients in Click.cpp. Real-time.
 #pragma once
 
 #include "Plugin/Dsp/FastMath.h"
