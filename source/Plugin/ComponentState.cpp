@@ -1,5 +1,6 @@
 #include "Plugin/ComponentState.h"
 
+#include <array>
 #include <cmath>
 
 #include "Plugin/Config.h"
@@ -9,6 +10,11 @@ namespace tarrabel {
 
 using Steinberg::IBStreamer;
 using Steinberg::uint32;
+
+namespace {
+constexpr std::array<unsigned, 3> transientControls{pitchBendIndex, auditionTriggerIndex,
+                                                    allSoundsOffIndex};
+}  // namespace
 
 bool readState(Steinberg::IBStream* stream, SoundValues& values) {
     if (stream == nullptr) return false;
@@ -31,8 +37,7 @@ bool readState(Steinberg::IBStream* stream, SoundValues& values) {
     }
     // A restored project never replays a bend, an audition hit or an "All sounds off".
     const SoundValues defaults = defaultSound();
-    for (unsigned i : {pitchBendIndex, auditionTriggerIndex, allSoundsOffIndex})
-        read[i] = defaults[i];
+    for (unsigned i : transientControls) read[i] = defaults[i];
     values = read;
     return true;
 }
@@ -43,7 +48,10 @@ Steinberg::tresult writeState(Steinberg::IBStream* stream, const SoundValues& va
     if (!streamer.writeInt32u(stateTag) || !streamer.writeInt32u(stateVersion) ||
         !streamer.writeInt32u(paramCount))
         return Steinberg::kResultFalse;
-    for (double value : values)
+    SoundValues saved = values;
+    const SoundValues defaults = defaultSound();
+    for (unsigned i : transientControls) saved[i] = defaults[i];
+    for (double value : saved)
         if (!streamer.writeDouble(value)) return Steinberg::kResultFalse;
     return Steinberg::kResultOk;
 }

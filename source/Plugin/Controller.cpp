@@ -130,6 +130,16 @@ tresult PLUGIN_API Controller::getMidiControllerAssignment(int32 busIndex, int16
     }
 }
 
+tresult PLUGIN_API Controller::getParameterInfo(int32 paramIndex, ParameterInfo& info) {
+    if (paramIndex < 0 || paramIndex >= getParameterCount()) return kResultFalse;
+    return EditControllerEx1::getParameterInfo(paramIndex, info);
+}
+
+tresult PLUGIN_API Controller::getUnitInfo(int32 unitIndex, UnitInfo& info) {
+    if (unitIndex < 0 || unitIndex >= getUnitCount()) return kResultFalse;
+    return EditControllerEx1::getUnitInfo(unitIndex, info);
+}
+
 void Controller::forgetUserPreset() { userPreset = UserPreset{}; }
 
 }  // namespace tarrabel

@@ -54,6 +54,13 @@ public:
     // "editor": a new Editor for this controller; null for any other name (Editor/CreateView.cpp).
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
 
+    // The base reads its parameter and unit lists with at(), which throws for an index
+    // outside them; a host asking for one gets kResultFalse instead.
+    tresult PLUGIN_API getParameterInfo(Steinberg::int32 paramIndex,
+                                        Steinberg::Vst::ParameterInfo& info) override;
+    tresult PLUGIN_API getUnitInfo(Steinberg::int32 unitIndex,
+                                   Steinberg::Vst::UnitInfo& info) override;
+
     tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex,
                                                    Steinberg::int16 channel,
                                                    Steinberg::Vst::CtrlNumber midiControllerNumber,
