@@ -14,6 +14,7 @@ PACKAGES := cmake ninja-build pkg-config g++ clang libclang-rt-14-dev \
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 FUZZ_SECONDS ?= 30
+MODULE_FUZZ_SECONDS ?= 60
 WINE_PREFIX := $(CURDIR)/build/wine
 
 .PHONY: all deps build-linux build-windows stage check lint test-linux test-asan test-tsan \
@@ -85,10 +86,12 @@ screenshots: build-windows
 
 fuzz-check: build/fuzz/build.ninja
 	cmake --build build/fuzz -j $(JOBS)
-	tools/run-fuzzers build/fuzz $(FUZZ_SECONDS)
+	ctest --test-dir build/fuzz --output-on-failure --no-tests=error
+	tools/run-fuzzers build/fuzz $(FUZZ_SECONDS) fuzz-module=$(MODULE_FUZZ_SECONDS)
 
 fuzz: build/fuzz/build.ninja
 	cmake --build build/fuzz -j $(JOBS)
+	ctest --test-dir build/fuzz --output-on-failure --no-tests=error
 	tools/run-fuzzers build/fuzz 600
 
 bench: build-linux
