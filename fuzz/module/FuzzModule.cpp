@@ -186,9 +186,14 @@ public:
         plugin.reset();
     }
 
+    // TARRABEL_FUZZ_TRACE set: each call's number goes to standard error, for reading a
+    // failing input.
     void run() {
+        static const bool trace = std::getenv("TARRABEL_FUZZ_TRACE") != nullptr;
         while (!script.done()) {
-            step(script.below(stepCount));
+            const unsigned which = script.below(stepCount);
+            if (trace) std::fprintf(stderr, "call %u\n", which);
+            step(which);
             checkAfterCall();
         }
     }

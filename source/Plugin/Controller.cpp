@@ -130,6 +130,16 @@ tresult PLUGIN_API Controller::getMidiControllerAssignment(int32 busIndex, int16
     }
 }
 
+tresult Controller::beginEdit(ParamID id) {
+    if (id < paramCount && openGestures[id]++ > 0) return kResultOk;
+    return EditControllerEx1::beginEdit(id);
+}
+
+tresult Controller::endEdit(ParamID id) {
+    if (id < paramCount && openGestures[id] > 0 && --openGestures[id] > 0) return kResultOk;
+    return EditControllerEx1::endEdit(id);
+}
+
 tresult PLUGIN_API Controller::getParameterInfo(int32 paramIndex, ParameterInfo& info) {
     if (paramIndex < 0 || paramIndex >= getParameterCount()) return kResultFalse;
     return EditControllerEx1::getParameterInfo(paramIndex, info);

@@ -4,6 +4,7 @@
 // The host and the editor call every method on the user-interface thread.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "Plugin/Parameters.h"
@@ -66,6 +67,12 @@ public:
                                                    Steinberg::Vst::CtrlNumber midiControllerNumber,
                                                    ParamID& id) override;
 
+    // Edit gestures nest here (a preset loaded while a knob is dragged, two views on one
+    // parameter); the host sees one beginEdit ... endEdit of a parameter at a time, begun by
+    // the first and ended by the last.
+    tresult beginEdit(ParamID id) override;
+    tresult endEdit(ParamID id) override;
+
     // --- presets (CurrentPreset.cpp) ---
     // Pushes parameters 0..46 of `values` to the host as one group edit; marks the state dirty.
     void applySound(const SoundValues& values);
@@ -88,6 +95,8 @@ public:
 
 private:
     void forgetUserPreset();
+
+    std::array<int, paramCount> openGestures{};  // nested beginEdit calls per parameter
 
     // The private preset interface as a part of this object: its references are the
     // controller's own (CurrentPreset.cpp).
