@@ -9,8 +9,10 @@
 //   exactly 1 from |y| = 20 on), so only a NaN reaching the clip could pass it; channels it
 //   must write and leaves alone still hold the host's fill of 4.0 and fail the same test;
 // - process makes no heap allocation or release (the sanitizer allocator's hooks);
-// - getState of processor and controller, given to setState of a second instance, comes
-//   back from that instance's getState byte for byte;
+// - getState of processor and controller, given to setState of a second instance (and of
+//   the same one, when the script asks), comes back from getState byte for byte; only the
+//   processor's entries 47..49 (bend, audition, all sounds off) may differ: they are saved
+//   as played and restored at rest, so the second save has their defaults there;
 // - the controller's edits come as beginEdit, performEdit..., endEdit, one gesture at a time
 //   for each parameter, group edits balanced; only a knob that is being dragged in an
 //   attached editor may be left open between calls;
@@ -22,6 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -75,6 +78,17 @@ bool withinCeiling(double sample, bool narrow) {
     const double ceiling = narrow ? static_cast<double>(static_cast<float>(outputCeiling))
                                   : outputCeiling;
     return std::isfinite(sample) && std::fabs(sample) <= ceiling;
+}
+
+// A processor state restored and saved again: the same bytes, except that the transient
+// controls come back at rest.
+bool sameRestorable(const std::vector<std::uint8_t>& saved, const std::vector<std::uint8_t>& again) {
+    if (saved.size() != again.size() || saved.size() != 12 + 8 * paramCount) return saved == again;
+    std::vector<std::uint8_t> expected = saved;
+    const SoundValues defaults = defaultSound();
+    for (unsigned i : {pitchBendIndex, auditionTriggerIndex, allSoundsOffIndex})
+        std::memcpy(expected.data() + 12 + 8 * i, &defaults[i], sizeof(double));
+    return again == expected;
 }
 
 // What lives for the whole run: the module, a second processor and controller for the
@@ -717,7 +731,7 @@ private:
         std::vector<std::uint8_t> second;
         if (plugin->getState(first) == kResultOk) {
             require(plugin->setState(first) == kResultOk, "the processor takes its own state");
-            require(plugin->getState(second) == kResultOk && second == first,
+            require(plugin->getState(second) == kResultOk && sameRestorable(first, second),
                     "the processor's state survives its own round trip");
         }
         if (host->getControllerState(first) == kResultOk) {
@@ -771,11 +785,11 @@ private:
             require(f.shadowProcessor->setState(saved) == kResultOk,
                     "a second processor takes the processor's state");
             require(f.shadowProcessor->getState(again) == kResultOk, "a second processor saves");
-            if (again != saved) {
+            if (!sameRestorable(saved, again)) {
                 const auto at = std::mismatch(saved.begin(), saved.end(), again.begin(), again.end());
                 std::fprintf(stderr, "first difference at byte %td\n", at.first - saved.begin());
             }
-            require(again == saved,
+            require(sameRestorable(saved, again),
                     "the processor's state comes back unchanged from a second processor");
         }
         MemoryStream controllerSaved;

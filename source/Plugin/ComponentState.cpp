@@ -1,6 +1,5 @@
 #include "Plugin/ComponentState.h"
 
-#include <array>
 #include <cmath>
 
 #include "Plugin/Config.h"
@@ -10,11 +9,6 @@ namespace tarrabel {
 
 using Steinberg::IBStreamer;
 using Steinberg::uint32;
-
-namespace {
-constexpr std::array<unsigned, 3> transientControls{pitchBendIndex, auditionTriggerIndex,
-                                                    allSoundsOffIndex};
-}  // namespace
 
 bool readState(Steinberg::IBStream* stream, SoundValues& values) {
     if (stream == nullptr) return false;
@@ -37,7 +31,8 @@ bool readState(Steinberg::IBStream* stream, SoundValues& values) {
     }
     // A restored project never replays a bend, an audition hit or an "All sounds off".
     const SoundValues defaults = defaultSound();
-    for (unsigned i : transientControls) read[i] = defaults[i];
+    for (unsigned i : {pitchBendIndex, auditionTriggerIndex, allSoundsOffIndex})
+        read[i] = defaults[i];
     values = read;
     return true;
 }
@@ -48,10 +43,7 @@ Steinberg::tresult writeState(Steinberg::IBStream* stream, const SoundValues& va
     if (!streamer.writeInt32u(stateTag) || !streamer.writeInt32u(stateVersion) ||
         !streamer.writeInt32u(paramCount))
         return Steinberg::kResultFalse;
-    SoundValues saved = values;
-    const SoundValues defaults = defaultSound();
-    for (unsigned i : transientControls) saved[i] = defaults[i];
-    for (double value : saved)
+    for (double value : values)
         if (!streamer.writeDouble(value)) return Steinberg::kResultFalse;
     return Steinberg::kResultOk;
 }

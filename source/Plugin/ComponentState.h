@@ -17,8 +17,7 @@ inline constexpr Steinberg::uint32 stateVersion = 1;
 // is untouched. A null stream is refused.
 bool readState(Steinberg::IBStream* stream, SoundValues& values);
 
-// Writes tag, version, count 51 and the 51 values, 47..49 at their defaults as readState
-// restores them (so that a state read and written again keeps its bytes). kInvalidArgument for a null stream,
+// Writes tag, version, count 51 and the 51 values. kInvalidArgument for a null stream,
 // kResultFalse at the first failing write (what was written so far stays), else kResultOk.
 Steinberg::tresult writeState(Steinberg::IBStream* stream, const SoundValues& values);
 

@@ -148,8 +148,9 @@ TEST_F(ParameterListTest, PublishesFiveUnitsAndNoProgramList) {
         UnitInfo unit{};
         EXPECT_EQ(controller->getUnitInfo(outside, unit), kResultFalse) << outside;
         ParameterInfo parameter{};
-        if (outside != 5)
+        if (outside != 5) {
             EXPECT_EQ(controller->getParameterInfo(outside, parameter), kResultFalse) << outside;
+        }
     }
 }
 

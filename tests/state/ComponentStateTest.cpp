@@ -70,23 +70,6 @@ Bytes written(const SoundValues& values) {
     return Bytes(stream.getData(), stream.getData() + stream.getSize());
 }
 
-// What the reader restores at its defaults is written at its defaults, so that a saved
-// state read and saved again gives the same bytes, whatever was bending or firing.
-TEST(ComponentStateWriter, TransientControlsAreSavedAtRest) {
-    SoundValues moving = defaultSound();
-    moving[pitchBendIndex] = 0.9;
-    moving[auditionTriggerIndex] = 0.75;
-    moving[allSoundsOffIndex] = 1.0;
-    moving[bypassIndex] = 1.0;
-    const Bytes bytes = written(moving);
-    const Reading back = read(bytes);
-    ASSERT_TRUE(back.accepted);
-    EXPECT_EQ(written(back.values), bytes);
-    SoundValues expected = defaultSound();
-    expected[bypassIndex] = 1.0;
-    EXPECT_EQ(bytes, written(expected));
-}
-
 TEST(ComponentStateWriter, DefaultSoundIs420BytesLaidOutLittleEndian) {
     const Bytes bytes = written(defaultSound());
     ASSERT_EQ(bytes.size(), 420u);

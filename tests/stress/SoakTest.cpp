@@ -68,6 +68,7 @@ struct Figures {
     std::size_t descriptorsWarm = 0;
     std::size_t descriptorsEnd = 0;
     double largestBlockMicros = 0;
+    std::array<std::size_t, 2001> blockMicros{};  // 10 us bins, the last one open
     double peak = 0;
     std::size_t frames = 0;
 };
@@ -124,6 +125,7 @@ Figures render(double seconds, const std::vector<int32>& slicing, bool withEdito
             const double micros =
                 std::chrono::duration<double, std::micro>(Clock::now() - started).count();
             figures.largestBlockMicros = std::max(figures.largestBlockMicros, micros);
+            ++figures.blockMicros[std::min<std::size_t>(static_cast<std::size_t>(micros / 10), 2000)];
             for (int32 i = 0; i < length; ++i) {
                 const auto sample = static_cast<float>(plugin->output(0, i));
                 figures.peak = std::max(figures.peak, std::fabs(double(sample)));
@@ -166,6 +168,19 @@ Figures render(double seconds, const std::vector<int32>& slicing, bool withEdito
     return figures;
 }
 
+// The block time that `share` of all blocks stayed within, in microseconds (10 us steps).
+double blockTimeWithin(const Figures& figures, double share) {
+    std::size_t total = 0;
+    for (std::size_t n : figures.blockMicros) total += n;
+    std::size_t seen = 0;
+    for (std::size_t bin = 0; bin < figures.blockMicros.size(); ++bin) {
+        seen += figures.blockMicros[bin];
+        if (static_cast<double>(seen) >= share * static_cast<double>(total))
+            return 10.0 * static_cast<double>(bin + 1);
+    }
+    return figures.largestBlockMicros;
+}
+
 TEST(Soak, LongRunStaysFlatAndRepeatsItself) {
     const double seconds = soakSeconds();
     const std::size_t residentStart = residentKiB();
@@ -175,9 +190,9 @@ TEST(Soak, LongRunStaysFlatAndRepeatsItself) {
 
     std::printf("soak: %.0f s of audio at 48 kHz; resident %zu KiB at the start, %zu after the "
                 "warm-up, %zu at the end; %zu descriptors after the warm-up, %zu at the end; "
-                "largest block %.0f us (480 samples = 10000 us)\n",
+                "blocks of 480 samples (10000 us of audio): 99.9%% within %.0f us, largest %.0f us\n",
                 seconds, residentStart, soak.residentWarm, soak.residentEnd, soak.descriptorsWarm,
-                soak.descriptorsEnd, soak.largestBlockMicros);
+                soak.descriptorsEnd, blockTimeWithin(soak, 0.999), soak.largestBlockMicros);
     EXPECT_GT(soak.peak, 0.1) << "the script plays";
     EXPECT_LE(soak.peak, 0.97);
     ASSERT_EQ(soak.secondHashes.size(), reference.secondHashes.size());
