@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the small valid inputs the fuzz targets start from: presets/seeds/ and
-state/seeds/. Laid out here by hand, apart from the C++ code, so a seed that the
+"""Writes the small valid inputs the fuzz targets start from: presets/seeds/, state/seeds/
+and module/seeds/, and the module fuzzer's hand-laid regression scripts (module/regressions/). Laid out here by hand, apart from the C++ code, so a seed that the
 decoder refuses points at a disagreement. Run from anywhere; overwrites the seeds."""
 import math
 import pathlib
@@ -95,12 +95,12 @@ def view(slot=0):
     return [19, slot, 0]
 
 
-def attach(slot=0):
-    return [20, slot, 1, 1, 1, 1, 1, 0]
+def attach(slot=0, menus_at_once=False):
+    return [20, slot, 1, 1, 1, 1] + ([1, 0] if menus_at_once else [0]) + [1, 0]
 
 
 def mouse(kind, row, slot=0, shift=0):
-    at = [0, row, 0, 0]
+    at = [0, row, 0, 0] if kind in (0, 1, 3, 4) else []  # down, move, double-click, wheel
     return [24, slot, kind] + at + ([shift] if kind == 1 else [])
 
 
@@ -137,6 +137,8 @@ write(here / "module" / "seeds", {
                           answer_menu(2) + area(0, 0) + answer_menu(5) + area(0, 3) +
                           answer_dialog(0) + area(0, 4) + answer_dialog(1, user_preset) +
                           poll() + paint() + [16, 0, 9] + block(512) + ROUND_TRIPS),
+    "menus-at-once": bytes(setup() + on() + view() + attach(menus_at_once=True) + mouse(0, 0) +
+                           area(0, 0) + mouse(0, 46) + block(512) + poll() + paint()),
     "hostile-blocks": bytes(setup(0, 4, 1) + on() +
                             # 128 samples, 64-bit, a stereo bus; two queues out of order,
                             # note-ons past the block, a playing transport.
@@ -146,4 +148,11 @@ write(here / "module" / "seeds", {
     "states": bytes(setup() + on() + point(0, 48, 150) + block(32) + SAVE_STATE +
                     [8, 1, 1, 200, 0] + [8, 1, 2, 20, 0, 7] + [14, 0] + [13, 0, 1] +
                     [12, 5, 1, 10, 0, 1] + list(b"12.5 ms") + ROUND_TRIPS),
+})
+
+# A knob held while a factory preset is loaded through the controller: once two beginEdit
+# calls of the same parameter reached the host.
+write(here / "module" / "regressions", {
+    "preset-loaded-during-a-drag": bytes(setup() + on() + view() + attach() + mouse(0, 3) +
+                                         [16, 0, 9] + mouse(1, 3) + mouse(2, 3)),
 })

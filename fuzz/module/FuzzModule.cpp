@@ -591,6 +591,7 @@ private:
         if (script.flag()) view->setFrame(script.flag() ? &frame : nullptr);
         frame.answer = script.flag();
         desk().refuseOpen = script.below(8) == 0;
+        desk().answerAtOnce = script.flag() ? script.byte() : -1;
         view->attached(script.flag() ? &parentWindow : nullptr, script.pick(platformTypes));
     }
 
@@ -855,6 +856,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::error_code ignored;
     std::filesystem::remove_all(desk().presetFolder, ignored);
     desk().refuseOpen = false;
+    desk().answerAtOnce = -1;
     Script script(data, size);
     Session session(script);
     session.run();

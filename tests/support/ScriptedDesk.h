@@ -45,10 +45,7 @@ public:
         editor.onCaptureLost();
     }
     void trackMouseLeave() override { leaveArmed = true; }
-    void showMenu(const Menu& shown, int, int, MenuDone done) override {
-        menu = shown;
-        menuDone = std::move(done);
-    }
+    void showMenu(const Menu& shown, int, int, MenuDone done) override;
     void showFileDialog(const FileDialogRequest& request, FileDialogDone done) override {
         dialog = request;
         dialogDone = std::move(done);
@@ -135,6 +132,9 @@ public:
 
     std::filesystem::path presetFolder;
     bool refuseOpen = false;
+    // At least 0: menus are answered inside showMenu, as on Windows, with the command of
+    // item (answerAtOnce modulo the item count); below 0 they wait for answerMenu.
+    int answerAtOnce = -1;
     int opened = 0;
 
 private:
@@ -148,6 +148,17 @@ inline ScriptedWindow::ScriptedWindow(ScriptedDesk& desk, Editor& editor, int wi
     ++desk.opened;
     ++liveCounts().windows;
     ++liveCounts().timers;
+}
+
+inline void ScriptedWindow::showMenu(const Menu& shown, int, int, MenuDone done) {
+    if (desk.answerAtOnce >= 0) {
+        const std::size_t count = shown.items.size();
+        done(count == 0 ? 0
+                        : shown.items[static_cast<std::size_t>(desk.answerAtOnce) % count].command);
+        return;
+    }
+    menu = shown;
+    menuDone = std::move(done);
 }
 
 inline ScriptedWindow::~ScriptedWindow() {
