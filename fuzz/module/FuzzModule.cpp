@@ -18,6 +18,8 @@
 //   attached editor may be left open between calls;
 // - a removed or released editor has no window, and with no editor left the module's live
 //   counts of windows, timers and graphics sessions are 0.
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -32,13 +34,11 @@
 #include <system_error>
 #include <vector>
 
-#include <unistd.h>
-
 #include "AudioPathAllocations.h"
+#include "EditLedger.h"
 #include "Editor/Editor.h"
 #include "Editor/EditorCounters.h"
 #include "Editor/Layout.h"
-#include "EditLedger.h"
 #include "EventList.h"
 #include "HostController.h"
 #include "Module.h"
@@ -75,14 +75,15 @@ void require(bool condition, const char* invariant) {
 }
 
 bool withinCeiling(double sample, bool narrow) {
-    const double ceiling = narrow ? static_cast<double>(static_cast<float>(outputCeiling))
-                                  : outputCeiling;
+    const double ceiling =
+        narrow ? static_cast<double>(static_cast<float>(outputCeiling)) : outputCeiling;
     return std::isfinite(sample) && std::fabs(sample) <= ceiling;
 }
 
 // A processor state restored and saved again: the same bytes, except that the transient
 // controls come back at rest.
-bool sameRestorable(const std::vector<std::uint8_t>& saved, const std::vector<std::uint8_t>& again) {
+bool sameRestorable(const std::vector<std::uint8_t>& saved,
+                    const std::vector<std::uint8_t>& again) {
     if (saved.size() != again.size() || saved.size() != 12 + 8 * paramCount) return saved == again;
     std::vector<std::uint8_t> expected = saved;
     const SoundValues defaults = defaultSound();
@@ -140,23 +141,43 @@ public:
     uint32 PLUGIN_API release() override { return 1; }
 };
 
-constexpr std::array<double, 14> sampleRates{
-    44100, 48000, 96000, 8000, 384000, 22050, 192000, 7999.999, 384000.5, 0, -48000,
-    std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300};
-constexpr std::array<int32, 12> maxBlocks{512, 64, 1, 7, 128, 1024, 4096, 33, 0, -1,
-                                          (1 << 20) + 1, 256};
-constexpr std::array<int32, 16> rawLengths{64, 0, 1, 2, 31, 32, 33, 100, 127, 128,
-                                           129, 512, 1000, 4096, -1, -4096};
-constexpr std::array<float, 12> scaleFactors{1.0f, 1.5f, 2.0f, 0.3f, 3.5f, 0.5f, 3.0f, 1.25f, 0.0f,
-                                             -1.0f, std::numeric_limits<float>::infinity(),
+constexpr std::array<double, 14> sampleRates{44100,
+                                             48000,
+                                             96000,
+                                             8000,
+                                             384000,
+                                             22050,
+                                             192000,
+                                             7999.999,
+                                             384000.5,
+                                             0,
+                                             -48000,
+                                             std::numeric_limits<double>::quiet_NaN(),
+                                             std::numeric_limits<double>::infinity(),
+                                             1e300};
+constexpr std::array<int32, 12> maxBlocks{512,  64, 1, 7,  128,           1024,
+                                          4096, 33, 0, -1, (1 << 20) + 1, 256};
+constexpr std::array<int32, 16> rawLengths{64,  0,   1,   2,   31,   32,   33, 100,
+                                           127, 128, 129, 512, 1000, 4096, -1, -4096};
+constexpr std::array<float, 12> scaleFactors{1.0f,
+                                             1.5f,
+                                             2.0f,
+                                             0.3f,
+                                             3.5f,
+                                             0.5f,
+                                             3.0f,
+                                             1.25f,
+                                             0.0f,
+                                             -1.0f,
+                                             std::numeric_limits<float>::infinity(),
                                              std::numeric_limits<float>::quiet_NaN()};
-constexpr std::array<const char*, 6> viewNames{"editor", "Editor", "", "editor ", "generic",
-                                               nullptr};
+constexpr std::array<const char*, 6> viewNames{"editor",  "Editor",  "",
+                                               "editor ", "generic", nullptr};
 constexpr std::array<const char*, 5> platformTypes{test::ScriptedDesk::type, "X11EmbedWindowID",
                                                    "HWND", "", nullptr};
-constexpr std::array<const char*, 8> fileNames{"Kick.tarrabel", "Deep Sub.tarrabel", "kick.txt",
-                                               "noext", ".tarrabel", "sub/Kick.tarrabel",
-                                               "Gr\xc3\xbcn.tarrabel", "missing.tarrabel"};
+constexpr std::array<const char*, 8> fileNames{
+    "Kick.tarrabel",     "Deep Sub.tarrabel",    "kick.txt",        "noext", ".tarrabel",
+    "sub/Kick.tarrabel", "Gr\xc3\xbcn.tarrabel", "missing.tarrabel"};
 // Logical points of the click areas: preset box, arrows, save, load, folder, tabs, trigger.
 constexpr std::array<std::array<float, 2>, 10> areaPoints{{{600, 47},
                                                            {830, 47},
@@ -217,37 +238,98 @@ private:
 
     void step(unsigned which) {
         switch (which) {
-            case 0: setupProcessing(); break;
-            case 1: plugin->setActive(script.flag()); break;
-            case 2: plugin->setProcessing(script.flag()); break;
-            case 3: queuePoint(); break;
-            case 4: queueNote(); break;
-            case 5: hostBlock(); break;
-            case 6: rawBlock(); break;
-            case 7: hostLayout(); break;
-            case 8: processorState(); break;
-            case 9: componentLifecycle(); break;
-            case 10: busCalls(); break;
-            case 11: host->controller()->setParamNormalized(paramId(script), script.value()); break;
-            case 12: texts(); break;
-            case 13: controllerComponentState(); break;
-            case 14: controllerState(); break;
-            case 15: host->pushComponentState(); break;
-            case 16: presets(); break;
-            case 17: controllerQueries(); break;
-            case 18: controllerLifecycle(); break;
-            case 19: createView(); break;
-            case 20: attach(); break;
-            case 21: if (IPlugView* view = slot()) view->removed(); break;
-            case 22: views[script.below(2)] = nullptr; break;
-            case 23: viewSizing(); break;
-            case 24: input(); break;
-            case 25: if (Editor* editor = attachedEditor()) editor->poll(); break;
-            case 26: paint(); break;
-            case 27: answerMenu(); break;
-            case 28: answerDialog(); break;
-            case 29: sameObjectRoundTrips(); break;
-            default: break;
+            case 0:
+                setupProcessing();
+                break;
+            case 1:
+                plugin->setActive(script.flag());
+                break;
+            case 2:
+                plugin->setProcessing(script.flag());
+                break;
+            case 3:
+                queuePoint();
+                break;
+            case 4:
+                queueNote();
+                break;
+            case 5:
+                hostBlock();
+                break;
+            case 6:
+                rawBlock();
+                break;
+            case 7:
+                hostLayout();
+                break;
+            case 8:
+                processorState();
+                break;
+            case 9:
+                componentLifecycle();
+                break;
+            case 10:
+                busCalls();
+                break;
+            case 11:
+                host->controller()->setParamNormalized(paramId(script), script.value());
+                break;
+            case 12:
+                texts();
+                break;
+            case 13:
+                controllerComponentState();
+                break;
+            case 14:
+                controllerState();
+                break;
+            case 15:
+                host->pushComponentState();
+                break;
+            case 16:
+                presets();
+                break;
+            case 17:
+                controllerQueries();
+                break;
+            case 18:
+                controllerLifecycle();
+                break;
+            case 19:
+                createView();
+                break;
+            case 20:
+                attach();
+                break;
+            case 21:
+                if (IPlugView* view = slot()) view->removed();
+                break;
+            case 22:
+                views[script.below(2)] = nullptr;
+                break;
+            case 23:
+                viewSizing();
+                break;
+            case 24:
+                input();
+                break;
+            case 25:
+                if (Editor* editor = attachedEditor()) editor->poll();
+                break;
+            case 26:
+                paint();
+                break;
+            case 27:
+                answerMenu();
+                break;
+            case 28:
+                answerDialog();
+                break;
+            case 29:
+                sameObjectRoundTrips();
+                break;
+            default:
+                break;
         }
     }
 
@@ -343,7 +425,7 @@ private:
         for (unsigned e = script.below(10); e > 0; --e) {
             Event event{};
             static constexpr std::array<uint16, 6> types{
-                Event::kNoteOnEvent, Event::kNoteOnEvent, Event::kNoteOffEvent,
+                Event::kNoteOnEvent,       Event::kNoteOnEvent,          Event::kNoteOffEvent,
                 Event::kPolyPressureEvent, Event::kLegacyMIDICCOutEvent, 77};
             event.type = script.pick(types);
             event.busIndex = static_cast<int32>(script.below(3)) - (script.flag() ? 1 : 0);
@@ -387,14 +469,18 @@ private:
     // or raw bytes.
     std::vector<std::uint8_t> stateBytes(const std::vector<std::uint8_t>& good) {
         switch (script.below(4)) {
-            case 0: return good;
-            case 1: return {good.begin(), good.begin() + std::min<std::size_t>(script.u16(), good.size())};
+            case 0:
+                return good;
+            case 1:
+                return {good.begin(),
+                        good.begin() + std::min<std::size_t>(script.u16(), good.size())};
             case 2: {
                 std::vector<std::uint8_t> changed = good;
                 if (!changed.empty()) changed[script.u16() % changed.size()] ^= script.byte() | 1;
                 return changed;
             }
-            default: return script.bytes(600);
+            default:
+                return script.bytes(600);
         }
     }
 
@@ -404,7 +490,9 @@ private:
                 plugin->getState(lastComponentState);
                 break;
             }
-            case 1: plugin->setState(stateBytes(lastComponentState)); break;
+            case 1:
+                plugin->setState(stateBytes(lastComponentState));
+                break;
             default: {
                 // Through a stream that moves a few bytes at a time and then refuses.
                 StingyStream stream(stateBytes(lastComponentState),
@@ -433,7 +521,9 @@ private:
         const auto direction = static_cast<BusDirection>(script.below(3));
         const auto index = static_cast<int32>(script.below(4)) - 1;
         switch (script.below(4)) {
-            case 0: component->activateBus(type, direction, index, script.flag()); break;
+            case 0:
+                component->activateBus(type, direction, index, script.flag());
+                break;
             case 1: {
                 BusInfo info{};
                 component->getBusInfo(type, direction, index, info);
@@ -467,7 +557,7 @@ private:
                 std::vector<TChar> text(128, 0x7777);
                 if (controller->getParamStringByValue(id, script.value(), text.data()) == kResultOk)
                     require(std::find(text.begin(), text.end(), TChar(0)) != text.end(),
-                        "a value's text is terminated within 128 characters");
+                            "a value's text is terminated within 128 characters");
                 break;
             }
             case 1: {
@@ -482,8 +572,7 @@ private:
                 text.push_back(0);
                 ParamValue value = -7.0;
                 if (controller->getParamValueByString(id, text.data(), value) == kResultOk)
-                    require(value >= 0.0 && value <= 1.0,
-                            "a value read from text is normalized");
+                    require(value >= 0.0 && value <= 1.0, "a value read from text is normalized");
                 break;
             }
             default: {
@@ -511,8 +600,12 @@ private:
 
     void controllerState() {
         switch (script.below(3)) {
-            case 0: host->getControllerState(lastControllerState); break;
-            case 1: host->setControllerState(stateBytes(lastControllerState)); break;
+            case 0:
+                host->getControllerState(lastControllerState);
+                break;
+            case 1:
+                host->setControllerState(stateBytes(lastControllerState));
+                break;
             default: {
                 StingyStream stream(stateBytes(lastControllerState),
                                     static_cast<int32>(script.below(16)), script.u16());
@@ -529,8 +622,12 @@ private:
         IPresetAccess* access = host->presetAccess();
         if (access == nullptr) return;
         switch (script.below(3)) {
-            case 0: access->loadFactoryPreset(static_cast<int32>(script.byte()) - 4); break;
-            case 1: access->factoryPresetIndex(); break;
+            case 0:
+                access->loadFactoryPreset(static_cast<int32>(script.byte()) - 4);
+                break;
+            case 1:
+                access->factoryPresetIndex();
+                break;
             default: {
                 const auto size = static_cast<int32>(script.u16() % 600);
                 std::vector<char> title(static_cast<std::size_t>(std::max(size, 1)), 'x');
@@ -562,8 +659,12 @@ private:
     void controllerLifecycle() {
         IEditController* controller = host->controller();
         switch (script.below(3)) {
-            case 0: controller->terminate(); break;
-            case 1: controller->initialize(plugin->hostContext()); break;
+            case 0:
+                controller->terminate();
+                break;
+            case 1:
+                controller->initialize(plugin->hostContext());
+                break;
             default:
                 controller->setComponentHandler(script.flag() ? host.get() : nullptr);
                 break;
@@ -617,7 +718,9 @@ private:
                 view->canResize();
                 break;
             }
-            case 3: view->isPlatformTypeSupported(script.pick(platformTypes)); break;
+            case 3:
+                view->isPlatformTypeSupported(script.pick(platformTypes));
+                break;
             default:
                 view->onFocus(script.flag());
                 view->onWheel(static_cast<float>(script.value()));
@@ -667,7 +770,9 @@ private:
                 editor->onMouseMove(x, y, script.flag());
                 break;
             }
-            case 2: editor->onMouseUp(); break;
+            case 2:
+                editor->onMouseUp();
+                break;
             case 3: {
                 const auto [x, y] = point(*editor);
                 editor->onDoubleClick(x, y);
@@ -678,8 +783,12 @@ private:
                 editor->onWheel(x, y, static_cast<int16>(script.u16()), script.flag());
                 break;
             }
-            case 5: editor->onCaptureLost(); break;
-            default: editor->onMouseLeave(); break;
+            case 5:
+                editor->onCaptureLost();
+                break;
+            default:
+                editor->onMouseLeave();
+                break;
         }
     }
 
@@ -702,8 +811,8 @@ private:
         }
         const unsigned pickIndex = script.byte();
         const int command = pickIndex < commands.size() ? commands[pickIndex]
-                            : pickIndex < 250            ? 0
-                                                         : static_cast<int>(script.u32());
+                            : pickIndex < 250           ? 0
+                                                        : static_cast<int>(script.u32());
         window->answerMenu(command);
     }
 
@@ -787,7 +896,8 @@ private:
                     "a second processor takes the processor's state");
             require(f.shadowProcessor->getState(again) == kResultOk, "a second processor saves");
             if (!sameRestorable(saved, again)) {
-                const auto at = std::mismatch(saved.begin(), saved.end(), again.begin(), again.end());
+                const auto at =
+                    std::mismatch(saved.begin(), saved.end(), again.begin(), again.end());
                 std::fprintf(stderr, "first difference at byte %td\n", at.first - saved.begin());
             }
             require(sameRestorable(saved, again),
@@ -841,8 +951,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Steinberg::TUID controllerClass{};
     f.shadowProcessor->component()->getControllerClassId(controllerClass);
     f.shadowController = f.module->createInstance<Steinberg::Vst::IEditController>(controllerClass);
-    require(f.shadowController && f.shadowController->initialize(f.shadowProcessor->hostContext()) ==
-                                      Steinberg::kResultOk,
+    require(f.shadowController && f.shadowController->initialize(
+                                      f.shadowProcessor->hostContext()) == Steinberg::kResultOk,
             "the second controller is created");
     f.scratch = std::filesystem::temp_directory_path() /
                 ("tarrabel-fuzz-module-" + std::to_string(::getpid()));

@@ -65,7 +65,12 @@ public:
         const std::uint8_t kind = byte();
         if (kind < 240) return length <= 0 ? 0 : static_cast<std::int32_t>(kind % (length + 1));
         const std::int64_t n = length;
-        const std::array<std::int64_t, 8> edges{-1, n + 1, n, n - 1, 2 * n + 7, 4096,
+        const std::array<std::int64_t, 8> edges{-1,
+                                                n + 1,
+                                                n,
+                                                n - 1,
+                                                2 * n + 7,
+                                                4096,
                                                 std::numeric_limits<std::int32_t>::min(),
                                                 std::numeric_limits<std::int32_t>::max()};
         return static_cast<std::int32_t>(edges[(kind - 240) % edges.size()]);

@@ -34,9 +34,8 @@ public:
     }
     Steinberg::tresult PLUGIN_API write(void* buffer, Steinberg::int32 numBytes,
                                         Steinberg::int32* numBytesWritten) override {
-        const Steinberg::int64 n = std::min(
-            {static_cast<Steinberg::int64>(std::max(numBytes, 0)),
-             static_cast<Steinberg::int64>(chunk), budget});
+        const Steinberg::int64 n = std::min({static_cast<Steinberg::int64>(std::max(numBytes, 0)),
+                                             static_cast<Steinberg::int64>(chunk), budget});
         if (n > 0) {
             const auto end = static_cast<std::size_t>(position + n);
             if (bytes.size() < end) bytes.resize(end);

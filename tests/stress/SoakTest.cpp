@@ -5,9 +5,8 @@
 // with cairo whenever it asks. Resident memory and open descriptors must stay flat after the
 // first sixth of the run (a minute at most), and the output must equal a second render of
 // the same script in other block sizes, sample for sample. Test thread only.
-#include <gtest/gtest.h>
-
 #include <cairo.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
@@ -37,9 +36,9 @@ using namespace Steinberg::Vst;
 using Clock = std::chrono::steady_clock;
 
 constexpr double rate = 48000;
-constexpr std::int64_t tick = 480;       // 10 ms: the script's grid
-constexpr std::int64_t hitEvery = 2;     // ticks: 20 ms
-constexpr std::int64_t pollEvery = 5;    // 50 ms
+constexpr std::int64_t tick = 480;     // 10 ms: the script's grid
+constexpr std::int64_t hitEvery = 2;   // ticks: 20 ms
+constexpr std::int64_t pollEvery = 5;  // 50 ms
 constexpr std::int64_t presetEvery = 100;
 constexpr std::int64_t saveEvery = 500;
 
@@ -125,7 +124,8 @@ Figures render(double seconds, const std::vector<int32>& slicing, bool withEdito
             const double micros =
                 std::chrono::duration<double, std::micro>(Clock::now() - started).count();
             figures.largestBlockMicros = std::max(figures.largestBlockMicros, micros);
-            ++figures.blockMicros[std::min<std::size_t>(static_cast<std::size_t>(micros / 10), 2000)];
+            ++figures
+                  .blockMicros[std::min<std::size_t>(static_cast<std::size_t>(micros / 10), 2000)];
             for (int32 i = 0; i < length; ++i) {
                 const auto sample = static_cast<float>(plugin->output(0, i));
                 figures.peak = std::max(figures.peak, std::fabs(double(sample)));
@@ -188,11 +188,12 @@ TEST(Soak, LongRunStaysFlatAndRepeatsItself) {
     // The same script again, cut into blocks of other sizes, without the editor.
     const Figures reference = render(seconds, {100, 1, 64, 315, 7, 473}, false);
 
-    std::printf("soak: %.0f s of audio at 48 kHz; resident %zu KiB at the start, %zu after the "
-                "warm-up, %zu at the end; %zu descriptors after the warm-up, %zu at the end; "
-                "blocks of 480 samples (10000 us of audio): 99.9%% within %.0f us, largest %.0f us\n",
-                seconds, residentStart, soak.residentWarm, soak.residentEnd, soak.descriptorsWarm,
-                soak.descriptorsEnd, blockTimeWithin(soak, 0.999), soak.largestBlockMicros);
+    std::printf(
+        "soak: %.0f s of audio at 48 kHz; resident %zu KiB at the start, %zu after the "
+        "warm-up, %zu at the end; %zu descriptors after the warm-up, %zu at the end; "
+        "blocks of 480 samples (10000 us of audio): 99.9%% within %.0f us, largest %.0f us\n",
+        seconds, residentStart, soak.residentWarm, soak.residentEnd, soak.descriptorsWarm,
+        soak.descriptorsEnd, blockTimeWithin(soak, 0.999), soak.largestBlockMicros);
     EXPECT_GT(soak.peak, 0.1) << "the script plays";
     EXPECT_LE(soak.peak, 0.97);
     ASSERT_EQ(soak.secondHashes.size(), reference.secondHashes.size());

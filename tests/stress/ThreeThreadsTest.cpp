@@ -11,9 +11,8 @@
 // flight (sequence numbers of the three), among them at least `pairTarget` of every pair of
 // UI operation (edit, poll, paint, drag) and state operation (save, restore); not reaching
 // that within the time cap fails.
-#include <gtest/gtest.h>
-
 #include <cairo.h>
+#include <gtest/gtest.h>
 
 #include <array>
 #include <atomic>
@@ -211,7 +210,7 @@ TEST(ThreeThreads, EditsAutomationAndStatesMeetWithoutLossOrRace) {
     }
 
     Activity audioActivity, uiActivity, stateActivity;
-    std::atomic<bool> stopState{false}, stopUi{false}, stopAudio{false};
+    std::atomic<bool> stopState{false}, stopAudio{false};
     std::atomic<std::uint64_t> restoreSeq{0};  // odd while a restore is in progress
     std::atomic<std::size_t> delivered{0};
     std::atomic<int> lostEdits{0}, badOutput{0}, checkedBlocks{0};
@@ -371,7 +370,8 @@ TEST(ThreeThreads, EditsAutomationAndStatesMeetWithoutLossOrRace) {
     }
     while (delivered.load() < handler.queued) std::this_thread::yield();
     const std::uint64_t blocksAfter = checkedBlocks.load() + 2;
-    while (static_cast<std::uint64_t>(checkedBlocks.load()) < blocksAfter) std::this_thread::yield();
+    while (static_cast<std::uint64_t>(checkedBlocks.load()) < blocksAfter)
+        std::this_thread::yield();
     stopAudio = true;
     audio.join();
 
@@ -386,13 +386,15 @@ TEST(ThreeThreads, EditsAutomationAndStatesMeetWithoutLossOrRace) {
         EXPECT_EQ(valueIn(final, p), uiLast[p]) << "the last edit of parameter " << p;
 
     const std::size_t distinct = uiSaw.count() + stateSaw.count();
-    std::printf("three threads: %.1f s, %u UI operations, %zu edits delivered, %d blocks "
-                "checked, %zu distinct (audio block, UI op, state op) overlaps\n",
-                seconds, step, delivered.load(), checkedBlocks.load(), distinct);
+    std::printf(
+        "three threads: %.1f s, %u UI operations, %zu edits delivered, %d blocks "
+        "checked, %zu distinct (audio block, UI op, state op) overlaps\n",
+        seconds, step, delivered.load(), checkedBlocks.load(), distinct);
     for (unsigned ui = 1; ui <= 4; ++ui)
         std::printf("  UI %-5s with save %5d, with restore %5d\n",
                     std::array<const char*, 4>{"edit", "poll", "paint", "drag"}[ui - 1],
-                    uiSaw.pair(ui, 1) + stateSaw.pair(ui, 1), uiSaw.pair(ui, 2) + stateSaw.pair(ui, 2));
+                    uiSaw.pair(ui, 1) + stateSaw.pair(ui, 1),
+                    uiSaw.pair(ui, 2) + stateSaw.pair(ui, 2));
     EXPECT_TRUE(enough()) << "the interleavings wanted were not seen within the time cap";
     EXPECT_EQ(delivered.load(), handler.queued);
     EXPECT_EQ(lostEdits.load(), 0);

@@ -137,13 +137,13 @@ bool Module::start(const LinkedEntryPoints& entryPoints, void* handle, std::stri
         }
         PClassInfo classInfo;
         if (factory->getClassInfo(i, &classInfo) != kResultOk) {
-            error = "The factory of " + binary.string() + " cannot describe class " +
-                    std::to_string(i);
+            error =
+                "The factory of " + binary.string() + " cannot describe class " + std::to_string(i);
             return false;
         }
-        records.push_back(recordOf(PClassInfo2(classInfo.cid, classInfo.cardinality,
-                                               classInfo.category, classInfo.name, 0, nullptr,
-                                               nullptr, nullptr, nullptr)));
+        records.push_back(
+            recordOf(PClassInfo2(classInfo.cid, classInfo.cardinality, classInfo.category,
+                                 classInfo.name, 0, nullptr, nullptr, nullptr, nullptr)));
     }
     return true;
 }

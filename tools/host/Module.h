@@ -53,8 +53,7 @@ public:
 
     // The same for a module linked into this program: entry, factory and class records as
     // load() takes them from a binary; destroying it calls the exit function.
-    static std::shared_ptr<Module> linked(const LinkedEntryPoints& entryPoints,
-                                          std::string& error);
+    static std::shared_ptr<Module> linked(const LinkedEntryPoints& entryPoints, std::string& error);
 
     ~Module();
     Module(const Module&) = delete;
