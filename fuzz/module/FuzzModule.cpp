@@ -656,7 +656,12 @@ private:
         }
     }
 
+    // A host closes the controller's views before it terminates the controller or changes
+    // its handler; a gesture still open then ends with its view.
     void controllerLifecycle() {
+        for (auto& view : views) view = nullptr;
+        checkEdits();
+        require(ledger.openCount() == 0, "no edit is open without an editor");
         IEditController* controller = host->controller();
         switch (script.below(3)) {
             case 0:
