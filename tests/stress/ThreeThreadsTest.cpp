@@ -9,8 +9,9 @@
 // Long enough: until the UI and state threads have seen at least `distinctTarget` distinct
 // moments at which one audio block, one UI operation and one state operation were all in
 // flight (sequence numbers of the three), among them at least `pairTarget` of every pair of
-// UI operation (edit, poll, paint, drag) and state operation (save, restore); not reaching
-// that within the time cap fails.
+// UI operation (edit, poll, paint, drag) and state operation (save, restore), and
+// `checkedEditTarget` UI edits found in the processor's state right after their block; not
+// reaching that within the time cap fails.
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -53,6 +54,8 @@ constexpr unsigned lastEdited = 13;
 constexpr unsigned automated = 36;  // the host's own automation lane
 constexpr std::size_t distinctTarget = 4000;
 constexpr int pairTarget = 200;
+constexpr int checkedTarget = 2000;     // blocks compared with the processor's state
+constexpr int checkedEditTarget = 500;  // UI edits among them
 constexpr auto timeCap = std::chrono::seconds(120);
 
 bool edited(unsigned id) { return id >= firstEdited && id <= lastEdited; }
@@ -213,7 +216,8 @@ TEST(ThreeThreads, EditsAutomationAndStatesMeetWithoutLossOrRace) {
     std::atomic<bool> stopState{false}, stopAudio{false};
     std::atomic<std::uint64_t> restoreSeq{0};  // odd while a restore is in progress
     std::atomic<std::size_t> delivered{0};
-    std::atomic<int> lostEdits{0}, badOutput{0}, checkedBlocks{0};
+    std::atomic<std::uint64_t> audioBlocks{0};
+    std::atomic<int> lostEdits{0}, badOutput{0}, checkedBlocks{0}, checkedEdits{0};
     std::mutex restoredLock;  // the host's hand-over of a restore to the UI thread
     std::vector<std::uint8_t> restoredForUi;
 
@@ -258,14 +262,18 @@ TEST(ThreeThreads, EditsAutomationAndStatesMeetWithoutLossOrRace) {
             audioActivity.begin(1);
             plugin->processor()->process(data);
             audioActivity.end();
+            ++audioBlocks;
             for (int32 i = 0; i < blockSize; ++i)
                 if (!(std::fabs(left[i]) <= 0.97f) || left[i] != right[i]) ++badOutput;
             // Unless a restore ran meanwhile, every edit of the block is the processor's now.
             const std::vector<std::uint8_t> state = saved(*plugin);
             if (restoreBefore % 2 == 0 && restoreSeq.load() == restoreBefore) {
                 ++checkedBlocks;
-                for (unsigned id = 0; id < paramCount; ++id)
-                    if (touched[id] && valueIn(state, id) != last[id]) ++lostEdits;
+                for (unsigned id = 0; id < paramCount; ++id) {
+                    if (!touched[id]) continue;
+                    ++checkedEdits;
+                    if (valueIn(state, id) != last[id]) ++lostEdits;
+                }
             }
         }
     });
@@ -274,7 +282,7 @@ TEST(ThreeThreads, EditsAutomationAndStatesMeetWithoutLossOrRace) {
     std::atomic<int> brokenSaves{0}, lostRestores{0};
     std::thread state([&] {
         for (std::size_t k = 0; !stopState.load(); ++k) {
-            const bool restore = k % 3 == 2;
+            const bool restore = k % 8 == 7;  // autosaves often, an undo now and then
             stateActivity.begin(restore ? 2 : 1);
             stateSaw.look(audioActivity.now(), uiActivity.now(), stateActivity.now());
             if (restore) {
@@ -304,6 +312,8 @@ TEST(ThreeThreads, EditsAutomationAndStatesMeetWithoutLossOrRace) {
     unsigned step = 0;
     auto enough = [&] {
         if (uiSaw.count() + stateSaw.count() < distinctTarget) return false;
+        if (checkedBlocks.load() < checkedTarget || checkedEdits.load() < checkedEditTarget)
+            return false;
         for (unsigned ui = 1; ui <= 4; ++ui)
             for (unsigned st = 1; st <= 2; ++st)
                 if (uiSaw.pair(ui, st) + stateSaw.pair(ui, st) < pairTarget) return false;
@@ -387,9 +397,11 @@ TEST(ThreeThreads, EditsAutomationAndStatesMeetWithoutLossOrRace) {
 
     const std::size_t distinct = uiSaw.count() + stateSaw.count();
     std::printf(
-        "three threads: %.1f s, %u UI operations, %zu edits delivered, %d blocks "
-        "checked, %zu distinct (audio block, UI op, state op) overlaps\n",
-        seconds, step, delivered.load(), checkedBlocks.load(), distinct);
+        "three threads: %.1f s, %llu audio blocks (%d checked, no restore meanwhile), %u UI "
+        "operations, %zu edits delivered (%d checked against the processor's state), %zu "
+        "distinct (audio block, UI op, state op) overlaps\n",
+        seconds, static_cast<unsigned long long>(audioBlocks.load()), checkedBlocks.load(), step,
+        delivered.load(), checkedEdits.load(), distinct);
     for (unsigned ui = 1; ui <= 4; ++ui)
         std::printf("  UI %-5s with save %5d, with restore %5d\n",
                     std::array<const char*, 4>{"edit", "poll", "paint", "drag"}[ui - 1],
