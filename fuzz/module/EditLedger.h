@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "HostController.h"
-#include "Plugin/Parameters.h"
+#include "Plugin/Core/Parameters.h"
 
 namespace tarrabel::fuzz {
 
