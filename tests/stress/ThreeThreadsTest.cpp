@@ -1,6 +1,7 @@
 // Three threads at once, as a DAW runs a plug-in: the audio thread processes blocks with
 // host automation, notes and the user's edits; the user-interface thread edits through the
-// editor and the controller, polls and paints the editor into an image; a third thread
+// editor and the controller (TRIGGER's message to the processor too), polls and paints the
+// editor into an image; a third thread
 // saves and restores the processor's state (autosave, undo). The test is the host: the
 // controller's edits travel through a lock-free queue into the next block's parameter
 // changes, controller and editor calls stay on the UI thread, and a restore reaches the
@@ -34,8 +35,8 @@
 #include "EventList.h"
 #include "LinkedModule.h"
 #include "ParameterChanges.h"
-#include "Plugin/Vst3/Controller.h"
 #include "Plugin/Core/Parameters.h"
+#include "Plugin/Vst3/Controller.h"
 #include "PluginInstance.h"
 #include "ScriptedDesk.h"
 #include "pluginterfaces/vst/ivstevents.h"
@@ -192,6 +193,13 @@ TEST(ThreeThreads, EditsAutomationAndStatesMeetWithoutLossOrRace) {
     EditQueue queue;
     QueueingHandler handler(queue);
     editController->setComponentHandler(&handler);
+    // Connected as hosts connect them: TRIGGER also reaches the processor as a message, which
+    // the processor takes on the UI thread during processing.
+    FUnknownPtr<IConnectionPoint> processorPoint(plugin->component());
+    FUnknownPtr<IConnectionPoint> controllerPoint(editController);
+    ASSERT_TRUE(processorPoint && controllerPoint);
+    processorPoint->connect(controllerPoint);
+    controllerPoint->connect(processorPoint);
     Controller* controller = controllerOf(editController.get());
 
     ScriptedDesk desk;
@@ -328,6 +336,10 @@ TEST(ThreeThreads, EditsAutomationAndStatesMeetWithoutLossOrRace) {
         const unsigned param = firstEdited + step % (lastEdited - firstEdited + 1);
         switch (kind) {
             case 1:
+                if (step % 5 == 0) {
+                    editor->onMouseDown(40, 378);  // TRIGGER, at half scale
+                    break;
+                }
                 editor->single(param, uiValue(step));
                 uiLast[param] = controller->getParamNormalized(param);
                 break;
@@ -388,6 +400,8 @@ TEST(ThreeThreads, EditsAutomationAndStatesMeetWithoutLossOrRace) {
     editor->removed();
     editor->release();
     cairo_surface_destroy(image);
+    controllerPoint->disconnect(processorPoint);
+    processorPoint->disconnect(controllerPoint);
     editController->setComponentHandler(nullptr);
     editController->terminate();
 
