@@ -1,11 +1,11 @@
 // Three threads at once, as a DAW runs a plug-in: the audio thread processes blocks with
 // host automation, notes and the user's edits; the user-interface thread edits through the
 // editor and the controller (TRIGGER's message to the processor too), polls and paints the
-// editor into an image; a third thread
-// saves and restores the processor's state (autosave, undo). The test is the host: the
-// controller's edits travel through a lock-free queue into the next block's parameter
-// changes, controller and editor calls stay on the UI thread, and a restore reaches the
-// controller on the UI thread too. Run by the linux-tsan preset (label tsan) as well.
+// editor into an image; a third thread saves and restores the processor's state (autosave,
+// undo). The test is the host: the controller's edits travel through a lock-free queue into
+// the next block's parameter changes, controller and editor calls stay on the UI thread, and
+// a restore reaches the controller on the UI thread too. Run by the linux-tsan preset (label
+// tsan) as well.
 //
 // Long enough: until the UI and state threads have seen at least `distinctTarget` distinct
 // moments at which one audio block, one UI operation and one state operation were all in
