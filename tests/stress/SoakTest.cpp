@@ -23,8 +23,8 @@
 #include "Editor/Linux/CairoPainter.h"
 #include "HostController.h"
 #include "LinkedModule.h"
-#include "Plugin/Vst3/Controller.h"
 #include "Plugin/Core/Parameters.h"
+#include "Plugin/Vst3/Controller.h"
 #include "PluginInstance.h"
 #include "ScriptedDesk.h"
 
