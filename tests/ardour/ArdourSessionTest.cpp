@@ -153,7 +153,8 @@ protected:
         fs::create_directories(scratch / "vst3");
         fs::create_directories(scratch / "logs");
         for (const FactoryPreset& preset : tarrabel::presets()) {
-            const fs::path file = fs::path(TARRABEL_VSTPRESETS) / (std::string(preset.name) + ".vstpreset");
+            const fs::path file =
+                fs::path(TARRABEL_VSTPRESETS) / (std::string(preset.name) + ".vstpreset");
             std::error_code code;
             fs::copy_file(file, presets / file.filename(), code);
             if (code) {
@@ -202,9 +203,9 @@ protected:
         for (int attempt = 1; attempt <= attempts; ++attempt) {
             std::error_code ignored;
             if (!reopen) fs::remove_all(session, ignored);
-            const ChildRun run =
-                runChild({ardourLua, scriptFile.string()}, environment(), ardourDeadline, scratch / "logs");
-            const SessionReport report = parse(run.out);
+            const ChildRun run = runChild({ardourLua, scriptFile.string()}, environment(),
+                                          ardourDeadline, scratch / "logs");
+            SessionReport report = parse(run.out);
             if (run.exitStatus == 0 && report.done) return report;
             const std::vector<std::string> frames = crashFrames(run.err);
             const bool inTarrabel = std::any_of(frames.begin(), frames.end(), [](auto& frame) {
@@ -221,9 +222,13 @@ protected:
             }
             std::ostringstream failure;
             failure << "ardour7-lua (" << what << ") ";
-            if (run.timedOut) failure << "did not finish within " << ardourDeadline.count() << " s";
-            else if (run.signal != 0) failure << "died by signal " << run.signal << (inTarrabel ? " inside Tarrabel.so" : "");
-            else failure << "exited with " << run.exitStatus;
+            if (run.timedOut)
+                failure << "did not finish within " << ardourDeadline.count() << " s";
+            else if (run.signal != 0)
+                failure << "died by signal " << run.signal
+                        << (inTarrabel ? " inside Tarrabel.so" : "");
+            else
+                failure << "exited with " << run.exitStatus;
             failure << "\n--- stdout\n" << run.out << "\n--- stderr\n" << run.err;
             setupError = failure.str();
             return {};
@@ -258,10 +263,10 @@ protected:
         ASSERT_TRUE(report.bounces.contains(label));
         const fs::path ours = scratch / ("render-" + std::to_string(number) + ".wav");
         if (!fs::exists(ours)) {
-            const ChildRun render = runChild({TARRABEL_RENDER, "--module", TARRABEL_BUNDLE,
-                                              "--preset", std::to_string(number), "-o",
-                                              ours.string()},
-                                             {}, 120s, scratch / "logs");
+            const ChildRun render =
+                runChild({TARRABEL_RENDER, "--module", TARRABEL_BUNDLE, "--preset",
+                          std::to_string(number), "-o", ours.string()},
+                         {}, 120s, scratch / "logs");
             ASSERT_EQ(render.exitStatus, 0) << render.err;
         }
         const Channels rendered = readWav(ours);

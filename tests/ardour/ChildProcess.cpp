@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -41,13 +42,19 @@ ChildRun runChild(const std::vector<std::string>& argv,
         }
     }
     for (const auto& [name, value] : environment) {
-        if (!value.empty()) variables.push_back(name + "=" + value);
+        if (value.empty()) continue;
+        std::string variable = name;
+        variable += '=';
+        variable += value;
+        variables.push_back(std::move(variable));
     }
     std::vector<char*> envp;
+    envp.reserve(variables.size() + 1);
     for (std::string& variable : variables) envp.push_back(variable.data());
     envp.push_back(nullptr);
     std::vector<std::string> arguments = argv;
     std::vector<char*> args;
+    args.reserve(arguments.size() + 1);
     for (std::string& argument : arguments) args.push_back(argument.data());
     args.push_back(nullptr);
     const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

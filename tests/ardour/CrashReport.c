@@ -3,7 +3,6 @@
 // stack to standard error, one "crash-frame: PATH" line each, and then lets the signal end
 // the process as it would have. The tests read these lines to tell a crash inside Ardour
 // from one inside the plug-in. Runs in the signal handler of whichever thread crashed.
-#define _GNU_SOURCE
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <signal.h>
@@ -24,7 +23,9 @@ static void writeFrame(const void* address) {
 static void report(int signal, siginfo_t* info, void* context) {
     (void)info;
     const ucontext_t* state = context;
-    writeFrame((const void*)state->uc_mcontext.gregs[REG_RIP]);
+    // The faulting instruction: the register holds its address.
+    writeFrame(
+        (const void*)state->uc_mcontext.gregs[REG_RIP]);  // NOLINT(performance-no-int-to-ptr)
     void* frames[64];
     const int count = backtrace(frames, 64);
     for (int i = 0; i < count; ++i) writeFrame(frames[i]);
@@ -40,5 +41,6 @@ __attribute__((constructor)) static void installCrashReport(void) {
     action.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_NODEFER;
     sigemptyset(&action.sa_mask);
     const int fatal[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
-    for (unsigned i = 0; i < sizeof fatal / sizeof fatal[0]; ++i) sigaction(fatal[i], &action, NULL);
+    for (unsigned i = 0; i < sizeof fatal / sizeof fatal[0]; ++i)
+        sigaction(fatal[i], &action, NULL);
 }

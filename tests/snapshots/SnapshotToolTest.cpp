@@ -22,7 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Image {
-    explicit Image(const fs::path& path) : surface(cairo_image_surface_create_from_png(path.c_str())) {}
+    explicit Image(const fs::path& path)
+        : surface(cairo_image_surface_create_from_png(path.c_str())) {}
     ~Image() { cairo_surface_destroy(surface); }
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
@@ -57,8 +58,9 @@ std::string contents(const fs::path& path) {
 
 int runTool(const std::string& arguments, std::string& output) {
     const fs::path log = fs::temp_directory_path() / ("snapshot-tests-" + std::to_string(getpid()));
-    const int status =
-        std::system((std::string(TARRABEL_SNAPSHOT_TOOL) + " " + arguments + " >" + log.string() + " 2>&1").c_str());
+    const int status = std::system(
+        (std::string(TARRABEL_SNAPSHOT_TOOL) + " " + arguments + " >" + log.string() + " 2>&1")
+            .c_str());
     output = contents(log);
     fs::remove(log);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -11,8 +11,8 @@
 namespace tarrabel {
 
 struct Snapshot {
-    int scale;          // 1 or 2
-    std::string name;   // "<processor class id>_snapshot.png", "..._snapshot_2.0x.png"
+    int scale;         // 1 or 2
+    std::string name;  // "<processor class id>_snapshot.png", "..._snapshot_2.0x.png"
 };
 
 // The snapshots a bundle carries, in the order they are written.
