@@ -14,7 +14,7 @@ constexpr const char* usage =
     "       tarrabel-snapshots --out FOLDER\n"
     "Paints the editor's default frame at scale 1 and 2 into the PNG snapshots that hosts\n"
     "show in their plug-in browsers: into the bundle's Contents/Resources/Snapshots, or\n"
-    "into FOLDER.\n";
+    "into FOLDER. Prints nothing unless it fails.\n";
 
 int fail(const std::string& message) {
     std::cerr << "tarrabel-snapshots: " << message << '\n';
@@ -39,7 +39,5 @@ int main(int argc, char** argv) {
         std::cerr << "tarrabel-snapshots: " << error << '\n';
         return 1;
     }
-    for (const tarrabel::Snapshot& snapshot : tarrabel::snapshotList())
-        std::cout << "Wrote " << (folder / snapshot.name).string() << '\n';
     return 0;
 }
