@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "ChildProcess.h"
-#include "Plugin/Vst3/Controller.h"
 #include "Plugin/Core/FactoryPresets.h"
 #include "Plugin/Core/Parameters.h"
+#include "Plugin/Vst3/Controller.h"
 
 namespace tarrabel::test {
 namespace {
