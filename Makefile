@@ -16,10 +16,11 @@ PACKAGES := cmake ninja-build pkg-config g++ clang libclang-rt-14-dev \
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 FUZZ_SECONDS ?= 30
+MODULE_FUZZ_SECONDS ?= 60
 WINE_PREFIX := $(CURDIR)/build/wine
 
 .PHONY: all deps build-linux build-windows stage check lint test-linux test-asan test-tsan \
-        test-windows screenshots fuzz-check fuzz render install bench clean
+        test-windows screenshots fuzz-check fuzz soak render install bench clean
 
 all: deps build-linux build-windows stage
 
@@ -93,11 +94,17 @@ screenshots: build-windows
 
 fuzz-check: build/fuzz/build.ninja
 	cmake --build build/fuzz -j $(JOBS)
-	tools/dev/run-fuzzers build/fuzz $(FUZZ_SECONDS)
+	ctest --test-dir build/fuzz --output-on-failure --no-tests=error
+	tools/dev/run-fuzzers build/fuzz $(FUZZ_SECONDS) fuzz-module=$(MODULE_FUZZ_SECONDS)
 
 fuzz: build/fuzz/build.ninja
 	cmake --build build/fuzz -j $(JOBS)
+	ctest --test-dir build/fuzz --output-on-failure --no-tests=error
 	tools/dev/run-fuzzers build/fuzz 600
+
+# One instance for 10 minutes of audio (make check runs the same soak for 60 s of audio).
+soak: build-linux
+	TARRABEL_SOAK_SECONDS=600 build/linux-release/tests/stress/stress-soak-tests
 
 bench: build-linux
 	@for b in build/linux-release/bench/*/tarrabel-bench-*; do "$$b"; done
