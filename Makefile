@@ -12,7 +12,7 @@ PACKAGES := cmake ninja-build pkg-config g++ clang libclang-rt-14-dev \
     fonts-wine fonts-dejavu-core juce-modules-source-data clang-format clang-tidy python3 \
     libxcb1-dev libxcb-xtest0-dev libxcb-randr0-dev libcairo2-dev libpango1.0-dev libdbus-1-dev \
     dbus-daemon libxsimd-dev nsis lintian imagemagick dpkg-dev zip unzip man-db \
-    lv2-dev liblilv-dev lilv-utils sordi jalv jackd2 xdotool
+    lv2-dev liblilv-dev lilv-utils sordi jalv jackd2 xdotool ardour
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 FUZZ_SECONDS ?= 30
@@ -48,6 +48,11 @@ stage: build-linux build-windows
 	cp -a build/linux-release/Tarrabel.vst3 out/linux/
 	cp -a build/linux-release/lv2/Tarrabel.lv2 out/linux/
 	cp build/windows/Tarrabel.vst3/Contents/x86_64-win/Tarrabel.vst3 out/windows/Tarrabel.vst3/Contents/x86_64-win/
+	# Both bundles carry the snapshots the Linux build painted through cairo.
+	cp -a build/linux-release/Tarrabel.vst3/Contents/Resources out/windows/Tarrabel.vst3/Contents/
+	classId=$$(build/linux-release/tools/vstpresets/tarrabel-vstpresets --module out/linux/Tarrabel.vst3 --class-id)
+	packaging/check-snapshots out/linux/Tarrabel.vst3 "$$classId" >/dev/null
+	packaging/check-snapshots out/windows/Tarrabel.vst3 "$$classId" >/dev/null
 	for tool in build/linux-release/tools/*/tarrabel-*; do [ -x "$$tool" ] && cp "$$tool" out/bin/; done
 	$(MAKE) --no-print-directory render
 
@@ -120,12 +125,10 @@ clean:
 
 # --- Releases: factory presets as VST 3 preset files, installer, package, archives ----------
 # make dist writes out/dist/ from both builds, every name carrying the version that
-# project(VERSION ...) sets. The bundles carry the editor's snapshots for hosts' plug-in
-# browsers when SNAPSHOT and SNAPSHOT_2X exist (make-dist notes it when they do not).
+# project(VERSION ...) sets. Both bundles carry the editor's snapshots for hosts' plug-in
+# browsers, painted by the Linux build (tools/snapshots); make-dist fails without them.
 # make test-dist checks the .deb (unpacked, and lintian) and the archive, and runs the
 # installer and its uninstaller under Wine.
-SNAPSHOT ?= out/screenshots/editor.png
-SNAPSHOT_2X ?= out/screenshots/editor_2.0x.png
 DIST := out/dist
 USER_PRESETS := $(HOME)/.vst3/presets/Hollowfen/Tarrabel
 
@@ -137,8 +140,7 @@ vstpresets: build-linux build-windows
 	cmake --build build/windows --target vstpresets
 
 dist: deps vstpresets
-	packaging/make-dist --linux build/linux-release --windows build/windows --out $(DIST) \
-	    --snapshot $(SNAPSHOT) --snapshot-2x $(SNAPSHOT_2X)
+	packaging/make-dist --linux build/linux-release --windows build/windows --out $(DIST)
 
 test-dist: dist
 	packaging/check-linux-dist $(DIST) build/linux-release
