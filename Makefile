@@ -10,7 +10,8 @@ PACKAGES := cmake ninja-build pkg-config g++ clang libclang-rt-14-dev \
     googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libsndfile1-dev \
     zlib1g-dev libz-mingw-w64-dev g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth \
     fonts-wine fonts-dejavu-core juce-modules-source-data clang-format clang-tidy python3 \
-    libxcb1-dev libxcb-xtest0-dev libcairo2-dev libpango1.0-dev libdbus-1-dev dbus-daemon libxsimd-dev
+    libxcb1-dev libxcb-xtest0-dev libcairo2-dev libpango1.0-dev libdbus-1-dev dbus-daemon libxsimd-dev \
+    libebur128-dev nlohmann-json3-dev
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 FUZZ_SECONDS ?= 30

@@ -36,8 +36,9 @@ void putText(std::vector<std::uint8_t>& out, const char (&fourCharacters)[5]) {
 
 // The header for `frames` frames: RIFF, "fmt " (16 bytes for PCM; 18 with the empty
 // extension for float) and for float a fact chunk with the frame count, then the data
-// chunk's own header. Its length does not depend on `frames`.
-std::vector<std::uint8_t> header(const WavFormat& format, std::uint64_t frames) {
+// chunk's own header, with the tag chunks between. Its length does not depend on `frames`.
+std::vector<std::uint8_t> header(const WavFormat& format, std::uint64_t frames,
+                                 const std::vector<std::uint8_t>& tags) {
     const bool floating = !isInteger(format.format);
     const auto sampleBytes = static_cast<std::uint64_t>(bytesPerSample(format.format));
     const std::uint64_t frameBytes = sampleBytes * static_cast<std::uint64_t>(format.channels);
@@ -47,7 +48,7 @@ std::vector<std::uint8_t> header(const WavFormat& format, std::uint64_t frames) 
     const std::uint64_t pad = dataBytes % 2;  // chunks are padded to an even length
     std::vector<std::uint8_t> out;
     putText(out, "RIFF");
-    put(out, 4 + (8 + formatBytes) + factBytes + 8 + dataBytes + pad, 4);
+    put(out, 4 + (8 + formatBytes) + factBytes + tags.size() + 8 + dataBytes + pad, 4);
     putText(out, "WAVE");
     putText(out, "fmt ");
     put(out, formatBytes, 4);
@@ -63,6 +64,7 @@ std::vector<std::uint8_t> header(const WavFormat& format, std::uint64_t frames) 
         put(out, 4, 4);
         put(out, frames, 4);
     }
+    out.insert(out.end(), tags.begin(), tags.end());
     putText(out, "data");
     put(out, dataBytes, 4);
     return out;
@@ -100,8 +102,9 @@ bool WavWriter::writeBytes(const std::uint8_t* data, std::size_t size, std::stri
 }
 
 bool WavWriter::open(const std::filesystem::path& path, const WavFormat& wanted, std::string& error,
-                     const TemporaryFile::RandomSource& random) {
+                     const TemporaryFile::RandomSource& random, const WavTags& tags) {
     discard();
+    tagBytes = tagChunks(tags, wanted.rate);
     target = path;
     format = wanted;
     frames = 0;
@@ -112,7 +115,7 @@ bool WavWriter::open(const std::filesystem::path& path, const WavFormat& wanted,
         return failed(reason, error);
     }
     isOpen = true;
-    const std::vector<std::uint8_t> start = header(format, 0);
+    const std::vector<std::uint8_t> start = header(format, 0, tagBytes);
     return writeBytes(start.data(), start.size(), error);
 }
 
@@ -178,7 +181,7 @@ bool WavWriter::commit(std::string& error) {
         const std::uint8_t pad = 0;
         if (!writeBytes(&pad, 1, error)) return false;
     }
-    const std::vector<std::uint8_t> finished = header(format, frames);
+    const std::vector<std::uint8_t> finished = header(format, frames, tagBytes);
     if (::lseek(temporary.descriptor(), 0, SEEK_SET) != 0) {
         return failed(std::strerror(errno), error);
     }

@@ -14,6 +14,7 @@
 
 #include "RenderJob.h"
 #include "TemporaryFile.h"
+#include "WavChunks.h"
 
 namespace tarrabel {
 
@@ -36,9 +37,10 @@ public:
     ~WavWriter();
 
     // Starts the temporary file for `target` ("-": standard output, through a temporary
-    // file in the system's temporary folder); false with `error` set if it cannot.
+    // file in the system's temporary folder); false with `error` set if it cannot. The
+    // `tags` go before the samples.
     bool open(const std::filesystem::path& target, const WavFormat& format, std::string& error,
-              const TemporaryFile::RandomSource& random = {});
+              const TemporaryFile::RandomSource& random = {}, const WavTags& tags = {});
     // Appends `frames` frames, left[i] and right[i] each.
     bool write(const double* left, const double* right, std::size_t frames, std::string& error);
     // Finishes the file and puts it in place.
@@ -63,7 +65,8 @@ private:
     std::uint64_t frames = 0;  // written so far
     double writtenPeak = 0.0;
     std::uint64_t ditherState = 0;
-    std::vector<std::uint8_t> bytes;  // scratch for write()
+    std::vector<std::uint8_t> tagBytes;  // the tag chunks, as written
+    std::vector<std::uint8_t> bytes;     // scratch for write()
 };
 
 }  // namespace tarrabel
