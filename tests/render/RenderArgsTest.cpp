@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "ManPage.h"
 #include "RenderArgs.h"
+#include "RenderOptions.h"
 
 namespace tarrabel {
 namespace {
@@ -142,17 +144,29 @@ TEST(RenderArgs, OtherJobsNeedNoOutputFile) {
     EXPECT_TRUE(save.job.output.empty());
 }
 
-TEST(RenderArgs, HelpListsTheOptions) {
+// Help and manual are made from one table: every option is in both, with its value.
+TEST(RenderArgs, HelpAndManualListEveryOption) {
     const ParseResult r = parse({"--help"});
     ASSERT_EQ(r.outcome, ParseOutcome::help);
-    for (const char* text :
-         {"--set", "--hit", "--rate", "--length", "--format", "--module", "--block", "--param",
-          "--preset", "--all-presets", "--preset-file", "--save-preset", "--name", "--dither",
-          "--normalize", "--mono", "--velocities", "--list-params", "--list-presets",
-          // defaults, and examples of one hit, a kit, key tracking and a user preset
-          "default 48000", "default 512", "f32 (default)", "default: 2 with -o", "0:36:1",
-          "Examples:", "-o kick.wav", "--all-presets kit", "--set 46=1", "--preset-file ~/"}) {
-        EXPECT_NE(r.message.find(text), std::string::npos) << text;
+    const std::string manual = manPage("1.0", "2026-01-01");
+    const auto roff = [](const std::string& text) {
+        std::string escaped;
+        for (const char c : text) {
+            if (c == '-') escaped += '\\';
+            escaped += c;
+        }
+        return escaped;
+    };
+    for (const OptionSpec& option : renderOptions()) {
+        const std::string name(longName(option));
+        SCOPED_TRACE(name);
+        EXPECT_NE(r.message.find(name + " " + option.valueName), std::string::npos);
+        EXPECT_NE(r.message.find(helpWithDefault(option)), std::string::npos);
+        EXPECT_NE(manual.find("\\fB" + roff(name) + "\\fR"), std::string::npos);
+    }
+    for (const ExampleSpec& example : renderExamples()) {
+        EXPECT_NE(r.message.find(example.command), std::string::npos);
+        EXPECT_NE(manual.find(roff(example.command)), std::string::npos);
     }
 }
 
@@ -174,6 +188,12 @@ TEST_P(RenderArgsRejects, WithOneLine) {
 const BadCase badCases[] = {
     {{"--bogus", "-o", "k.wav"}, "--bogus"},
     {{"-o", "k.wav", "extra"}, "extra"},
+    {{"-o", "k.wav", "-1", "--normalise"}, "not expected: -1 --normalise"},
+    {{"--mono=false", "-o", "k.wav"}, "--mono takes no value"},
+    {{"--mono=0", "-o", "k.wav"}, "--mono takes no value"},
+    {{"--dither=false", "--format", "s16", "-o", "k.wav"}, "--dither takes no value"},
+    {{"--list-params=false"}, "--list-params takes no value"},
+    {{"--force=yes", "-o", "k.wav"}, "--force takes no value"},
     {{"--set", "51=0.5", "-o", "k.wav"}, "above 50"},
     {{"--set", "-1=0.5", "-o", "k.wav"}, "not a parameter index"},
     {{"--set", "x=0.5", "-o", "k.wav"}, "not a parameter index"},

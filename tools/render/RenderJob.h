@@ -71,6 +71,7 @@ struct RenderJob {
     std::filesystem::path output;            // empty: no single render; "-": standard output
     std::filesystem::path module;            // empty: the default bundle
     int block = defaultBlock;                // 1..maxBlock
+    bool force = false;                      // replace files that are not WAV files too
     std::optional<int> preset;               // factory preset 1..20 (the number a user sees)
     std::filesystem::path allPresetsFolder;  // empty: not asked for
     std::filesystem::path presetFile;        // empty: none
