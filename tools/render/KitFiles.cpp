@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sstream>
 
 #include "KitManifest.h"
 #include "ProjectVersion.h"
@@ -62,7 +63,28 @@ std::vector<std::size_t> firstOfEachSound(const std::vector<FileJob>& files) {
     return firsts;
 }
 
+bool describe(const RenderJob& job, const std::vector<FileJob>& files,
+              const std::vector<KitEntry>& written, const std::vector<bool>& tracksKeys,
+              std::ostream& report, bool write, std::string& error);
+
 }  // namespace
+
+std::string kitFilesProblem(const RenderJob& job, const std::vector<FileJob>& files) {
+    if (!job.kit.sfz && !job.kit.dspreset) return {};
+    std::vector<KitEntry> planned;
+    for (const FileJob& file : files) {
+        KitEntry entry;
+        entry.file = file.output;
+        entry.group = file.group;
+        entry.velocity = file.velocity.value_or(job.hits.front().velocity);
+        entry.note = file.note.value_or(job.hits.front().note);
+        planned.push_back(entry);
+    }
+    std::ostringstream ignored;
+    std::string error;
+    const std::vector<bool> tracks(files.empty() ? 0 : files.back().group + 1, false);
+    return describe(job, files, planned, tracks, ignored, false, error) ? std::string() : error;
+}
 
 std::vector<std::filesystem::path> kitFileTargets(const RenderJob& job,
                                                   const std::vector<FileJob>& files) {
@@ -78,6 +100,16 @@ std::vector<std::filesystem::path> kitFileTargets(const RenderJob& job,
 bool writeKitFiles(const RenderJob& job, const std::vector<FileJob>& files,
                    const std::vector<KitEntry>& written, const std::vector<bool>& tracksKeys,
                    std::ostream& report, std::string& error) {
+    return describe(job, files, written, tracksKeys, report, true, error);
+}
+
+namespace {
+
+// Makes the mapping files and the manifest; with `write` false, only checks that they
+// can be made.
+bool describe(const RenderJob& job, const std::vector<FileJob>& files,
+              const std::vector<KitEntry>& written, const std::vector<bool>& tracksKeys,
+              std::ostream& report, bool write, std::string& error) {
     const std::string software = std::string(toolName) + " " + versionString;
     const std::vector<std::size_t> firsts = firstOfEachSound(files);
     for (std::size_t s = 0; s < firsts.size(); ++s) {
@@ -99,6 +131,7 @@ bool writeKitFiles(const RenderJob& job, const std::vector<FileJob>& files,
                 error = target.string() + ": " + problem;
                 return false;
             }
+            if (!write) return true;
             if (!writeText(target, text, error)) return false;
             report << target.string() << ": " << kit.files.size()
                    << (kit.files.size() == 1 ? " file mapped\n" : " files mapped\n");
@@ -107,7 +140,7 @@ bool writeKitFiles(const RenderJob& job, const std::vector<FileJob>& files,
         if (job.kit.sfz && !writeOne(".sfz", sfzText)) return false;
         if (job.kit.dspreset && !writeOne(".dspreset", dsPresetText)) return false;
     }
-    if (!job.kit.manifest.empty()) {
+    if (write && !job.kit.manifest.empty()) {
         const ManifestHeader header{toolName, versionString, job.rate, formatName(job.format),
                                     job.channels};
         if (!writeText(job.kit.manifest,
@@ -121,4 +154,5 @@ bool writeKitFiles(const RenderJob& job, const std::vector<FileJob>& files,
     return true;
 }
 
+}  // namespace
 }  // namespace tarrabel

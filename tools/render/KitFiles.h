@@ -18,6 +18,10 @@ namespace tarrabel {
 std::vector<std::filesystem::path> kitFileTargets(const RenderJob& job,
                                                   const std::vector<FileJob>& files);
 
+// Empty when the mapping files can be made for `files`; otherwise why not (names a format
+// cannot hold, layers on one MIDI velocity). Checked before anything is rendered.
+std::string kitFilesProblem(const RenderJob& job, const std::vector<FileJob>& files);
+
 // Writes them for the files written (`written[i]` is `files[i]`), with a line each on
 // `report`. `tracksKeys[g]` says whether sound g follows the keys. False with `error`
 // set at the first that fails.

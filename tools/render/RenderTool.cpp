@@ -240,6 +240,8 @@ private:
             {std::filesystem::is_directory(bundle, ignored) ? bundleBinary(bundle) : bundle,
              "the plug-in module's binary"});
         const std::string fileOption = job.output.empty() ? "--all-presets" : "-o";
+        error = kitFilesProblem(job, files);
+        if (!error.empty()) return false;
         for (const std::filesystem::path& described : kitFileTargets(job, files)) {
             const char* option = described == job.kit.manifest ? "--manifest"
                                  : described.extension() == ".sfz" ? "--sfz"
