@@ -707,7 +707,7 @@ TEST(Tool, TheKitRunsEachPresetUntilItsTailHasDiedAway) {
     }
     // "10  Dub Concrete" rings past 2 s; its file holds exactly what a longer render holds,
     // up to where the next 50 ms stay below -120 dBFS.
-    const Wav dub = readWav(kit / "10  Dub Concrete.wav");
+    const Wav dub = readWav(kit / "10 Dub Concrete.wav");
     const Wav longer =
         readWav(render(folder, "dub.wav", {"--preset", "10", "--length", "5", "--format", "f64"}));
     const std::size_t end = dub.left.size() - 1;
