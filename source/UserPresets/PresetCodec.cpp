@@ -23,7 +23,7 @@ constexpr uint32_t maxRecords = paramCount;
 constexpr const char* badNameMessage =
     "Use a non-empty name (up to 512 UTF-8 bytes), without control characters.";
 constexpr const char* badValueMessage = "Invalid sound setting. The preset was not saved.";
-constexpr const char* notPresetMessage = "This is not an Tarrabel .tarrabel file.";
+constexpr const char* notPresetMessage = "This is not a Tarrabel .tarrabel file.";
 constexpr const char* versionMessage = "This preset uses an unsupported format version.";
 constexpr const char* incompleteMessage = "The preset is incomplete or invalid.";
 constexpr const char* checksumMessage = "The preset is damaged (checksum mismatch).";

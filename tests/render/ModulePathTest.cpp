@@ -6,23 +6,17 @@
 namespace tarrabel {
 namespace {
 
-TEST(ModulePath, TheStagedBundleBesideTheToolWinsOverTheBuildTree) {
-    test::ScratchFolder out;
-    std::filesystem::create_directories(out / "bin");
-    const auto tool = out / "bin" / "tarrabel-render";
-    const std::filesystem::path built = "/build/Tarrabel.vst3";
-    EXPECT_EQ(defaultModulePath(tool, built), built);
-    std::filesystem::create_directories(out / "linux" / "Tarrabel.vst3");
-    EXPECT_EQ(defaultModulePath(tool, built), out / "linux" / "Tarrabel.vst3");
-    EXPECT_EQ(defaultModulePath({}, built), built);
-}
-
-TEST(ModulePath, AnInstalledToolFindsTheInstalledBundle) {
-    test::ScratchFolder usr;
-    std::filesystem::create_directories(usr / "bin");
-    std::filesystem::create_directories(usr / "lib" / "vst3" / "Tarrabel.vst3");
-    EXPECT_EQ(defaultModulePath(usr / "bin" / "tarrabel-render", "/build/Tarrabel.vst3"),
-              usr / "lib" / "vst3" / "Tarrabel.vst3");
+// Staged (out/bin beside out/linux) or installed (bin beside lib/vst3), nothing else.
+TEST(ModulePath, OnlyABundleBesideTheToolIsFound) {
+    test::ScratchFolder root;
+    std::filesystem::create_directories(root / "bin");
+    const auto tool = root / "bin" / "tarrabel-render";
+    EXPECT_EQ(defaultModulePath(tool), std::filesystem::path());
+    EXPECT_EQ(defaultModulePath({}), std::filesystem::path());
+    std::filesystem::create_directories(root / "lib" / "vst3" / "Tarrabel.vst3");
+    EXPECT_EQ(defaultModulePath(tool), root / "lib" / "vst3" / "Tarrabel.vst3");
+    std::filesystem::create_directories(root / "linux" / "Tarrabel.vst3");
+    EXPECT_EQ(defaultModulePath(tool), root / "linux" / "Tarrabel.vst3");
 }
 
 TEST(ModulePath, TheRunningProgramIsFound) {

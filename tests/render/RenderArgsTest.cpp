@@ -122,6 +122,7 @@ TEST(RenderArgs, BoundsAreInclusive) {
                                                {"--hit", "0:0:1"},
                                                {"--hit", "0:127:1e-45"},
                                                {"--hit", "1.99998:36:1"},
+                                               {"--hit", "1.99999:36:1"},  // rounds to the end
                                                {"--normalize", "0"},
                                                {"--normalize", "-100"}}) {
         SCOPED_TRACE(args[0] + " " + args[1]);
@@ -221,7 +222,6 @@ const BadCase badCases[] = {
     {{"--hit", "0:36:1e-50", "-o", "k.wav"}, "above 0 and at most 1"},  // 0 as a float
     {{"--hit", "2:36:1", "-o", "k.wav"},
      "--hit 2:36:1: the time must be inside the render, before 2 s"},
-    {{"--hit", "1.99999:36:1", "-o", "k.wav"}, "inside the render"},  // rounds to sample 96000
     {{"--length", "0.5", "--hit", "0.6:36:1", "-o", "k.wav"}, "before 0.5 s"},
     {{"--param", "2:1:0.5", "-o", "k.wav"}, "--param 2:1:0.5: the time must be inside"},
     {{"--param", "0:51:0.5", "-o", "k.wav"}, "above 50"},

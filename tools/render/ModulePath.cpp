@@ -4,20 +4,23 @@
 
 namespace tarrabel {
 
-std::filesystem::path defaultModulePath(const std::filesystem::path& executable,
-                                        const std::filesystem::path& builtBundle) {
-    if (!executable.empty()) {
-        // out/bin beside out/linux; an installed bin beside lib/vst3 (/usr/bin, /usr/lib/vst3).
-        for (const char* layout : {"linux", "lib/vst3"}) {
-            const std::filesystem::path beside =
-                executable.parent_path() / ".." / layout / "Tarrabel.vst3";
-            std::error_code failure;
-            if (std::filesystem::exists(beside, failure)) {
-                return beside.lexically_normal();
-            }
-        }
+std::vector<std::filesystem::path> moduleCandidates(const std::filesystem::path& executable) {
+    std::vector<std::filesystem::path> candidates;
+    if (executable.empty()) return candidates;
+    // out/bin beside out/linux; an installed bin beside lib/vst3 (/usr/bin, /usr/lib/vst3).
+    for (const char* layout : {"linux", "lib/vst3"}) {
+        candidates.push_back(
+            (executable.parent_path() / ".." / layout / "Tarrabel.vst3").lexically_normal());
     }
-    return builtBundle;
+    return candidates;
+}
+
+std::filesystem::path defaultModulePath(const std::filesystem::path& executable) {
+    for (const std::filesystem::path& candidate : moduleCandidates(executable)) {
+        std::error_code failure;
+        if (std::filesystem::exists(candidate, failure)) return candidate;
+    }
+    return {};
 }
 
 std::filesystem::path executablePath() {

@@ -3,10 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "RenderJob.h"
+#include "TemporaryFile.h"
 
 namespace tarrabel {
 namespace {
@@ -24,6 +27,22 @@ std::optional<Identity> identityOf(const std::filesystem::path& path) {
     return Identity{info.st_dev, info.st_ino};
 }
 
+// RIFF or RF64 with the WAVE form type.
+bool holdsWav(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    char start[12] = {};
+    if (!in.read(start, sizeof start)) return false;
+    const std::string_view riff(start, 4);
+    return (riff == "RIFF" || riff == "RF64") && std::string_view(start + 8, 4) == "WAVE";
+}
+
+bool isStandardOutputLink(const std::filesystem::path& path) {
+    for (const char* spelling : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+        if (path == spelling) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -38,19 +57,29 @@ bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 }
 
 std::string outputProblem(const std::string& option, const std::filesystem::path& output,
-                          const std::vector<RunInput>& inputs) {
+                          const std::vector<RunInput>& inputs, Replaces replaces) {
     if (toStandardOutput(output)) {
         return ::isatty(STDOUT_FILENO) != 0
                    ? option + " -: standard output is a terminal; send it to a file or a pipe"
                    : std::string();
     }
     const std::string named = option + " " + output.string() + ": ";
+    const std::filesystem::path folder =
+        output.parent_path().empty() ? std::filesystem::path(".") : output.parent_path();
+    const std::size_t length = output.filename().native().size();
+    const std::size_t limit = nameLimit(folder);
+    if (length > limit) {
+        return option + " " + shortened(output.filename().string()) + ": the file name is " +
+               std::to_string(length) + " bytes long; a file name here can have at most " +
+               std::to_string(limit);
+    }
     struct stat info {};
     if (::lstat(output.c_str(), &info) != 0) {
         return {};  // a new file; whether its folder takes it shows when it is created
     }
     if (S_ISLNK(info.st_mode)) {
-        return named + "this is a symbolic link; name the file itself";
+        return named + "this is a symbolic link; name the file itself" +
+               (isStandardOutputLink(output) ? " (-o - writes to standard output)" : "");
     }
     if (S_ISDIR(info.st_mode)) {
         return named + "this is a folder, not a file";
@@ -68,6 +97,9 @@ std::string outputProblem(const std::string& option, const std::filesystem::path
     // file marked read-only is meant to stay as it is.
     if ((info.st_mode & 0222) == 0 || ::access(output.c_str(), W_OK) != 0) {
         return named + "the file is read-only";
+    }
+    if (replaces == Replaces::wavFiles && !holdsWav(output)) {
+        return named + "this file exists and is not a WAV file; give --force to replace it";
     }
     return {};
 }

@@ -92,9 +92,18 @@ bool renderToFile(const RenderSpec& spec, const SourceMaker& makeSource,
     if (spec.quietFrom || (!spec.gain && spec.level.any())) {
         if (!measureRender(spec, makeSource, plan, error)) return false;
     }
+    const std::string name = toStandardOutput(output) ? "standard output" : output.string();
+    const auto silent = [&](const char* level) {
+        error = name + ": the render is silent (" + level + ")" +
+                (spec.silenceReason.empty() ? "" : ": " + spec.silenceReason);
+        return false;
+    };
+    if ((spec.quietFrom || (!spec.gain && spec.level.any())) && plan.peak == 0.0) {
+        return silent("every sample is zero");
+    }
     double gain = spec.gain.value_or(1.0);
     if (!spec.gain && spec.level.any() &&
-        !levelGain(spec.level, spec.format.format, {plan}, output.string(), gain, error)) {
+        !levelGain(spec.level, spec.format.format, {plan}, name, gain, error)) {
         return false;
     }
     const SampleSource source = makeSource(error);
@@ -102,7 +111,8 @@ bool renderToFile(const RenderSpec& spec, const SourceMaker& makeSource,
         return false;
     }
     WavWriter writer;
-    if (!writer.open(output, spec.format, error, {}, spec.tags)) {
+    if (!writer.open(output, spec.format, static_cast<std::uint64_t>(plan.frames), error, {},
+                     spec.tags)) {
         return false;
     }
     LoudnessMeter loudness(spec.format.rate, spec.format.channels);
@@ -128,6 +138,12 @@ bool renderToFile(const RenderSpec& spec, const SourceMaker& makeSource,
         if (!writer.write(samples.left.data(), samples.right.data(), count, error)) {
             return false;
         }
+    }
+    if (writer.peak() == 0.0) {
+        return silent(spec.format.format == SampleFormat::s16 ||
+                              spec.format.format == SampleFormat::s24
+                          ? "every sample rounds to zero"
+                          : "every sample is zero");
     }
     if (beforeCommit && !beforeCommit(error)) return false;
     if (!writer.commit(error)) return false;

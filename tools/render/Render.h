@@ -54,6 +54,8 @@ struct RenderSpec {
     LevelTarget level;                  // the level wanted for this file alone
     std::optional<double> gain;         // or a gain set for it (one for a sound's files)
     WavTags tags;
+    // Why the render may be silent, for the message that refuses a silent file.
+    std::string silenceReason;
 };
 
 struct WrittenFile {
@@ -67,6 +69,7 @@ struct WrittenFile {
 bool measureRender(const RenderSpec& spec, const SourceMaker& makeSource, RenderMeasure& measured,
                    std::string& error);
 
+// A render that is all zeros (after rounding) is refused: no file is left.
 // With an automatic length the file holds the samples before the quiet run and ends on
 // one frame of exact silence; if the output never falls quiet it runs to `frames`.
 // On failure no file is left at `output` that was not there before. `beforeCommit`,

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -12,7 +13,9 @@
 #include <set>
 #include <string_view>
 
+#include "EventList.h"
 #include "KitArgs.h"
+#include "ParameterChanges.h"
 #include "Plugin/FactoryPresets.h"
 #include "ProjectVersion.h"
 #include "Plugin/Parameters.h"
@@ -128,7 +131,13 @@ ParamSetting readSetting(const std::string& text) {
     if (fields.size() != 2) {
         fail("--set " + text + ": expected INDEX=VALUE");
     }
-    return {readIndex("--set", fields[0]), readNormalized("--set", fields[1])};
+    const ParamSetting setting{readIndex("--set", fields[0]), readNormalized("--set", fields[1])};
+    if (!carriedByState(setting.index)) {
+        fail("--set " + text + ": " + specs[setting.index].name +
+             " is an action, not part of the sound; play it with --param TIME:" +
+             std::to_string(setting.index) + ":VALUE (and notes with --hit)");
+    }
+    return setting;
 }
 
 Hit readHit(const std::string& text) {
@@ -160,7 +169,10 @@ std::vector<double> readVelocities(const std::string& text) {
     std::vector<double> velocities;
     std::set<float> seen;
     for (const std::string_view field : split(text, ',')) {
-        const float velocity = readVelocity("--velocities " + text, field);
+        // The list's option, and the field where the number itself is fine but its range not.
+        const std::string option = "--velocities " + text;
+        const float velocity = readVelocity(
+            readDouble(field) ? option + ": '" + std::string(field) + "'" : option, field);
         if (!seen.insert(velocity).second) {
             fail("--velocities " + text + ": " + std::string(field) + " is given twice");
         }
@@ -169,11 +181,46 @@ std::vector<double> readVelocities(const std::string& text) {
     return velocities;
 }
 
-// A time must fall on a sample of a fixed-length render.
+// A time must fall inside a fixed-length render (one that rounds to its end plays on
+// the last sample).
 void checkInside(const std::string& option, double time, const RenderJob& job) {
-    if (job.length && sampleAt(time, job.rate) >= sampleAt(*job.length, job.rate)) {
+    if (job.length && time >= *job.length) {
         fail(option + ": the time must be inside the render, before " + shortestText(*job.length) +
              " s (see --length)");
+    }
+}
+
+// An integer format's smallest step as a level, dBFS; none for floats.
+std::optional<double> smallestStepDb(SampleFormat format) {
+    switch (format) {
+        case SampleFormat::s16:
+            return -15.0 * 20.0 * std::log10(2.0);
+        case SampleFormat::s24:
+            return -23.0 * 20.0 * std::log10(2.0);
+        case SampleFormat::f32:
+        case SampleFormat::f64:
+            break;
+    }
+    return std::nullopt;
+}
+
+// What one block carries at one sample: the host's event list and each parameter's
+// queue have fixed sizes, so a crowd that no block size can split is refused here.
+void checkCrowding(const RenderJob& job) {
+    std::map<double, int> hitsAt;
+    for (const Hit& h : job.hits) {
+        if (++hitsAt[sampleAt(h.time, job.rate)] > HostEventList::capacity) {
+            fail("--hit: more than " + std::to_string(HostEventList::capacity) + " hits at " +
+                 shortestText(h.time) + " s, the most one sample can carry");
+        }
+    }
+    std::map<std::pair<double, unsigned>, int> pointsAt;
+    for (const ParamPoint& p : job.points) {
+        if (++pointsAt[{sampleAt(p.time, job.rate), p.index}] > HostParamQueue::capacity) {
+            fail("--param: more than " + std::to_string(HostParamQueue::capacity) +
+                 " points of parameter " + std::to_string(p.index) + " at " + shortestText(p.time) +
+                 " s, the most one sample can carry");
+        }
     }
 }
 
@@ -367,11 +414,11 @@ ParseResult parseRenderArgs(const std::vector<std::string>& args) {
         }
         // The most a file can hold: an automatic length may run on for the tail.
         const double frames = job.length ? sampleAt(*job.length, job.rate)
-                                         : static_cast<double>(lastEventSample(job)) +
+                                         : static_cast<double>(lastSoundingSample(job)) +
                                                sampleAt(tailSeconds, job.rate) + 1.0;
         if (frames * job.channels * bytesPerSample(job.format) > maxWavDataBytes) {
             fail(job.length ? "--length " + length + ": the render would not fit in a WAV file"
-                            : std::string("--length auto: the last hit or point is too late for "
+                            : std::string("--length auto: the last hit is too late for "
                                           "its tail to fit in a WAV file"));
         }
         for (std::size_t i = 0; i < hits.size(); ++i) {
@@ -386,6 +433,15 @@ ParseResult parseRenderArgs(const std::vector<std::string>& args) {
                                 shortestText(h.time) + " s",
                             h.time, job);
             }
+        }
+        checkCrowding(job);
+        const auto step = smallestStepDb(job.format);
+        if (job.normalizeDb && step && *job.normalizeDb < *step) {
+            char level[16];
+            std::snprintf(level, sizeof level, "%.2f", *step);
+            fail("--normalize " + normalize + ": below " + level +
+                 " dBFS, the smallest step of --format " + format +
+                 ", so the file would be silent; give a higher level or a float format");
         }
         if (given("--block")) {
             const auto value = readInt<int>(block);

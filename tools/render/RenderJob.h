@@ -124,6 +124,16 @@ inline std::filesystem::path presetSavePath(const std::filesystem::path& given) 
     return path;
 }
 
+// `text` as a message quotes it: cut to its first 60 bytes (at a UTF-8 character)
+// with "..." when longer.
+inline std::string shortened(const std::string& text) {
+    constexpr std::size_t most = 60;
+    if (text.size() <= most) return text;
+    std::size_t end = most;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end) + "...";
+}
+
 // The spelling of -o that means standard output.
 inline bool toStandardOutput(const std::filesystem::path& output) { return output == "-"; }
 

@@ -22,6 +22,7 @@
 #include "Render.h"
 #include "Schedule.h"
 #include "UserPresets/PresetFiles.h"
+#include "UserPresets/PresetFolder.h"
 
 namespace tarrabel {
 namespace {
@@ -31,7 +32,7 @@ std::string displayName(const std::filesystem::path& output) {
 }
 
 // "kick.wav: 0.812 s, peak -3.02 dBFS"
-std::string reportLine(const std::filesystem::path& output, const WrittenFile& written, int rate) {
+std::string fileLine(const std::filesystem::path& output, const WrittenFile& written, int rate) {
     char line[64];
     const double seconds = static_cast<double>(written.frames) / rate;
     if (written.peak > 0.0) {
@@ -49,10 +50,19 @@ public:
         : job(job),
           report(report),
           presetTarget(job.savePreset.empty() ? job.savePreset : presetSavePath(job.savePreset)),
-          bundle(job.module.empty() ? defaultModulePath(executablePath(), TARRABEL_BUILT_BUNDLE)
-                                    : job.module) {}
+          bundle(job.module.empty() ? defaultModulePath(executablePath())
+                                    : std::filesystem::absolute(job.module)) {}
 
     bool run(std::string& error) {
+        if (bundle.empty()) {
+            error = "no Tarrabel.vst3 installed with the tool (looked for";
+            for (const auto& place : moduleCandidates(executablePath())) {
+                error += ' ';
+                error += place.string();
+            }
+            error += "); give --module PATH";
+            return false;
+        }
         if (!readPresetFile(error)) {
             return false;
         }
@@ -68,9 +78,12 @@ public:
         // so a failed save leaves no render behind either.
         const CommitStep savePreset = [&](std::string& failure) {
             std::string message;
-            if (writePresetFile(presetTarget, saved, message)) return true;
-            failure = "--save-preset " + presetTarget.string() + ": " + message;
-            return false;
+            if (!makeUserPresetFolder(message) || !writePresetFile(presetTarget, saved, message)) {
+                failure = "--save-preset " + presetTarget.string() + ": " + message;
+                return false;
+            }
+            reportLine(presetTarget.string() + ": preset '" + shortened(saved.name) + "'");
+            return true;
         };
         if (!makeKitFolder(error)) {
             return false;
@@ -112,10 +125,26 @@ private:
         std::vector<std::uint8_t> bytes;
         std::string message;
         if (!job.savePreset.empty() && !encodePreset(saved, bytes, message)) {
-            error = "--name '" + job.presetName + "': " + message;
+            error = "--name '" + shortened(job.presetName) + "': " + message;
             return false;
         }
         return true;
+    }
+
+    // The user preset folder, made as the editor makes it when a preset is saved into it.
+    bool isInMissingUserFolder() const {
+        std::filesystem::path folder;
+        std::string ignored;
+        std::error_code failure;
+        const auto parent =
+            std::filesystem::absolute(presetTarget).lexically_normal().parent_path();
+        return userPresetFolder(folder, ignored) && parent == folder.lexically_normal() &&
+               !std::filesystem::exists(parent, failure);
+    }
+
+    bool makeUserPresetFolder(std::string& error) const {
+        std::filesystem::path folder;
+        return !isInMissingUserFolder() || createUserPresetFolder(folder, error);
     }
 
     // Made only once the module has loaded, so a bad module leaves nothing.
@@ -240,13 +269,23 @@ private:
             {std::filesystem::is_directory(bundle, ignored) ? bundleBinary(bundle) : bundle,
              "the plug-in module's binary"});
         const std::string fileOption = job.output.empty() ? "--all-presets" : "-o";
+        const Replaces replaces = job.force ? Replaces::anyFile : Replaces::wavFiles;
         error = kitFilesProblem(job, files);
         if (!error.empty()) return false;
         for (const std::filesystem::path& described : kitFileTargets(job, files)) {
             const char* option = described == job.kit.manifest ? "--manifest"
                                  : described.extension() == ".sfz" ? "--sfz"
                                                                     : "--dspreset";
-            error = outputProblem(option, described, inputs);
+            // A description file of an earlier run may be replaced; anything else only
+            // with --force.
+            std::error_code failure;
+            const bool ofItsKind = described.extension() == (option == std::string("--manifest")
+                                                                 ? ".json"
+                                                                 : described.extension().string());
+            const bool earlier = std::filesystem::is_regular_file(described, failure) &&
+                                 ofItsKind && described.extension() != "";
+            error = outputProblem(option, described, inputs,
+                                  job.force || earlier ? Replaces::anyFile : Replaces::wavFiles);
             if (!error.empty()) return false;
             for (const FileJob& file : files) {
                 if (sameFile(file.output, described)) {
@@ -257,7 +296,7 @@ private:
             }
         }
         for (const FileJob& file : files) {
-            error = outputProblem(fileOption, file.output, inputs);
+            error = outputProblem(fileOption, file.output, inputs, replaces);
             if (!error.empty()) return false;
             if (!job.savePreset.empty() && !toStandardOutput(file.output) &&
                 sameFile(file.output, presetTarget)) {
@@ -270,6 +309,14 @@ private:
             error = outputProblem("--save-preset", job.savePreset, inputs);
             if (error.empty()) error = outputProblem("--save-preset", presetTarget, inputs);
             if (!error.empty()) return false;
+            const auto folder = presetTarget.parent_path();
+            std::error_code failure;
+            if (!folder.empty() && !std::filesystem::is_directory(folder, failure) &&
+                !isInMissingUserFolder()) {
+                error = "--save-preset " + presetTarget.string() + ": the folder " +
+                        folder.string() + " does not exist";
+                return false;
+            }
         }
         return true;
     }
@@ -303,10 +350,11 @@ private:
         spec.level = levelTarget();
         spec.tags = {file.fields.note, file.fields.preset,
                      std::string(toolName) + " " + versionString};
+        spec.silenceReason = silenceReason();
         if (job.length) {
             spec.frames = framesIn(*job.length, job.rate);
         } else {
-            const std::int64_t last = lastEventSample(played);
+            const std::int64_t last = lastSoundingSample(played);
             spec.frames = last + tail;
             spec.quietFrom = last;
         }
@@ -339,8 +387,7 @@ private:
         if (!renderToFile(spec, sourceMaker(file), file.output, written, error, beforeCommit)) {
             return false;
         }
-        report << reportLine(file.output, written, job.rate) << '\n';
-        report.flush();
+        reportLine(fileLine(file.output, written, job.rate));
         entry.file = file.output;
         entry.preset = file.fields.preset.empty() ? file.fields.name : file.fields.preset;
         entry.presetNumber = file.fields.number;
@@ -354,6 +401,26 @@ private:
         return true;
     }
 
+    // Each thing written gets a line; the first is preceded by the bundle that made it.
+    void reportLine(const std::string& line) {
+        if (!moduleReported) {
+            report << "plug-in: " << bundle.lexically_normal().string() << '\n';
+            moduleReported = true;
+        }
+        report << line << '\n';
+        report.flush();
+    }
+
+    std::string silenceReason() const {
+        for (const ParamSetting& s : job.settings) {
+            if (s.index == bypassIndex && s.value >= 0.5) {
+                return "--set " + std::to_string(bypassIndex) + "=" + shortestText(s.value) +
+                       " turns Bypass on";
+            }
+        }
+        return "nothing of the sound reaches the output (see the levels in --list-params)";
+    }
+
     const RenderJob& job;
     std::ostream& report;
     const std::filesystem::path presetTarget;
@@ -363,6 +430,7 @@ private:
     std::string fileSoundName;  // the user preset's stored name
     UserPreset saved;
     std::int64_t tail = 0;
+    bool moduleReported = false;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "Plugin/ParamText.h"
 #include "Plugin/Parameters.h"
+#include "Schedule.h"
 
 namespace tarrabel {
 namespace {
@@ -69,6 +70,12 @@ std::optional<ParamSetting> readSetText(const std::string& given, std::string& e
     if (!index) {
         error = "--set-text " + given + ": '" + key +
                 "' is neither a parameter index (0 to 50) nor a name (see --list-params)";
+        return std::nullopt;
+    }
+    if (!carriedByState(*index)) {
+        error = "--set-text " + given + ": " + specs[*index].name +
+                " is an action, not part of the sound; play it with --param TIME:" +
+                std::to_string(*index) + ":VALUE (and notes with --hit)";
         return std::nullopt;
     }
     // The host's text arrives as UTF-16; each byte of ours is one code unit, as an

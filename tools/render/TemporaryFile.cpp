@@ -95,17 +95,70 @@ std::string hex(std::uint64_t value) {
 
 std::string systemError(int code) { return std::strerror(code); }
 
+// `filename` cut to at most `bytes` bytes, at the start of a UTF-8 character.
+std::string cutName(const std::string& filename, std::size_t bytes) {
+    if (filename.size() <= bytes) return filename;
+    std::size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(filename[end]) & 0xC0) == 0x80) --end;
+    return filename.substr(0, end);
+}
+
+constexpr std::size_t suffixBytes = 5 + 16;  // ".tmp-" and the number
+
+// A temporary name beside `target` that fits the folder's name limit.
+std::filesystem::path temporaryName(const std::filesystem::path& target, std::uint64_t number) {
+    const std::filesystem::path folder = target.parent_path();
+    const std::size_t limit = nameLimit(folder.empty() ? "." : folder);
+    const std::string base =
+        cutName(target.filename().string(), limit > suffixBytes ? limit - suffixBytes : 0);
+    return folder / (base + ".tmp-" + hex(number));
+}
+
+std::string procPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
 }  // namespace
+
+std::size_t nameLimit(const std::filesystem::path& folder) {
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
+}
 
 TemporaryFile::~TemporaryFile() { discard(); }
 
 bool TemporaryFile::create(const std::filesystem::path& target, std::string& error,
-                           const RandomSource& random) {
+                           const Options& wanted) {
     discard();
+    options = wanted;
+    const std::filesystem::path folder =
+        target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+    // An unnamed file can only be given a name through /proc.
+    if (!options.named && ::access("/proc/self/fd", X_OK) == 0) {
+        int created = -1;
+        do {
+            created = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        } while (created < 0 && errno == EINTR);
+        if (created >= 0) {
+            struct stat info {};
+            ::fstat(created, &info);
+            fd = created;
+            device = info.st_dev;
+            inode = info.st_ino;
+            return true;
+        }
+        // File systems without unnamed files refuse in one of these ways.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            error = systemError(errno);
+            return false;
+        }
+    }
+    return createNamed(target, error);
+}
+
+bool TemporaryFile::createNamed(const std::filesystem::path& target, std::string& error) {
     installHandlers();
     for (int attempt = 0; attempt < maxAttempts; ++attempt) {
-        std::filesystem::path candidate = target;
-        candidate += ".tmp-" + hex(random ? random() : systemRandom());
+        const std::filesystem::path candidate =
+            temporaryName(target, options.random ? options.random() : systemRandom());
         const SignalsBlocked blocked;
         int created = -1;
         do {
@@ -131,6 +184,35 @@ bool TemporaryFile::create(const std::filesystem::path& target, std::string& err
     return false;
 }
 
+// For an unnamed file that is to replace an existing one: a rename needs a name.
+bool TemporaryFile::linkUnderTemporaryName(const std::filesystem::path& target,
+                                           std::string& error) {
+    installHandlers();
+    for (int attempt = 0; attempt < maxAttempts; ++attempt) {
+        const std::filesystem::path candidate =
+            temporaryName(target, options.random ? options.random() : systemRandom());
+        const SignalsBlocked blocked;
+        // linkat never replaces what exists.
+        if (::linkat(AT_FDCWD, procPath(fd).c_str(), AT_FDCWD, candidate.c_str(),
+                     AT_SYMLINK_FOLLOW) != 0) {
+            if (errno == EEXIST) continue;
+            error = systemError(errno);
+            return false;
+        }
+        name = candidate;
+        arm(name);
+        return true;
+    }
+    error = "no free temporary name beside it";
+    return false;
+}
+
+bool TemporaryFile::isStillOurs(const std::filesystem::path& path) const {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_dev == device &&
+           info.st_ino == inode;
+}
+
 void TemporaryFile::closeDescriptor() noexcept {
     if (fd >= 0) {
         ::close(fd);
@@ -145,9 +227,6 @@ bool TemporaryFile::moveTo(const std::filesystem::path& target, std::string& err
         return false;
     };
     if (::fsync(fd) != 0) return fail(systemError(errno));
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) return fail(systemError(errno));
     const SignalsBlocked blocked;
     // Checked again at the last moment: a target that became a folder, a device or a
     // link while the render ran is not replaced.
@@ -156,6 +235,30 @@ bool TemporaryFile::moveTo(const std::filesystem::path& target, std::string& err
     if (exists && !S_ISREG(info.st_mode)) {
         return fail("it is no longer a regular file, so it was left alone");
     }
+    if (exists) {
+        // The replaced file's mode, and its owner where this process may give it.
+        if (::fchmod(fd, info.st_mode & 07777) != 0) return fail(systemError(errno));
+        if (::fchown(fd, info.st_uid, info.st_gid) != 0) {
+            (void)::fchown(fd, static_cast<uid_t>(-1), info.st_gid);
+        }
+    }
+    if (name.empty()) {
+        if (!exists) {
+            if (::linkat(AT_FDCWD, procPath(fd).c_str(), AT_FDCWD, target.c_str(),
+                         AT_SYMLINK_FOLLOW) != 0) {
+                return fail(errno == EEXIST ? "something appeared at its name while it was rendered"
+                                            : systemError(errno));
+            }
+            closeDescriptor();
+            return true;
+        }
+        std::string reason;
+        if (!linkUnderTemporaryName(target, reason)) return fail(reason);
+    }
+    if (options.beforeRename) options.beforeRename(name);
+    const std::string swapped =
+        "its temporary name " + name.string() + " was taken by another file while it was written";
+    if (!isStillOurs(name)) return fail(swapped);
     int moved =
         exists ? ::rename(name.c_str(), target.c_str())
                : ::renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
@@ -168,30 +271,13 @@ bool TemporaryFile::moveTo(const std::filesystem::path& target, std::string& err
     }
     disarm();
     name.clear();
-    return true;
-}
-
-bool TemporaryFile::copyToStandardOutput(std::string& error) {
-    char buffer[1 << 16];
-    int failure = ::lseek(fd, 0, SEEK_SET) == 0 ? 0 : errno;
-    while (failure == 0) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            failure = n < 0 ? errno : 0;
-            break;
-        }
-        for (ssize_t done = 0; failure == 0 && done < n;) {
-            const ssize_t w = ::write(STDOUT_FILENO, buffer + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno != EINTR) failure = errno;
-            if (w > 0) done += w;
-        }
-    }
-    discard();
-    if (failure != 0) {
-        error = systemError(failure);
+    // Between the check and the rename the name could still be swapped: say so.
+    if (!isStillOurs(target)) {
+        closeDescriptor();
+        error = swapped + "; what now stands at its name is not the render";
         return false;
     }
+    closeDescriptor();
     return true;
 }
 
@@ -203,8 +289,7 @@ void TemporaryFile::discard() noexcept {
     const SignalsBlocked blocked;
     closeDescriptor();
     // Only the file made here: something put in its place meanwhile stays.
-    struct stat info {};
-    if (::lstat(name.c_str(), &info) == 0 && info.st_dev == device && info.st_ino == inode) {
+    if (isStillOurs(name)) {
         ::unlink(name.c_str());
     }
     disarm();

@@ -1,5 +1,10 @@
 // tarrabel-render: renders kicks into WAV files. Parsing, listing, scheduling,
-// rendering and writing live in their own files; this only wires them together.
+// rendering and writing live in their own files; this only wires them together and
+// makes sure that nothing written to standard output is lost without a failing exit.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <iostream>
 #include <string>
@@ -8,6 +13,7 @@
 #include "Listings.h"
 #include "RenderArgs.h"
 #include "RenderTool.h"
+#include "StandardOutput.h"
 
 namespace {
 
@@ -16,16 +22,50 @@ int failed(const std::string& message) {
     return 2;
 }
 
+// A standard descriptor closed by the caller would be handed to the first file the tool
+// opens, and what is meant for the terminal would land in a WAV file. Each is held by
+// /dev/null instead, read-only so that writing to it fails as writing to a closed one
+// does. True when standard output was closed.
+bool holdClosedStandardDescriptors() {
+    bool outputClosed = false;
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        const int held = ::open("/dev/null", O_RDONLY);
+        if (held >= 0 && held != fd) {
+            ::dup2(held, fd);
+            ::close(held);
+        }
+        outputClosed = outputClosed || fd == STDOUT_FILENO;
+    }
+    return outputClosed;
+}
+
+// Flushes and closes standard output; a write that failed on the way turns `status`
+// into a failure with a message.
+int finish(int status, bool outputClosed, tarrabel::StandardOutputBuffer& output) {
+    std::cout.flush();
+    if (outputClosed) {
+        return failed("standard output is closed, so what was written to it is lost");
+    }
+    if (!output.finish()) {
+        return failed("cannot write to standard output: " + output.error());
+    }
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool outputClosed = holdClosedStandardDescriptors();
+    tarrabel::StandardOutputBuffer output;
+    std::cout.rdbuf(&output);
     // A file size limit makes a write fail with a message instead of ending the tool.
     std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string> args(argv + 1, argv + argc);
     const tarrabel::ParseResult parsed = tarrabel::parseRenderArgs(args);
     if (parsed.outcome == tarrabel::ParseOutcome::help) {
         std::cout << parsed.message;
-        return 0;
+        return finish(0, outputClosed, output);
     }
     if (parsed.outcome == tarrabel::ParseOutcome::failed) {
         return failed(parsed.message);
@@ -35,14 +75,21 @@ int main(int argc, char** argv) {
     switch (job.listing) {
         case tarrabel::Listing::params:
             std::cout << tarrabel::parameterList();
-            return 0;
-        case tarrabel::Listing::presets:
-            std::cout << tarrabel::presetList(error) << std::flush;
-            return error.empty() ? 0 : failed(error);
+            return finish(0, outputClosed, output);
+        case tarrabel::Listing::presets: {
+            const std::string list = tarrabel::presetList(error);
+            std::cout << list;
+            return finish(error.empty() ? 0 : failed(error), outputClosed, output);
+        }
         case tarrabel::Listing::none:
             break;
     }
+    const bool toPipe = tarrabel::toStandardOutput(job.output);
+    if (toPipe && outputClosed) {
+        return failed("-o -: standard output is closed; send it to a file or a pipe");
+    }
     // With the WAV on standard output, the report goes to standard error.
-    std::ostream& report = tarrabel::toStandardOutput(job.output) ? std::cerr : std::cout;
-    return tarrabel::runRenderJob(job, report, error) ? 0 : failed(error);
+    std::ostream& report = toPipe ? std::cerr : std::cout;
+    const int status = tarrabel::runRenderJob(job, report, error) ? 0 : failed(error);
+    return toPipe ? status : finish(status, outputClosed, output);
 }
