@@ -26,10 +26,8 @@ std::vector<KitEntry> grid(const std::vector<int>& notes, const std::vector<doub
 
 TEST(KitMapping, EveryKeyAndVelocityPlaysExactlyOneFileOfItsOwnNoteAndLayer) {
     const std::vector<std::pair<std::vector<int>, std::vector<double>>> cases = {
-        {{36}, {1.0}},
-        {{36, 48, 60}, {0.25, 0.5, 0.75, 1.0}},
-        {{0, 127}, {0.01, 1.0}},
-        {{60, 61}, {0.3}},
+        {{36}, {1.0}},           {{36, 48, 60}, {0.25, 0.5, 0.75, 1.0}},
+        {{0, 127}, {0.01, 1.0}}, {{60, 61}, {0.3}},
         {{24, 100}, {0.9, 0.1}},  // layers given in any order
     };
     for (const auto& [notes, velocities] : cases) {
@@ -48,9 +46,8 @@ TEST(KitMapping, EveryKeyAndVelocityPlaysExactlyOneFileOfItsOwnNoteAndLayer) {
         }
         std::set<std::filesystem::path> mapped;
         for (const KitRegion& r : regions) {
-            const auto file = std::find_if(files.begin(), files.end(), [&](const KitEntry& f) {
-                return f.file == r.file;
-            });
+            const auto file = std::find_if(files.begin(), files.end(),
+                                           [&](const KitEntry& f) { return f.file == r.file; });
             ASSERT_NE(file, files.end());
             EXPECT_EQ(r.rootKey, file->note);
             EXPECT_TRUE(r.loKey <= file->note && file->note <= r.hiKey);

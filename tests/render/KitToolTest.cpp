@@ -43,7 +43,7 @@ Samples readSamples(const std::filesystem::path& path) {
     }
     SF_INSTRUMENT instrument{};
     if (sf_command(file, SFC_GET_INSTRUMENT, &instrument, sizeof instrument) == SF_TRUE) {
-        s.rootNote = instrument.basenote;
+        s.rootNote = static_cast<unsigned char>(instrument.basenote);
     }
     s.rate = info.samplerate;
     s.channels = info.channels;
@@ -73,7 +73,7 @@ std::string readText(const std::filesystem::path& path) {
 }
 
 ToolRun runOk(const std::vector<std::string>& args) {
-    const ToolRun run = runTool(args);
+    ToolRun run = runTool(args);
     EXPECT_EQ(run.status, 0) << run.err;
     return run;
 }
@@ -109,8 +109,8 @@ TEST(KitTool, NamePatternsNameEveryFileAndRefuseClashes) {
 
 TEST(KitTool, LayersNormalisedTogetherKeepTheirRatiosExactly) {
     ScratchFolder folder;
-    const std::vector<std::string> common{"--preset",     "4",   "--length", "0.3",
-                                          "--format",     "f64", "--velocities", "0.3,0.6,1"};
+    const std::vector<std::string> common{"--preset", "4",   "--length",     "0.3",
+                                          "--format", "f64", "--velocities", "0.3,0.6,1"};
     auto plainArgs = common;
     plainArgs.insert(plainArgs.end(), {"-o", (folder / "plain.wav").string()});
     runOk(plainArgs);
@@ -170,10 +170,9 @@ TEST(KitTool, TheManifestDescribesEveryFileWritten) {
     ScratchFolder folder;
     std::filesystem::create_directory(folder / "pack");
     const auto manifest = folder / "pack.json";
-    const ToolRun run = runOk({"--preset", "2", "--set", "46=1", "--notes", "36,43",
-                               "--velocities", "0.5,1", "--length", "auto", "--format", "s24",
-                               "--manifest", manifest.string(), "-o",
-                               (folder / "pack" / "Deep.wav").string()});
+    const ToolRun run = runOk({"--preset", "2", "--set", "46=1", "--notes", "36,43", "--velocities",
+                               "0.5,1", "--length", "auto", "--format", "s24", "--manifest",
+                               manifest.string(), "-o", (folder / "pack" / "Deep.wav").string()});
     EXPECT_NE(run.out.find("pack.json: 4 files listed"), std::string::npos) << run.out;
     const nlohmann::json json = nlohmann::json::parse(readText(manifest));
     EXPECT_EQ(json["tool"], "tarrabel-render");
@@ -266,8 +265,8 @@ TEST(KitTool, TheSfzAndDecentSamplerMappingsPlayEachRenderAtItsNoteAndVelocity) 
     std::filesystem::create_directory(kit);
     const std::vector<int> notes{36, 41, 55};
     const std::vector<double> velocities{0.2, 0.55, 1.0};
-    const std::vector<std::string> sound{"--preset", "9", "--set", "46=1", "--length", "0.2",
-                                         "--format", "f32"};
+    const std::vector<std::string> sound{"--preset", "9",   "--set",    "46=1",
+                                         "--length", "0.2", "--format", "f32"};
     auto args = sound;
     args.insert(args.end(), {"--notes", "36,41,55", "--velocities", "0.2,0.55,1", "--sfz",
                              "--dspreset", "-o", (kit / "Pulse.wav").string()});
@@ -335,15 +334,15 @@ std::vector<std::uint8_t> midiFile() {
     const std::vector<std::uint8_t> tempo{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,  // 0.5 s/q
                                           0x81, 0x40, 0xFF, 0x51, 0x03, 0x0F, 0x42,
                                           0x40, 0x00, 0xFF, 0x2F, 0x00};
-    const std::vector<std::uint8_t> notes{0x00, 0x90, 36, 127,         // 0 s
+    const std::vector<std::uint8_t> notes{0x00, 0x90, 36,   127,       // 0 s
                                           0x60, 36,   0,               // 0.5 s, off
                                           0x00, 48,   64,              // 0.5 s
-                                          0x81, 0x40, 0x90, 40, 100,   // tick 288: 2 s
+                                          0x81, 0x40, 0x90, 40,  100,  // tick 288: 2 s
                                           0x00, 0xFF, 0x2F, 0x00};
     std::vector<std::uint8_t> file{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0, 96};
     for (const auto* track : {&tempo, &notes}) {
-        file.insert(file.end(), {'M', 'T', 'r', 'k', 0, 0, 0,
-                                 static_cast<std::uint8_t>(track->size())});
+        file.insert(file.end(),
+                    {'M', 'T', 'r', 'k', 0, 0, 0, static_cast<std::uint8_t>(track->size())});
         file.insert(file.end(), track->begin(), track->end());
     }
     return file;
@@ -393,9 +392,9 @@ TEST(KitTool, SetTextGivesTheValueTheParameterReadsFromItsText) {
     ScratchFolder folder;
     const std::vector<std::string> common{"--length", "0.2", "--format", "f64"};
     struct Case {
-        std::string text;   // --set-text
+        std::string text;  // --set-text
         unsigned index;
-        double plain;       // the value it stands for
+        double plain;  // the value it stands for
     };
     const Case cases[] = {
         {"A Pitch=60 Hz", 2, 60.0},

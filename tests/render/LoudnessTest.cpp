@@ -44,8 +44,7 @@ TEST(Loudness, ASineReadsAsTheStandardSaysInOneChannelOrTwo) {
     for (const Case& c : cases) {
         const auto lufs = sineLoudness(c.dbfs, c.seconds, c.channels, c.rate);
         ASSERT_TRUE(lufs.has_value());
-        EXPECT_NEAR(*lufs, c.lufs, 0.1) << c.dbfs << " dBFS, " << c.seconds << " s x"
-                                        << c.channels;
+        EXPECT_NEAR(*lufs, c.lufs, 0.1) << c.dbfs << " dBFS, " << c.seconds << " s x" << c.channels;
     }
 }
 

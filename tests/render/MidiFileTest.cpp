@@ -51,10 +51,10 @@ void expectNotes(const std::vector<MidiNoteOn>& got, const std::vector<MidiNoteO
 
 TEST(MidiFile, FormatZeroWithRunningStatusAndNoteOffsAsVelocityZero) {
     // 480 ticks a quarter at the default 120 bpm: 480 ticks are 0.5 s.
-    const Bytes track = Bytes{0x00, 0x99, 36, 100} +        // note-on, channel 10
-                        Bytes{0x83, 0x60, 36, 0} +          // running status, velocity 0: off
-                        Bytes{0x00, 48, 64} +               // running status, a second note
-                        Bytes{0x00, 0xB0, 7, 100} +         // a controller
+    const Bytes track = Bytes{0x00, 0x99, 36, 100} +           // note-on, channel 10
+                        Bytes{0x83, 0x60, 36, 0} +             // running status, velocity 0: off
+                        Bytes{0x00, 48, 64} +                  // running status, a second note
+                        Bytes{0x00, 0xB0, 7, 100} +            // a controller
                         Bytes{0x00, 0xF0, 0x03, 1, 2, 0xF7} +  // system exclusive
                         Bytes{0x00, 0xFF, 0x01, 0x02, 'h', 'i'} +  // text
                         Bytes{0x81, 0x70, 0x90, 60, 127} + endOfTrack;
@@ -65,8 +65,8 @@ TEST(MidiFile, FormatZeroWithRunningStatusAndNoteOffsAsVelocityZero) {
 TEST(MidiFile, FormatOneFollowsTheTempoMapAcrossTracks) {
     // Track 0: 120 bpm, then 60 bpm from the third beat; track 1 hits every beat. An unknown
     // chunk between the tracks is read past.
-    const Bytes tempoTrack = Bytes{0x00} + tempo(500000) + Bytes{0x83, 0x60} + tempo(1000000) +
-                             endOfTrack;
+    const Bytes tempoTrack =
+        Bytes{0x00} + tempo(500000) + Bytes{0x83, 0x60} + tempo(1000000) + endOfTrack;
     Bytes hits;
     for (int beat = 0; beat < 4; ++beat) {
         const Bytes delta = beat == 0 ? Bytes{0x00} : Bytes{0x81, 0x70};  // 240 ticks
@@ -112,8 +112,7 @@ TEST(MidiFile, DamagedFilesAreRefusedWithTheReason) {
         {"bad tempo", header(0, 1, 96) + chunk("MTrk", Bytes{0x00, 0xFF, 0x51, 0x02, 1, 2}),
          "a tempo event of 2 bytes"},
         {"tempo 0", header(0, 1, 96) + chunk("MTrk", Bytes{0x00} + tempo(0)), "a tempo of 0"},
-        {"system message", header(0, 1, 96) + chunk("MTrk", Bytes{0x00, 0xF8}),
-         "a system message"},
+        {"system message", header(0, 1, 96) + chunk("MTrk", Bytes{0x00, 0xF8}), "a system message"},
     };
     for (const Case& c : cases) {
         std::vector<MidiNoteOn> notes{{1.0, 1, 1}};

@@ -77,8 +77,8 @@ TEST(NamePattern, BadPatternsSayWhatIsWrong) {
 
 TEST(NamePattern, VelocitiesReadAsAUserWritesThem) {
     const std::pair<double, const char*> cases[] = {
-        {1.0, "100"}, {0.75, "075"}, {0.25, "025"}, {0.125, "012.5"},
-        {1e-05, "000.001"}, {0.3, "030"}, {0.07, "007"},
+        {1.0, "100"},       {0.75, "075"}, {0.25, "025"}, {0.125, "012.5"},
+        {1e-05, "000.001"}, {0.3, "030"},  {0.07, "007"},
     };
     for (const auto& [velocity, text] : cases) EXPECT_EQ(velocityText(velocity), text) << velocity;
 }

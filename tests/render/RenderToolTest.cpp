@@ -923,9 +923,7 @@ TEST(Tool, AKitThatFailsHalfWaySaysWhichFilesItWrote) {
     ASSERT_LT(failing, sizes.size());
     const ToolRun run = runTool({"--all-presets", kit.string()}, static_cast<long>(limit));
     EXPECT_EQ(run.status, 2);
-    const auto name = [&](std::size_t k) {
-        return (kit / kitFileName(presets()[k])).string();
-    };
+    const auto name = [&](std::size_t k) { return (kit / kitFileName(presets()[k])).string(); };
     std::string expected = "tarrabel-render: cannot write ";
     expected += name(failing) + ": File too large; written before it: ";
     expected += std::to_string(failing) + " files, " + name(0) + " to " + name(failing - 1) + "\n";

@@ -115,7 +115,7 @@ TEST(WavWriter, TagsGiveTheRootNoteTheNameAndTheToolAndLeaveTheSamplesAlone) {
     };
     const Case cases[] = {
         {{36, "Deep Sub", "tarrabel-render 1.0.0"}, SampleFormat::s24},
-        {{127, "Odd", ""}, SampleFormat::f32},   // an odd-length text is padded
+        {{127, "Odd", ""}, SampleFormat::f32},  // an odd-length text is padded
         {{std::nullopt, "", "tool"}, SampleFormat::s16},
         {{0, std::string(3000, 'x'), "t"}, SampleFormat::f64},  // long names are cut
     };

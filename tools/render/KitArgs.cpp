@@ -17,22 +17,28 @@ namespace {
 // A MIDI file of a kick pattern is small; a large one is not what was meant.
 constexpr std::uintmax_t maxMidiBytes = 16u << 20;
 
+// "--notes TEXT: " and what is wrong with one of its fields.
+std::string notesProblem(const std::string& text, const std::string& problem) {
+    return "--notes " + text + ": " + problem;
+}
+
 std::string readNotes(const std::string& text, std::vector<int>& notes) {
     std::set<int> seen;
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = text.find(',', start);
-        const std::string field = text.substr(start, comma == std::string::npos ? comma
-                                                                                 : comma - start);
+        const std::string field =
+            text.substr(start, comma == std::string::npos ? comma : comma - start);
         int note = 0;
-        const auto [end, failure] = std::from_chars(field.data(), field.data() + field.size(), note);
+        const auto [end, failure] =
+            std::from_chars(field.data(), field.data() + field.size(), note);
         if (field.empty() || failure != std::errc{} || end != field.data() + field.size()) {
-            return "--notes " + text + ": '" + field + "' is not a MIDI note number";
+            return notesProblem(text, "'" + field + "' is not a MIDI note number");
         }
         if (note < 0 || note > 127) {
-            return "--notes " + text + ": " + field + " is not a MIDI note from 0 to 127";
+            return notesProblem(text, field + " is not a MIDI note from 0 to 127");
         }
-        if (!seen.insert(note).second) return "--notes " + text + ": " + field + " is given twice";
+        if (!seen.insert(note).second) return notesProblem(text, field + " is given twice");
         notes.push_back(note);
         if (comma == std::string::npos) return {};
         start = comma + 1;
@@ -43,8 +49,8 @@ std::string readMidiHits(const std::filesystem::path& path, std::vector<Hit>& hi
     const std::string where = "--midi " + path.string() + ": ";
     std::error_code failure;
     if (!std::filesystem::is_regular_file(path, failure)) {
-        return where + (std::filesystem::exists(path, failure) ? "not a regular file"
-                                                               : "no such file");
+        return where +
+               (std::filesystem::exists(path, failure) ? "not a regular file" : "no such file");
     }
     if (std::filesystem::file_size(path, failure) > maxMidiBytes) {
         return where + "larger than 16 MB, which is no kick pattern";
@@ -137,13 +143,12 @@ std::string checkKitArgs(const GivenOptions& options, const RenderJob& job) {
         }
     }
     if (toStandardOutput(job.output)) {
-        for (const char* several : {"--notes", "--name-pattern", "--manifest", "--sfz",
-                                    "--dspreset"}) {
+        for (const char* several :
+             {"--notes", "--name-pattern", "--manifest", "--sfz", "--dspreset"}) {
             if (options.given(several)) {
-                return std::string(several) +
-                       (std::string_view(several) == "--notes"
-                            ? " writes several files, which -o - cannot"
-                            : " names or lists files, and -o - writes none");
+                return std::string(several) + (std::string_view(several) == "--notes"
+                                                   ? " writes several files, which -o - cannot"
+                                                   : " names or lists files, and -o - writes none");
             }
         }
     }

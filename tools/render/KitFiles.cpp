@@ -63,48 +63,6 @@ std::vector<std::size_t> firstOfEachSound(const std::vector<FileJob>& files) {
     return firsts;
 }
 
-bool describe(const RenderJob& job, const std::vector<FileJob>& files,
-              const std::vector<KitEntry>& written, const std::vector<bool>& tracksKeys,
-              std::ostream& report, bool write, std::string& error);
-
-}  // namespace
-
-std::string kitFilesProblem(const RenderJob& job, const std::vector<FileJob>& files) {
-    if (!job.kit.sfz && !job.kit.dspreset) return {};
-    std::vector<KitEntry> planned;
-    for (const FileJob& file : files) {
-        KitEntry entry;
-        entry.file = file.output;
-        entry.group = file.group;
-        entry.velocity = file.velocity.value_or(job.hits.front().velocity);
-        entry.note = file.note.value_or(job.hits.front().note);
-        planned.push_back(entry);
-    }
-    std::ostringstream ignored;
-    std::string error;
-    const std::vector<bool> tracks(files.empty() ? 0 : files.back().group + 1, false);
-    return describe(job, files, planned, tracks, ignored, false, error) ? std::string() : error;
-}
-
-std::vector<std::filesystem::path> kitFileTargets(const RenderJob& job,
-                                                  const std::vector<FileJob>& files) {
-    std::vector<std::filesystem::path> targets;
-    for (const std::size_t first : firstOfEachSound(files)) {
-        if (job.kit.sfz) targets.push_back(soundFile(files[first], ".sfz"));
-        if (job.kit.dspreset) targets.push_back(soundFile(files[first], ".dspreset"));
-    }
-    if (!job.kit.manifest.empty()) targets.push_back(job.kit.manifest);
-    return targets;
-}
-
-bool writeKitFiles(const RenderJob& job, const std::vector<FileJob>& files,
-                   const std::vector<KitEntry>& written, const std::vector<bool>& tracksKeys,
-                   std::ostream& report, std::string& error) {
-    return describe(job, files, written, tracksKeys, report, true, error);
-}
-
-namespace {
-
 // Makes the mapping files and the manifest; with `write` false, only checks that they
 // can be made.
 bool describe(const RenderJob& job, const std::vector<FileJob>& files,
@@ -155,4 +113,39 @@ bool describe(const RenderJob& job, const std::vector<FileJob>& files,
 }
 
 }  // namespace
+
+std::string kitFilesProblem(const RenderJob& job, const std::vector<FileJob>& files) {
+    if (!job.kit.sfz && !job.kit.dspreset) return {};
+    std::vector<KitEntry> planned;
+    for (const FileJob& file : files) {
+        KitEntry entry;
+        entry.file = file.output;
+        entry.group = file.group;
+        entry.velocity = file.velocity.value_or(job.hits.front().velocity);
+        entry.note = file.note.value_or(job.hits.front().note);
+        planned.push_back(entry);
+    }
+    std::ostringstream ignored;
+    std::string error;
+    const std::vector<bool> tracks(files.empty() ? 0 : files.back().group + 1, false);
+    return describe(job, files, planned, tracks, ignored, false, error) ? std::string() : error;
+}
+
+std::vector<std::filesystem::path> kitFileTargets(const RenderJob& job,
+                                                  const std::vector<FileJob>& files) {
+    std::vector<std::filesystem::path> targets;
+    for (const std::size_t first : firstOfEachSound(files)) {
+        if (job.kit.sfz) targets.push_back(soundFile(files[first], ".sfz"));
+        if (job.kit.dspreset) targets.push_back(soundFile(files[first], ".dspreset"));
+    }
+    if (!job.kit.manifest.empty()) targets.push_back(job.kit.manifest);
+    return targets;
+}
+
+bool writeKitFiles(const RenderJob& job, const std::vector<FileJob>& files,
+                   const std::vector<KitEntry>& written, const std::vector<bool>& tracksKeys,
+                   std::ostream& report, std::string& error) {
+    return describe(job, files, written, tracksKeys, report, true, error);
+}
+
 }  // namespace tarrabel

@@ -15,7 +15,7 @@ struct ManifestHeader {
     std::string software;  // "tarrabel-render"
     std::string version;   // "1.0.0"
     int rate = 0;
-    std::string format;    // "s24"
+    std::string format;  // "s24"
     int channels = 2;
 };
 

@@ -7,9 +7,7 @@
 
 namespace tarrabel {
 
-int midiVelocity(double v) {
-    return std::clamp(static_cast<int>(std::lround(v * 127.0)), 1, 127);
-}
+int midiVelocity(double v) { return std::clamp(static_cast<int>(std::lround(v * 127.0)), 1, 127); }
 
 std::vector<KitRegion> mapRegions(const std::vector<KitEntry>& files, std::string& error) {
     std::set<int> notes;

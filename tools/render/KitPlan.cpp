@@ -42,8 +42,8 @@ std::vector<FileJob> planFiles(const RenderJob& job, const std::string& soundNam
         const std::optional<int> preset =
             job.preset ? std::optional<int>(*job.preset - 1) : std::nullopt;
         sounds.push_back({job.output.parent_path(), job.output.extension().string(),
-                          job.output.stem().string(),
-                          preset ? presetTitle(soundName) : soundName, preset});
+                          job.output.stem().string(), preset ? presetTitle(soundName) : soundName,
+                          preset});
     }
     if (!job.allPresetsFolder.empty()) {
         for (int k = 0; k < factoryPresetCount; ++k) {
@@ -69,8 +69,8 @@ std::vector<FileJob> planFiles(const RenderJob& job, const std::string& soundNam
             ? std::vector<std::optional<double>>(job.velocities.begin(), job.velocities.end())
             : std::vector<std::optional<double>>{std::nullopt};
     const auto sharedNote = shared<int>(job.hits, [](const Hit& h) { return h.note; });
-    const auto sharedVelocity = shared<double>(
-        job.hits, [](const Hit& h) { return static_cast<double>(h.velocity); });
+    const auto sharedVelocity =
+        shared<double>(job.hits, [](const Hit& h) { return static_cast<double>(h.velocity); });
     const int count = static_cast<int>(sounds.size() * notes.size() * velocities.size());
 
     std::vector<FileJob> files;
@@ -104,8 +104,7 @@ std::vector<FileJob> planFiles(const RenderJob& job, const std::string& soundNam
                 const auto [at, added] = named.emplace(file.output, files.size());
                 if (!added) {
                     error = "--name-pattern " + pattern + " gives two files one name, " +
-                            file.output.filename().string() +
-                            ": add {velocity}, {note} or {index}";
+                            file.output.filename().string() + ": add {velocity}, {note} or {index}";
                     return {};
                 }
                 files.push_back(std::move(file));

@@ -26,8 +26,8 @@ bool levelGain(const LevelTarget& target, SampleFormat format,
     }
     if (!target.lufs) return true;
     if (!loudest) {
-        error = "cannot set the loudness of " + what +
-                ": it is below the -70 LUFS gate of the measure";
+        error =
+            "cannot set the loudness of " + what + ": it is below the -70 LUFS gate of the measure";
         return false;
     }
     gain = std::pow(10.0, (*target.lufs - *loudest) / 20.0);

@@ -22,8 +22,8 @@ struct LevelTarget {
 struct RenderMeasure {
     std::int64_t frames = 0;
     bool endsQuiet = false;
-    double peak = 0.0;              // linear, of the samples kept
-    std::optional<double> loudness; // LUFS of the samples kept
+    double peak = 0.0;               // linear, of the samples kept
+    std::optional<double> loudness;  // LUFS of the samples kept
 };
 
 // The gain for `measures`; false with `error` set when the set is silent, below the

@@ -97,7 +97,8 @@ void readTrack(Bytes track, std::vector<TickNote>& notes, std::vector<TempoChang
             const std::uint32_t length = track.quantity();
             if (type == 0x2F) return;  // end of track
             if (type == 0x51) {
-                if (length != 3) track.fail("a tempo event of " + std::to_string(length) + " bytes");
+                if (length != 3)
+                    track.fail("a tempo event of " + std::to_string(length) + " bytes");
                 const std::uint32_t tempo = track.big(3);
                 if (tempo == 0) track.fail("a tempo of 0");
                 tempi.push_back({tick, tempo});
@@ -185,9 +186,9 @@ bool readMidiFile(const std::uint8_t* data, std::size_t size, std::vector<MidiNo
         }
         std::stable_sort(merged.begin(), merged.end(),
                          [](const TickNote& a, const TickNote& b) { return a.tick < b.tick; });
-        std::stable_sort(tempi.begin(), tempi.end(), [](const TempoChange& a, const TempoChange& b) {
-            return a.tick < b.tick;
-        });
+        std::stable_sort(
+            tempi.begin(), tempi.end(),
+            [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
 
         // Walk the notes and the tempo map together: seconds are summed per tempo span.
         long double seconds = 0.0L;

@@ -28,8 +28,8 @@ constexpr std::string_view fieldList = "{name} {preset} {number} {velocity} {not
 
 // Characters that Windows or Linux refuse in a file name.
 bool forbidden(char c) {
-    return static_cast<unsigned char>(c) < 0x20 || std::string_view("/\\:*?\"<>|").find(c) !=
-                                                       std::string_view::npos;
+    return static_cast<unsigned char>(c) < 0x20 ||
+           std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos;
 }
 
 const FieldName* findField(std::string_view text) {
@@ -41,7 +41,8 @@ const FieldName* findField(std::string_view text) {
 
 std::string padded(int value, int width) {
     const std::string digits = std::to_string(value);
-    const auto missing = static_cast<std::size_t>(std::max(0, width - static_cast<int>(digits.size())));
+    const auto missing =
+        static_cast<std::size_t>(std::max(0, width - static_cast<int>(digits.size())));
     return std::string(missing, '0') + digits;
 }
 
@@ -125,8 +126,8 @@ std::string defaultNamePattern(bool notes, bool velocities) {
 std::string namePatternProblem(std::string_view pattern) {
     std::string problem;
     const std::vector<Piece> parts = pieces(pattern, problem);
-    if (problem.empty() && parts.size() == 1 && parts.front().literal.find_first_not_of(' ') ==
-                                                    std::string::npos) {
+    if (problem.empty() && parts.size() == 1 &&
+        parts.front().literal.find_first_not_of(' ') == std::string::npos) {
         problem = "the pattern gives no name";
     }
     return problem;

@@ -12,13 +12,13 @@ namespace tarrabel {
 
 // What one file's name may show. Optional fields are empty where a file has none.
 struct NameFields {
-    std::string name;               // {name}: the preset's name, or the stem of -o
-    std::string preset;             // {preset}: the sound's preset name ("" for none)
-    std::optional<int> number;      // {number}: factory preset number 1..20, as "07"
-    std::optional<double> velocity; // {velocity}: 0..1, shown in percent as "075"
-    std::optional<int> note;        // {note}: MIDI note 0..127
-    int index = 1;                  // {index}: 1-based position in the run
-    int count = 1;                  // files in the run: {index} is padded to its width
+    std::string name;                // {name}: the preset's name, or the stem of -o
+    std::string preset;              // {preset}: the sound's preset name ("" for none)
+    std::optional<int> number;       // {number}: factory preset number 1..20, as "07"
+    std::optional<double> velocity;  // {velocity}: 0..1, shown in percent as "075"
+    std::optional<int> note;         // {note}: MIDI note 0..127
+    int index = 1;                   // {index}: 1-based position in the run
+    int count = 1;                   // files in the run: {index} is padded to its width
 };
 
 // The pattern the tool uses when none is given: the name, then " n{note}" when the

@@ -51,8 +51,8 @@ struct RenderSpec {
     std::int64_t frames = 0;
     // Automatic length: look for the end from this sample on (the last event's).
     std::optional<std::int64_t> quietFrom;
-    LevelTarget level;                  // the level wanted for this file alone
-    std::optional<double> gain;         // or a gain set for it (one for a sound's files)
+    LevelTarget level;           // the level wanted for this file alone
+    std::optional<double> gain;  // or a gain set for it (one for a sound's files)
     WavTags tags;
     // Why the render may be silent, for the message that refuses a silent file.
     std::string silenceReason;

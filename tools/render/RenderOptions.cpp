@@ -88,9 +88,10 @@ constexpr OptionSpec options[] = {
     {"--name-pattern", "PATTERN", OptionKind::value, files,
      "Name the files from fields: {name} (the preset's name, or the name given to -o), "
      "{preset} (the sound's preset name), {number} (its factory number, 01 to 20), "
-     "{velocity} (in percent: 075), {note}, {index} (the file's place in the run, 001...); "
-     "{{ and }} are braces. An empty field takes one space beside it along. The .wav is "
-     "added; with -o the files go beside it.",
+     "{velocity} (in percent: 075), {note}, {index} (the file's place in the run, as many "
+     "digits as the last has); "
+     "{{ and }} are braces. An empty field takes one space beside it along. The extension "
+     "is .wav, or that of -o, beside which the files go.",
      "{name}, then n{note} with --notes and v{velocity} with --velocities"},
     {"--manifest", "FILE.json", OptionKind::value, files,
      "Also write a JSON list of every file written: its path (relative to the manifest), "

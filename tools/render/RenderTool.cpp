@@ -2,11 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iostream>
 #include <optional>
 #include <system_error>
 #include <vector>
-
-#include <iostream>
 
 #include "KitFiles.h"
 #include "KitPlan.h"
@@ -18,8 +17,8 @@
 #include "Plugin/FactoryPresets.h"
 #include "Plugin/Parameters.h"
 #include "ProjectVersion.h"
-#include "RenderOptions.h"
 #include "Render.h"
+#include "RenderOptions.h"
 #include "Schedule.h"
 #include "UserPresets/PresetFiles.h"
 #include "UserPresets/PresetFolder.h"
@@ -113,10 +112,10 @@ private:
     // The first file's sound, or the one to save (refused here if its name is), and the
     // processor's tail.
     bool probe(const std::vector<FileJob>& files, std::string& error) {
-        const auto renderer = backend(
-            files.empty() ? FileJob{{}, startPreset(), std::nullopt, std::nullopt, 0, {}}
-                          : files.front(),
-            error);
+        const auto renderer =
+            backend(files.empty() ? FileJob{{}, startPreset(), std::nullopt, std::nullopt, 0, {}}
+                                  : files.front(),
+                    error);
         if (!renderer) {
             return false;
         }
@@ -273,15 +272,15 @@ private:
         error = kitFilesProblem(job, files);
         if (!error.empty()) return false;
         for (const std::filesystem::path& described : kitFileTargets(job, files)) {
-            const char* option = described == job.kit.manifest ? "--manifest"
+            const char* option = described == job.kit.manifest     ? "--manifest"
                                  : described.extension() == ".sfz" ? "--sfz"
-                                                                    : "--dspreset";
+                                                                   : "--dspreset";
             // A description file of an earlier run may be replaced; anything else only
             // with --force.
             std::error_code failure;
-            const bool ofItsKind = described.extension() == (option == std::string("--manifest")
-                                                                 ? ".json"
-                                                                 : described.extension().string());
+            const bool ofItsKind =
+                described.extension() ==
+                (option == std::string("--manifest") ? ".json" : described.extension().string());
             const bool earlier = std::filesystem::is_regular_file(described, failure) &&
                                  ofItsKind && described.extension() != "";
             error = outputProblem(option, described, inputs,

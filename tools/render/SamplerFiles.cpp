@@ -24,12 +24,23 @@ std::string xmlEscaped(const std::string& text) {
     std::string out;
     for (const char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -58,8 +69,8 @@ std::string sfzText(const SamplerKit& kit, std::string& error) {
             return {};
         }
         out += "<region> lokey=" + std::to_string(r.loKey) + " hikey=" + std::to_string(r.hiKey) +
-               " pitch_keycenter=" + std::to_string(r.rootKey) + " lovel=" +
-               std::to_string(r.loVel) + " hivel=" + std::to_string(r.hiVel) +
+               " pitch_keycenter=" + std::to_string(r.rootKey) +
+               " lovel=" + std::to_string(r.loVel) + " hivel=" + std::to_string(r.hiVel) +
                " sample=" + path + "\n";
     }
     return out;
@@ -69,8 +80,7 @@ std::string dsPresetText(const SamplerKit& kit, std::string& error) {
     const std::vector<KitRegion> regions = mapRegions(kit.files, error);
     if (regions.empty()) return {};
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    out += "<!-- " + xmlEscaped(kit.name) + ", rendered by " + xmlEscaped(kit.software) +
-           " -->\n";
+    out += "<!-- " + xmlEscaped(kit.name) + ", rendered by " + xmlEscaped(kit.software) + " -->\n";
     out += "<DecentSampler minVersion=\"1.0.0\">\n  <groups>\n";
     // The envelope holds each hit at full level until the file ends.
     out += "    <group name=\"" + xmlEscaped(kit.name) + "\" ampVelTrack=\"0\" pitchKeyTrack=\"" +
@@ -79,9 +89,8 @@ std::string dsPresetText(const SamplerKit& kit, std::string& error) {
     for (const KitRegion& r : regions) {
         out += "      <sample path=\"" + xmlEscaped(samplePath(r.file, kit.folder)) +
                "\" rootNote=\"" + std::to_string(r.rootKey) + "\" loNote=\"" +
-               std::to_string(r.loKey) + "\" hiNote=\"" + std::to_string(r.hiKey) +
-               "\" loVel=\"" + std::to_string(r.loVel) + "\" hiVel=\"" +
-               std::to_string(r.hiVel) + "\"/>\n";
+               std::to_string(r.loKey) + "\" hiNote=\"" + std::to_string(r.hiKey) + "\" loVel=\"" +
+               std::to_string(r.loVel) + "\" hiVel=\"" + std::to_string(r.hiVel) + "\"/>\n";
     }
     out += "    </group>\n  </groups>\n</DecentSampler>\n";
     return out;

@@ -14,11 +14,11 @@
 namespace tarrabel {
 
 struct SamplerKit {
-    std::string name;                  // the sound's name, as a comment or group name
-    std::vector<KitEntry> files;       // one sound's files
-    bool tracksKeys = false;           // the sound was rendered with key tracking on
-    std::filesystem::path folder;      // where the mapping file goes: paths are relative
-    std::string software;              // "tarrabel-render 1.0.0"
+    std::string name;              // the sound's name, as a comment or group name
+    std::vector<KitEntry> files;   // one sound's files
+    bool tracksKeys = false;       // the sound was rendered with key tracking on
+    std::filesystem::path folder;  // where the mapping file goes: paths are relative
+    std::string software;          // "tarrabel-render 1.0.0"
 };
 
 // The text of each file, or empty with `error` set (a name the format cannot hold, or
