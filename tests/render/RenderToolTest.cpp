@@ -332,8 +332,9 @@ const BadRun badRuns[] = {
      "fall on one note and MIDI velocity (1)"},
     {{"--midi", "MISSING", "-o", "OUT"}, "/missing/out.wav: no such file"},
     {{"--midi", "/dev/null", "-o", "OUT"}, "not a regular file"},
-    {{"--midi", "BINARY", "-o", "OUT"}, "not a standard MIDI file"},
-    {{"--midi", "BINARY", "--hit", "0:36:1", "-o", "OUT"}, "--midi and --hit cannot be used"},
+    {{"--midi", "OUT", "-o", "OUTT"}, "not a standard MIDI file (no MThd header)",
+     Plant::textAtOut},
+    {{"--midi", "OUT", "--hit", "0:36:1", "-o", "OUTT"}, "--midi and --hit cannot be used"},
     {{"--set-text", "A Pitch=5000 Hz", "-o", "OUT"}, "A Pitch goes from 25"},
     {{"--set-text", "A Pitchy=60", "-o", "OUT"}, "'A Pitchy' is neither a parameter index"},
     {{"--set-text", "2=loud", "-o", "OUT"}, "'loud' is not a value of A Pitch"},
@@ -879,7 +880,7 @@ TEST(Tool, LostStandardOutputIsAFailure) {
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err.rfind("tarrabel-render: ", 0), 0u) << run.err;
         EXPECT_NE(run.err.find(c.mentions), std::string::npos) << run.err;
-        if (c.args[1] == out) {
+        if (c.args.size() > 1 && c.args[1] == out) {
             // Nothing of the report went into the WAV file that took descriptor 1's place.
             EXPECT_EQ(readWav(out).info.frames, 4800);
         }

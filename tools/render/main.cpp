@@ -58,7 +58,12 @@ int finish(int status, bool outputClosed, tarrabel::StandardOutputBuffer& output
 int main(int argc, char** argv) {
     const bool outputClosed = holdClosedStandardDescriptors();
     tarrabel::StandardOutputBuffer output;
-    std::cout.rdbuf(&output);
+    // std::cout outlives main() and is flushed at exit: it gets its own buffer back
+    // before `output` goes.
+    const struct BufferRestorer {
+        std::streambuf* previous;
+        ~BufferRestorer() { std::cout.rdbuf(previous); }
+    } restorer{std::cout.rdbuf(&output)};
     // A file size limit makes a write fail with a message instead of ending the tool.
     std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string> args(argv + 1, argv + argc);
