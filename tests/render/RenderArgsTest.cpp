@@ -39,7 +39,7 @@ TEST(RenderArgs, DefaultsRenderOneHitOfNote36) {
 
 TEST(RenderArgs, RepeatedOptionsKeepTheirOrderAndHitsReplaceTheDefault) {
     const ParseResult r =
-        parse({"--set", "3=0.25", "--hit", "0.5:48:0.7", "--set", "50=1", "--hit", "0:24:1",
+        parse({"--set", "3=0.25", "--hit", "0.5:48:0.7", "--set", "50=0.25", "--hit", "0:24:1",
                "--param", "1.5:47:0", "-o", "k.wav", "--param", "0.1:1:1"});
     ASSERT_EQ(r.outcome, ParseOutcome::run) << r.message;
     const RenderJob& job = r.job;
@@ -47,7 +47,7 @@ TEST(RenderArgs, RepeatedOptionsKeepTheirOrderAndHitsReplaceTheDefault) {
     EXPECT_EQ(job.settings[0].index, 3u);
     EXPECT_EQ(job.settings[0].value, 0.25);
     EXPECT_EQ(job.settings[1].index, 50u);
-    EXPECT_EQ(job.settings[1].value, 1.0);
+    EXPECT_EQ(job.settings[1].value, 0.25);
     ASSERT_EQ(job.hits.size(), 2u);
     EXPECT_EQ(job.hits[0].time, 0.5);
     EXPECT_EQ(job.hits[0].note, 48);
@@ -114,7 +114,8 @@ TEST(RenderArgs, BoundsAreInclusive) {
          std::vector<std::vector<std::string>>{{"--rate", "8000"},
                                                {"--rate", "384000"},
                                                {"--set", "0=0"},
-                                               {"--set", "50=1"},
+                                               {"--set", "50=0.4"},
+                                               {"--set", "46=1"},
                                                {"--preset", "1"},
                                                {"--preset", "20"},
                                                {"--block", "1048576"},

@@ -299,8 +299,8 @@ const BadRun badRuns[] = {
     {{"--save-preset", "LONGP", "--name", "X"}, "the file name is 259 bytes long"},
     // Renders that would be silent, and actions given as sound.
     {{"--set", "50=1", "--length", "auto", "-o", "OUT"},
-     "the render is silent (every sample is zero): --set 50=1 turns Bypass on"},
-    {{"--set", "50=1", "-o", "OUT"}, "--set 50=1 turns Bypass on"},
+     "--set 50=1 turns Bypass on, so every render would be silent"},
+    {{"--set", "50=0.7", "-o", "-"}, "turns Bypass on"},
     {{"--normalize", "-100", "--format", "s16", "-o", "OUT"},
      "--normalize -100: below -90.31 dBFS, the smallest step of --format s16"},
     {{"--set", "48=1", "-o", "OUT"}, "--set 48=1: Audition trigger is an action"},

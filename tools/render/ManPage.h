@@ -1,5 +1,5 @@
 // The tarrabel-render(1) manual as roff, built from the option table; written at build
-// time by tarrabel-render-man for the package. Called once, from that program.
+// time by render-man-page for the package. Called once, from that program.
 #pragma once
 
 #include <string>

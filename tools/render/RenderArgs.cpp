@@ -516,6 +516,12 @@ ParseResult parseRenderArgs(const std::vector<std::string>& args) {
                 }
             }
         }
+        const bool renders = given("--output") || given("--all-presets");
+        for (std::size_t i = 0; renders && i < job.settings.size(); ++i) {
+            if (job.settings[i].index == bypassIndex && job.settings[i].value >= 0.5) {
+                fail("--set " + sets[i] + " turns Bypass on, so every render would be silent");
+            }
+        }
         if (given("--velocities") && toStandardOutput(job.output)) {
             fail("--velocities writes several files, which -o - cannot");
         }

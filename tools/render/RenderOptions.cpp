@@ -125,7 +125,7 @@ constexpr OptionSpec options[] = {
     {"--name", "NAME", OptionKind::value, presets, "The name stored by --save-preset.", ""},
     {"--module", "PATH", OptionKind::value, other,
      "The Tarrabel.vst3 bundle to render with; the report names the one loaded.",
-     "the bundle installed with the tool"},
+     "the one beside the tool or installed with it, see DESCRIPTION in the manual"},
     {"-h,--help", "", OptionKind::flag, other, "Print the options and exit.", ""},
     {"--version", "", OptionKind::flag, other, "Print the tool's version and exit.", ""},
     {"--block", "N", OptionKind::value, other,
@@ -170,9 +170,10 @@ constexpr const char* description[] = {
     "its name only when it is complete, so a failed or killed render leaves nothing behind. "
     "A target that is a folder, a link, a device, a read-only file, the preset file read or "
     "the plug-in module is refused.",
-    "Without --module, it uses the bundle installed with it: /usr/lib/vst3/Tarrabel.vst3 for "
-    "the packaged program, %CommonProgramFiles%\\VST3\\Tarrabel.vst3 on Windows (where the "
-    "installer puts it). The report names the bundle it loaded.",
+    "Without --module, it uses the bundle beside it (as the archives hold both), else the "
+    "one installed with it (/usr/lib/vst3/Tarrabel.vst3 for the packaged program), else the "
+    "one in the system's VST 3 folder: ~/.vst3 on Linux, %CommonProgramFiles%\\VST3 on "
+    "Windows, where the installer puts it. The report names the bundle it loaded.",
 };
 constexpr ManSection sectionsBefore[] = {{"DESCRIPTION", description}};
 

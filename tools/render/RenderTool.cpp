@@ -49,13 +49,13 @@ public:
         : job(job),
           report(report),
           presetTarget(job.savePreset.empty() ? job.savePreset : presetSavePath(job.savePreset)),
-          bundle(job.module.empty() ? defaultModulePath(executablePath())
+          bundle(job.module.empty() ? defaultModulePath(executablePath(), systemModuleFolders())
                                     : std::filesystem::absolute(job.module)) {}
 
     bool run(std::string& error) {
         if (bundle.empty()) {
             error = "no Tarrabel.vst3 installed with the tool (looked for";
-            for (const auto& place : moduleCandidates(executablePath())) {
+            for (const auto& place : moduleCandidates(executablePath(), systemModuleFolders())) {
                 error += ' ';
                 error += place.string();
             }
@@ -349,7 +349,8 @@ private:
         spec.level = levelTarget();
         spec.tags = {file.fields.note, file.fields.preset,
                      std::string(toolName) + " " + versionString};
-        spec.silenceReason = silenceReason();
+        spec.silenceReason =
+            "nothing of the sound reaches the output (see the levels in --list-params)";
         if (job.length) {
             spec.frames = framesIn(*job.length, job.rate);
         } else {
@@ -408,16 +409,6 @@ private:
         }
         report << line << '\n';
         report.flush();
-    }
-
-    std::string silenceReason() const {
-        for (const ParamSetting& s : job.settings) {
-            if (s.index == bypassIndex && s.value >= 0.5) {
-                return "--set " + std::to_string(bypassIndex) + "=" + shortestText(s.value) +
-                       " turns Bypass on";
-            }
-        }
-        return "nothing of the sound reaches the output (see the levels in --list-params)";
     }
 
     const RenderJob& job;

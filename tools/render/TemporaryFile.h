@@ -64,7 +64,11 @@ private:
     std::uint64_t inode = 0;
 };
 
-// The longest name a file in `folder` may have, in bytes.
-std::size_t nameLimit(const std::filesystem::path& folder);
+// The name a temporary file for `target` gets with `number`: `target`'s name, cut (at a
+// character) so that the whole fits the folder's limit, + ".tmp-" + 16 hexadecimal digits.
+std::filesystem::path temporaryName(const std::filesystem::path& target, std::uint64_t number);
+
+// A number from the system's random source.
+std::uint64_t randomNumber();
 
 }  // namespace tarrabel

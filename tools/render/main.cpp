@@ -1,16 +1,13 @@
 // tarrabel-render: renders kicks into WAV files. Parsing, listing, scheduling,
 // rendering and writing live in their own files; this only wires them together and
 // makes sure that nothing written to standard output is lost without a failing exit.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "Listings.h"
+#include "Platform.h"
 #include "RenderArgs.h"
 #include "RenderTool.h"
 #include "StandardOutput.h"
@@ -20,24 +17,6 @@ namespace {
 int failed(const std::string& message) {
     std::cerr << "tarrabel-render: " << message << '\n';
     return 2;
-}
-
-// A standard descriptor closed by the caller would be handed to the first file the tool
-// opens, and what is meant for the terminal would land in a WAV file. Each is held by
-// /dev/null instead, read-only so that writing to it fails as writing to a closed one
-// does. True when standard output was closed.
-bool holdClosedStandardDescriptors() {
-    bool outputClosed = false;
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
-        const int held = ::open("/dev/null", O_RDONLY);
-        if (held >= 0 && held != fd) {
-            ::dup2(held, fd);
-            ::close(held);
-        }
-        outputClosed = outputClosed || fd == STDOUT_FILENO;
-    }
-    return outputClosed;
 }
 
 // Flushes and closes standard output; a write that failed on the way turns `status`
@@ -56,7 +35,7 @@ int finish(int status, bool outputClosed, tarrabel::StandardOutputBuffer& output
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool outputClosed = holdClosedStandardDescriptors();
+    const bool outputClosed = tarrabel::holdClosedStandardDescriptors();
     tarrabel::StandardOutputBuffer output;
     // std::cout outlives main() and is flushed at exit: it gets its own buffer back
     // before `output` goes.
@@ -64,8 +43,10 @@ int main(int argc, char** argv) {
         std::streambuf* previous;
         ~BufferRestorer() { std::cout.rdbuf(previous); }
     } restorer{std::cout.rdbuf(&output)};
+#ifdef SIGXFSZ
     // A file size limit makes a write fail with a message instead of ending the tool.
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
     const std::vector<std::string> args(argv + 1, argv + argc);
     const tarrabel::ParseResult parsed = tarrabel::parseRenderArgs(args);
     if (parsed.outcome == tarrabel::ParseOutcome::help) {
@@ -93,6 +74,7 @@ int main(int argc, char** argv) {
     if (toPipe && outputClosed) {
         return failed("-o -: standard output is closed; send it to a file or a pipe");
     }
+    if (toPipe) tarrabel::makeStandardOutputBinary();
     // With the WAV on standard output, the report goes to standard error.
     std::ostream& report = toPipe ? std::cerr : std::cout;
     const int status = tarrabel::runRenderJob(job, report, error) ? 0 : failed(error);

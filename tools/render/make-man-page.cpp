@@ -1,4 +1,4 @@
-// tarrabel-render-man VERSION DATE: prints tarrabel-render(1) as roff. Run at build time
+// render-man-page VERSION DATE: prints tarrabel-render(1) as roff. Run at build time
 // to make the man page the package ships.
 #include <iostream>
 
@@ -6,7 +6,7 @@
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::cerr << "usage: tarrabel-render-man VERSION DATE\n";
+        std::cerr << "usage: render-man-page VERSION DATE\n";
         return 2;
     }
     std::cout << tarrabel::manPage(argv[1], argv[2]) << std::flush;

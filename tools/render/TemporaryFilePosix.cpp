@@ -1,5 +1,3 @@
-#include "TemporaryFile.h"
-
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -11,7 +9,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <random>
+
+#include "TemporaryFile.h"
 
 namespace tarrabel {
 namespace {
@@ -82,46 +81,11 @@ void arm(const std::filesystem::path& path) {
 
 void disarm() { armed = 0; }
 
-std::uint64_t systemRandom() {
-    static std::random_device device;
-    return (static_cast<std::uint64_t>(device()) << 32) ^ device();
-}
-
-std::string hex(std::uint64_t value) {
-    char digits[17];
-    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(value));
-    return digits;
-}
-
 std::string systemError(int code) { return std::strerror(code); }
-
-// `filename` cut to at most `bytes` bytes, at the start of a UTF-8 character.
-std::string cutName(const std::string& filename, std::size_t bytes) {
-    if (filename.size() <= bytes) return filename;
-    std::size_t end = bytes;
-    while (end > 0 && (static_cast<unsigned char>(filename[end]) & 0xC0) == 0x80) --end;
-    return filename.substr(0, end);
-}
-
-constexpr std::size_t suffixBytes = 5 + 16;  // ".tmp-" and the number
-
-// A temporary name beside `target` that fits the folder's name limit.
-std::filesystem::path temporaryName(const std::filesystem::path& target, std::uint64_t number) {
-    const std::filesystem::path folder = target.parent_path();
-    const std::size_t limit = nameLimit(folder.empty() ? "." : folder);
-    const std::string base =
-        cutName(target.filename().string(), limit > suffixBytes ? limit - suffixBytes : 0);
-    return folder / (base + ".tmp-" + hex(number));
-}
 
 std::string procPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 }  // namespace
-
-std::size_t nameLimit(const std::filesystem::path& folder) {
-    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-    return limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
-}
 
 TemporaryFile::~TemporaryFile() { discard(); }
 
@@ -158,7 +122,7 @@ bool TemporaryFile::createNamed(const std::filesystem::path& target, std::string
     installHandlers();
     for (int attempt = 0; attempt < maxAttempts; ++attempt) {
         const std::filesystem::path candidate =
-            temporaryName(target, options.random ? options.random() : systemRandom());
+            temporaryName(target, options.random ? options.random() : randomNumber());
         const SignalsBlocked blocked;
         int created = -1;
         do {
@@ -190,7 +154,7 @@ bool TemporaryFile::linkUnderTemporaryName(const std::filesystem::path& target,
     installHandlers();
     for (int attempt = 0; attempt < maxAttempts; ++attempt) {
         const std::filesystem::path candidate =
-            temporaryName(target, options.random ? options.random() : systemRandom());
+            temporaryName(target, options.random ? options.random() : randomNumber());
         const SignalsBlocked blocked;
         // linkat never replaces what exists.
         if (::linkat(AT_FDCWD, procPath(fd).c_str(), AT_FDCWD, candidate.c_str(),
@@ -239,7 +203,10 @@ bool TemporaryFile::moveTo(const std::filesystem::path& target, std::string& err
         // The replaced file's mode, and its owner where this process may give it.
         if (::fchmod(fd, info.st_mode & 07777) != 0) return fail(systemError(errno));
         if (::fchown(fd, info.st_uid, info.st_gid) != 0) {
-            (void)::fchown(fd, static_cast<uid_t>(-1), info.st_gid);
+            // Where the owner cannot be given, the group may still be (one the user is
+            // in); otherwise the file stays this user's, as any file it makes.
+            const int groupOnly = ::fchown(fd, static_cast<uid_t>(-1), info.st_gid);
+            (void)groupOnly;
         }
     }
     if (name.empty()) {
