@@ -59,6 +59,21 @@ TEST(KitMapping, EveryKeyAndVelocityPlaysExactlyOneFileOfItsOwnNoteAndLayer) {
     }
 }
 
+TEST(SamplerFiles, SamplePathsAreRelativeToTheMappingFile) {
+    const auto here = std::filesystem::current_path();
+    const struct {
+        std::filesystem::path file, folder;
+        const char* path;
+    } cases[] = {
+        {"Kick v050.wav", "", "Kick v050.wav"},  // both in the working folder
+        {"kit/a.wav", "kit", "a.wav"},
+        {"kit/sub/a.wav", "kit", "sub/a.wav"},
+        {here / "kit" / "a.wav", "kit", "a.wav"},
+        {"a.wav", "kit", "../a.wav"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(samplePath(c.file, c.folder), c.path) << c.file;
+}
+
 TEST(KitMapping, LayersOnOneMidiVelocityAreRefused) {
     std::string error;
     EXPECT_TRUE(mapRegions(grid({36}, {0.001, 0.002}), error).empty());

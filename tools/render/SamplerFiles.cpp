@@ -49,8 +49,11 @@ std::string xmlEscaped(const std::string& text) {
 }  // namespace
 
 std::string samplePath(const std::filesystem::path& file, const std::filesystem::path& folder) {
-    const std::filesystem::path from = std::filesystem::absolute(folder).lexically_normal();
-    const std::filesystem::path to = std::filesystem::absolute(file).lexically_normal();
+    // A file beside the tool's working folder has an empty folder: ".".
+    std::error_code ignored;
+    const std::filesystem::path from =
+        std::filesystem::absolute(folder.empty() ? "." : folder, ignored).lexically_normal();
+    const std::filesystem::path to = std::filesystem::absolute(file, ignored).lexically_normal();
     const std::filesystem::path relative = to.lexically_relative(from);
     return (relative.empty() ? to : relative).generic_string();
 }
