@@ -441,7 +441,8 @@ ParseResult parseRenderArgs(const std::vector<std::string>& args) {
             std::snprintf(level, sizeof level, "%.2f", *step);
             fail("--normalize " + normalize + ": below " + level +
                  " dBFS, the smallest step of --format " + format +
-                 ", so the file would be silent; give a higher level or a float format");
+                 ", the file would hold only rounding or silence; give a higher level or a "
+                 "float format");
         }
         if (given("--block")) {
             const auto value = readInt<int>(block);

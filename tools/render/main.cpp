@@ -19,6 +19,19 @@ int failed(const std::string& message) {
     return 2;
 }
 
+// std::cout writes through `buffer` while this object lives; it gets its own buffer back
+// before the exit flushes it.
+class CoutThrough {
+public:
+    explicit CoutThrough(std::streambuf& buffer) : previous(std::cout.rdbuf(&buffer)) {}
+    CoutThrough(const CoutThrough&) = delete;
+    CoutThrough& operator=(const CoutThrough&) = delete;
+    ~CoutThrough() { std::cout.rdbuf(previous); }
+
+private:
+    std::streambuf* previous;
+};
+
 // Flushes and closes standard output; a write that failed on the way turns `status`
 // into a failure with a message.
 int finish(int status, bool outputClosed, tarrabel::StandardOutputBuffer& output) {
@@ -37,12 +50,7 @@ int finish(int status, bool outputClosed, tarrabel::StandardOutputBuffer& output
 int main(int argc, char** argv) {
     const bool outputClosed = tarrabel::holdClosedStandardDescriptors();
     tarrabel::StandardOutputBuffer output;
-    // std::cout outlives main() and is flushed at exit: it gets its own buffer back
-    // before `output` goes.
-    const struct BufferRestorer {
-        std::streambuf* previous;
-        ~BufferRestorer() { std::cout.rdbuf(previous); }
-    } restorer{std::cout.rdbuf(&output)};
+    const CoutThrough through(output);
 #ifdef SIGXFSZ
     // A file size limit makes a write fail with a message instead of ending the tool.
     std::signal(SIGXFSZ, SIG_IGN);
