@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <system_error>
@@ -30,13 +31,18 @@ std::string displayName(const std::filesystem::path& output) {
     return toStandardOutput(output) ? std::string("standard output") : output.string();
 }
 
-// "kick.wav: 0.812 s, peak -3.02 dBFS"
-std::string fileLine(const std::filesystem::path& output, const WrittenFile& written, int rate) {
+// "kick.wav: 0.812 s, peak -3.02 dBFS" (", -14.00 LUFS" with `showLoudness`)
+std::string fileLine(const std::filesystem::path& output, const WrittenFile& written, int rate,
+                     bool showLoudness) {
     char line[64];
     const double seconds = static_cast<double>(written.frames) / rate;
     if (written.peak > 0.0) {
         std::snprintf(line, sizeof line, ": %.3f s, peak %.2f dBFS", seconds,
                       20.0 * std::log10(written.peak));
+        if (showLoudness && written.loudness) {
+            const std::size_t used = std::strlen(line);
+            std::snprintf(line + used, sizeof line - used, ", %.2f LUFS", *written.loudness);
+        }
     } else {
         std::snprintf(line, sizeof line, ": %.3f s, silent", seconds);
     }
@@ -387,7 +393,7 @@ private:
         if (!renderToFile(spec, sourceMaker(file), file.output, written, error, beforeCommit)) {
             return false;
         }
-        reportLine(fileLine(file.output, written, job.rate));
+        reportLine(fileLine(file.output, written, job.rate, job.kit.loudness.has_value()));
         entry.file = file.output;
         entry.preset = file.fields.preset.empty() ? file.fields.name : file.fields.preset;
         entry.presetNumber = file.fields.number;
