@@ -888,6 +888,51 @@ TEST(Tool, LostStandardOutputIsAFailure) {
     }
 }
 
+// Renders the last round refused or got wrong: a hit before the end that rounds to it, a
+// level change after the last hit with an automatic length, a module named by a bare
+// file name.
+TEST(Tool, RendersAtTheEdgesComeOutAsAsked) {
+    ScratchFolder folder;
+    std::filesystem::copy_file(TARRABEL_BUNDLE "/Contents/x86_64-linux/Tarrabel.so",
+                               folder / "Tarrabel.so");
+    const struct {
+        std::vector<std::string> args;
+        std::int64_t mostFrames;  // the file's frames are at most this
+        std::int64_t leastFrames;
+    } cases[] = {
+        {{"--hit", "1.99999:36:1", "--length", "2", "--module", TARRABEL_BUNDLE}, 96000, 96000},
+        {{"--param", "20:1:0.5", "--length", "auto", "--module", TARRABEL_BUNDLE}, 48000, 4800},
+        {{"--module", "Tarrabel.so", "--length", "0.1"}, 4800, 4800},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-o", "out.wav"});
+        const ToolRun run = test::runToolIn(folder.path(), args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Wav wav = readWav(folder / "out.wav");
+        EXPECT_LE(wav.info.frames, c.mostFrames);
+        EXPECT_GE(wav.info.frames, c.leastFrames);
+        EXPECT_GT(peak(wav.left, 0, wav.left.size()), 0.0);  // the late hit: its first sample
+        std::filesystem::remove(folder / "out.wav");
+    }
+}
+
+// Saving into the user preset folder on a fresh home makes the folder, as the editor does,
+// and says what it wrote; the listing then shows the stored name.
+TEST(Tool, ASaveMakesTheUserPresetFolderAndSaysSo) {
+    ScratchFolder home;
+    const test::ScopedVariable dataHome("XDG_DATA_HOME", home.path().c_str());
+    const auto folder = home / "Hollowfen" / "Tarrabel" / "Presets";
+    const auto file = folder / "Mine.tarrabel";
+    const ToolRun run = runTool(
+        {"--preset", "3", "--save-preset", (folder / "Mine").string(), "--name", "My Kick"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(fileLines(run.out), std::vector<std::string>{file.string() + ": preset 'My Kick'"});
+    const ToolRun listed = runTool({"--list-presets"});
+    EXPECT_EQ(lines(listed.out).back(), file.string() + "\tMy Kick");
+}
+
 // A file that is not a WAV is replaced only with --force; a WAV file always.
 TEST(Tool, OnlyWavFilesAreReplacedWithoutForce) {
     ScratchFolder folder;

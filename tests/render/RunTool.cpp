@@ -35,9 +35,10 @@ namespace {
 // Starts `program` with its standard output and error going to the two files.
 pid_t spawn(const std::filesystem::path& program, const std::vector<std::string>& args,
             const std::string& outPath, const std::string& errPath, long fileLimit,
-            Stdout out = Stdout::captured) {
+            Stdout out = Stdout::captured, const std::filesystem::path& folder = {}) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     if (out == Stdout::closed) {
         posix_spawn_file_actions_addclose(&actions, 1);
     } else {
@@ -90,12 +91,16 @@ ToolRun runTool(const std::vector<std::string>& args, long fileLimit, Stdout out
     return runProgram(TARRABEL_RENDER_EXE, withBundle(args), fileLimit, out);
 }
 
+ToolRun runToolIn(const std::filesystem::path& folder, const std::vector<std::string>& args) {
+    return runProgram(TARRABEL_RENDER_EXE, args, 0, Stdout::captured, folder);
+}
+
 ToolRun runProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
-                   long fileLimit, Stdout out) {
+                   long fileLimit, Stdout out, const std::filesystem::path& folder) {
     ScratchFolder captures;
     const std::string outPath = (captures / "stdout").string();
     const std::string errPath = (captures / "stderr").string();
-    const pid_t child = spawn(program, args, outPath, errPath, fileLimit, out);
+    const pid_t child = spawn(program, args, outPath, errPath, fileLimit, out, folder);
     int wstatus = 0;
     waitpid(child, &wstatus, 0);
     ToolRun run;

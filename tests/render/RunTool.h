@@ -24,7 +24,10 @@ enum class Stdout { captured, closed, full };
 ToolRun runTool(const std::vector<std::string>& args, long fileLimit = 0,
                 Stdout out = Stdout::captured);
 ToolRun runProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
-                   long fileLimit = 0, Stdout out = Stdout::captured);
+                   long fileLimit = 0, Stdout out = Stdout::captured,
+                   const std::filesystem::path& folder = {});
+// The built tool with `args` as they are, run in `folder`.
+ToolRun runToolIn(const std::filesystem::path& folder, const std::vector<std::string>& args);
 
 // The built tool started without waiting for it (with the build's bundle, as runTool),
 // its output thrown away; its process id.
