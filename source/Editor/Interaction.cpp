@@ -95,13 +95,15 @@ void Editor::onMouseDown(int x, int y) {
         case ClickArea::tab0:
         case ClickArea::tab1:
         case ClickArea::tab2:
-            currentPage = static_cast<int>(area) - static_cast<int>(ClickArea::tab0);
+            showPage(static_cast<int>(area) - static_cast<int>(ClickArea::tab0));
             hoverIndex = -1;
             invalidate();
             return;
         case ClickArea::trigger: {
             const bool high = controller->getParamNormalized(auditionTriggerIndex) > 0.5;
-            single(auditionTriggerIndex, high ? auditionLow : auditionHigh);
+            const double value = high ? auditionLow : auditionHigh;
+            single(auditionTriggerIndex, value);
+            controller->sendAudition(value);
             return;
         }
         case ClickArea::none:

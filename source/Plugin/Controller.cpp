@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "Plugin/AuditionMessage.h"
 #include "Plugin/ComponentState.h"
 #include "Plugin/ControllerState.h"
 #include "Plugin/ParamText.h"
@@ -128,6 +129,16 @@ tresult PLUGIN_API Controller::getMidiControllerAssignment(int32 busIndex, int16
         default:
             return kResultFalse;
     }
+}
+
+bool Controller::sendAudition(double value) {
+    IPtr<IMessage> message = owned(allocateMessage());
+    if (!message) return false;
+    message->setMessageID(auditionMessageId);
+    IAttributeList* attributes = message->getAttributes();
+    if (attributes == nullptr || attributes->setFloat(auditionValueAttribute, value) != kResultOk)
+        return false;
+    return sendMessage(message) == kResultOk;
 }
 
 void Controller::forgetUserPreset() { userPreset = UserPreset{}; }

@@ -75,12 +75,26 @@ public:
     // Remembers and applies `preset`; false (nothing changes) when validatePreset refuses it.
     bool loadUserPreset(const UserPreset& preset);
 
+    // --- for the editor ---
+    // The audition trigger's new value to the processor as a message, beside the edit of
+    // the parameter itself: hosts that carry only the parameters they list never deliver
+    // that edit. False when the host offers no messages or no connection to the processor.
+    bool sendAudition(double value);
+    // The page of fine controls (0..2) that the last view showed, kept for the life of this
+    // instance (in no state) so that a new view opens on it. Out-of-range pages are ignored.
+    int finePage() const { return shownFinePage; }
+    void rememberFinePage(int page) {
+        if (page >= 0 && page <= 2) shownFinePage = page;
+    }
+
     // The remembered user preset; an empty name means none (values then at their defaults).
     // The editor reads it directly.
     UserPreset userPreset;
 
 private:
     void forgetUserPreset();
+
+    int shownFinePage = 0;
 
     // The private preset interface as a part of this object: its references are the
     // controller's own (CurrentPreset.cpp).

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Plugin/AuditionMessage.h"
 #include "Plugin/BlockSlicer.h"
 #include "Plugin/ComponentState.h"
 #include "Plugin/Config.h"
@@ -24,6 +25,8 @@ namespace {
 constexpr double tailSeconds = 15.0;
 constexpr double fadeSeconds = 0.005;
 constexpr int midiBaseNote = 36;  // plays each layer at its own pitch
+constexpr double noAudition = -1.0;
+static_assert(std::atomic<double>::is_always_lock_free);
 
 }  // namespace
 
@@ -125,6 +128,8 @@ tresult PLUGIN_API Processor::setupProcessing(ProcessSetup& setup) {
 }
 
 tresult PLUGIN_API Processor::setProcessing(TBool state) {
+    // A click made while nothing was processed would otherwise sound whenever playing resumes.
+    auditionRequest.store(noAudition);
     if (!state) {
         engine.setNormalized(allSoundsOffIndex, 0.0);
         engine.reset();
@@ -135,6 +140,19 @@ tresult PLUGIN_API Processor::setProcessing(TBool state) {
 
 uint32 PLUGIN_API Processor::getTailSamples() {
     return static_cast<uint32>(tailSeconds * engine.sampleRate);
+}
+
+tresult PLUGIN_API Processor::notify(IMessage* message) {
+    if (message == nullptr) return kInvalidArgument;
+    if (!FIDStringsEqual(message->getMessageID(), auditionMessageId)) {
+        return AudioEffect::notify(message);
+    }
+    IAttributeList* attributes = message->getAttributes();
+    double value = 0.0;
+    if (attributes == nullptr || attributes->getFloat(auditionValueAttribute, value) != kResultOk)
+        return kInvalidArgument;
+    auditionRequest.store(clampUnit(value), std::memory_order_release);
+    return kResultOk;
 }
 
 void Processor::fadeOut() noexcept { engine.fadeStep = 1.0 / (fadeSeconds * engine.sampleRate); }
@@ -221,6 +239,11 @@ tresult PLUGIN_API Processor::process(ProcessData& data) noexcept {
         }
         wasPlaying = playing;
     }
+
+    // The editor's TRIGGER by message. Hosts that also carry the parameter deliver the same
+    // value as a point, which then finds it unchanged and fires no second kick.
+    const double audition = auditionRequest.exchange(noAudition, std::memory_order_acquire);
+    if (audition >= 0.0) parameter(auditionTriggerIndex, audition);
 
     BlockSlicer slicer(data.inputParameterChanges, data.inputEvents, data.numSamples);
     auto point = [this](ParamID id, ParamValue value) { parameter(id, value); };

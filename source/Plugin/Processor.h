@@ -11,6 +11,7 @@
 #include "Plugin/Parameters.h"
 #include "Vst3/AudioEffect.h"
 #include "pluginterfaces/vst/ivstevents.h"
+#include "pluginterfaces/vst/ivstmessage.h"
 
 namespace tarrabel {
 
@@ -39,6 +40,10 @@ public:
     // Audio thread; real-time.
     tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) noexcept override;
     Steinberg::uint32 PLUGIN_API getTailSamples() override;
+    // Any thread: the controller's audition message (AuditionMessage.h) is kept for the next
+    // block, which applies it at its start as a point of the audition trigger. Other
+    // messages go to the base.
+    tresult PLUGIN_API notify(Steinberg::Vst::IMessage* message) override;
 
 private:
     struct StereoOutput;
@@ -58,6 +63,8 @@ private:
     // 0..1, normalized; written by process and setState, read by getState and syncState.
     std::array<std::atomic<double>, paramCount> pending;
     std::atomic<bool> stateChanged{false};
+    // The audition trigger's value from the last message not yet applied; below 0: none.
+    std::atomic<double> auditionRequest{-1.0};
     bool wasPlaying = false;
 };
 

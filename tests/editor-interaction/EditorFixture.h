@@ -79,6 +79,21 @@ inline FileDialogResult chosenFile(const fs::path& path) {
     return {FileDialogResult::Outcome::chosen, path};
 }
 
+// The host's frame: it resizes its window at once and tells the view with onSize.
+class AgreeingPlugFrame final : public Steinberg::IPlugFrame {
+public:
+    Steinberg::tresult PLUGIN_API resizeView(Steinberg::IPlugView* view,
+                                             Steinberg::ViewRect* newSize) override {
+        return view->onSize(newSize);
+    }
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** obj) override {
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+};
+
 class AttachedEditorTest : public ControllerTest {
 protected:
     void SetUp() override {
@@ -111,6 +126,7 @@ protected:
             return true;
         };
         editor = new Editor(controller, std::move(platform));
+        editor->setFrame(&frame);
         ASSERT_EQ(editor->attached(&parentWindow, "test"), Steinberg::kResultTrue);
         ASSERT_NE(window, nullptr);
         handler.calls.clear();
@@ -118,6 +134,7 @@ protected:
 
     void TearDown() override {
         editor->removed();
+        editor->setFrame(nullptr);
         editor->release();
         std::error_code ignored;
         fs::remove_all(folder.parent_path(), ignored);
@@ -155,6 +172,7 @@ protected:
     bool folderFound = true;
     bool folderCreatable = true;
     int parentWindow = 0;
+    AgreeingPlugFrame frame;
     Editor* editor = nullptr;
     AnsweringWindow* window = nullptr;  // owned by the editor while attached
 };

@@ -63,10 +63,14 @@ inline EditorPlatform scriptedPlatform(WindowLog& log) {
     return platform;
 }
 
-// A host frame that records every resizeView and leaves the view's size alone, as a host
-// does until it calls onSize.
+// A host frame that records every resizeView. One that answers does what the SDK's
+// editorhost does: nothing when the view's getSize already equals the request, else onSize
+// with it. One that does not answer leaves the view's size alone.
 class RecordingPlugFrame : public Steinberg::IPlugFrame {
 public:
+    explicit RecordingPlugFrame(bool answers = false) : answers(answers) {}
+
+    bool answers;
     std::vector<Steinberg::ViewRect> requests;
     Steinberg::IPlugView* requester = nullptr;
 
@@ -74,7 +78,13 @@ public:
                                   Steinberg::ViewRect* newSize) override {
         requester = view;
         requests.push_back(*newSize);
-        return Steinberg::kResultTrue;
+        if (!answers) return Steinberg::kResultTrue;
+        Steinberg::ViewRect current;
+        view->getSize(&current);
+        if (current.getWidth() == newSize->getWidth() &&
+            current.getHeight() == newSize->getHeight())
+            return Steinberg::kResultTrue;
+        return view->onSize(newSize);
     }
     tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** obj) override {
         *obj = nullptr;

@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "EditorFixture.h"
+#include "public.sdk/source/common/memorystream.h"
 
 namespace tarrabel::test {
 namespace {
@@ -142,35 +144,51 @@ struct ScaleCase {
     int height;
 };
 
-class ContentScaleTest : public EditorTest,
-                         public ::testing::WithParamInterface<std::tuple<ScaleCase, bool>> {};
+// How the host treats the view's resize requests.
+enum class Frame { answers, neverAnswers, none };
 
-// With a host frame the editor asks the host to resize and keeps its rectangle until onSize;
-// without one the rectangle changes at once. Refused factors change nothing.
-TEST_P(ContentScaleTest, ClampsAndResizes) {
-    const auto& [c, withFrame] = GetParam();
-    RecordingPlugFrame frame;
-    if (withFrame) editor->setFrame(&frame);
+class ContentScaleTest : public EditorTest,
+                         public ::testing::WithParamInterface<std::tuple<ScaleCase, Frame>> {};
+
+// Attached, the editor asks the host's frame for the size at the clamped factor. getSize
+// keeps answering the size the host agreed, and the view is drawn and hit at the scale that
+// fills it, until the host calls onSize. Refused factors change nothing.
+TEST_P(ContentScaleTest, ClampsAndAsksTheFrame) {
+    const auto& [c, host] = GetParam();
+    RecordingPlugFrame frame(host == Frame::answers);
+    if (host != Frame::none) editor->setFrame(&frame);
     ASSERT_EQ(editor->attached(&parentWindow, scriptedType), kResultOk);
 
     EXPECT_EQ(editor->setContentScaleFactor(c.factor), c.result);
+    const ViewRect canvas(0, 0, 1040, 780);
     if (c.result != kResultOk) {
+        EXPECT_EQ(editor->requestedScale(), 1.0);
         EXPECT_EQ(editor->contentScale(), 1.0);
-        EXPECT_TRUE(sameRect(size(), ViewRect(0, 0, 1040, 780)));
+        EXPECT_TRUE(sameRect(size(), canvas));
         EXPECT_TRUE(frame.requests.empty());
     } else {
-        EXPECT_EQ(editor->contentScale(), c.scale);
+        EXPECT_EQ(editor->requestedScale(), c.scale);
         const ViewRect wanted(0, 0, c.width, c.height);
-        if (withFrame) {
-            ASSERT_EQ(frame.requests.size(), 1u);
+        const bool asks = host != Frame::none && !sameRect(wanted, canvas);
+        ASSERT_EQ(frame.requests.size(), asks ? 1u : 0u);
+        if (asks) {
             EXPECT_TRUE(sameRect(frame.requests[0], wanted));
             EXPECT_EQ(frame.requester, static_cast<Steinberg::IPlugView*>(editor));
-            EXPECT_TRUE(sameRect(size(), ViewRect(0, 0, 1040, 780)));
-        } else {
+        }
+        if (host == Frame::answers) {
             EXPECT_TRUE(sameRect(size(), wanted));
+            EXPECT_EQ(editor->contentScale(), c.scale);
+            if (asks) {
+                EXPECT_EQ(log.resizes.back(), std::make_pair(c.width, c.height));
+            }
+        } else {
+            EXPECT_TRUE(sameRect(size(), canvas));
+            EXPECT_EQ(editor->contentScale(), 1.0);
+            EXPECT_TRUE(log.resizes.empty()) << "only onSize resizes the window";
+            // Hit where it is drawn: Kick A PITCH at its place on the unscaled canvas.
+            EXPECT_EQ(editor->hit(89, 237), 3);
         }
     }
-    EXPECT_TRUE(log.resizes.empty()) << "only onSize resizes the window";
     editor->removed();
     editor->setFrame(nullptr);
 }
@@ -195,14 +213,113 @@ INSTANTIATE_TEST_SUITE_P(
                                          ScaleCase{-infinity, kInvalidArgument, 0, 0, 0},
                                          ScaleCase{std::numeric_limits<float>::quiet_NaN(),
                                                    kInvalidArgument, 0, 0, 0}),
-                       ::testing::Bool()));
+                       ::testing::Values(Frame::answers, Frame::neverAnswers, Frame::none)));
 
-// A factor sent before attaching decides the size of the window that attaching opens.
-TEST_F(EditorLifecycleTest, ScaleSentBeforeAttachingSizesTheWindow) {
+// Factors sent before attaching, once the host has read the size (the SDK's editorhost:
+// getSize, its window at that size, the scale, setFrame, attached), change nothing that
+// getSize answers; attaching opens the window at the agreed size and asks the frame for
+// the scaled one once. Before the host has read any size, the scaled size is what it reads.
+TEST_F(EditorLifecycleTest, ScaleSentBeforeAttachingIsAskedForWhenAttached) {
+    struct Case {
+        const char* what;
+        bool readFirst;  // getSize before the factors
+        std::vector<float> factors;
+        bool frameFirst;  // the frame set before the factors (still before attaching)
+        bool hostSized;   // then the host's own onSize to 800 x 600, which stands
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {"before the frame", true, {1.5f}, false, false, 1560, 1170},
+        {"twice before the frame", true, {2.0f, 1.25f}, false, false, 1300, 975},
+        {"after the frame", true, {1.5f}, true, false, 1560, 1170},
+        {"back to 1", true, {1.5f, 1.0f}, false, false, 1040, 780},
+        {"then sized by the host", true, {1.5f}, false, true, 800, 600},
+        {"before the host read any size", false, {1.5f}, false, false, 1560, 1170},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingPlugFrame frame(true);
+        auto view = Steinberg::owned(new Editor(controller, scriptedPlatform(log)));
+        ViewRect agreed;
+        if (c.readFirst) view->getSize(&agreed);
+        if (c.frameFirst) view->setFrame(&frame);
+        for (float factor : c.factors) ASSERT_EQ(view->setContentScaleFactor(factor), kResultOk);
+        view->getSize(&agreed);
+        const std::pair<int, int> opened =
+            c.readFirst ? std::make_pair(1040, 780) : std::make_pair(c.width, c.height);
+        EXPECT_TRUE(sameRect(agreed, ViewRect(0, 0, opened.first, opened.second)));
+        EXPECT_TRUE(frame.requests.empty()) << "asked before attaching";
+        ViewRect hostSize(0, 0, 800, 600);
+        if (c.hostSized) view->onSize(&hostSize);
+        view->setFrame(&frame);
+        log.resizes.clear();
+        ASSERT_EQ(view->attached(&parentWindow, scriptedType), kResultOk);
+        EXPECT_EQ(log.openSizes.back(), c.hostSized ? std::make_pair(800, 600) : opened);
+        const bool resized = !c.hostSized && c.width != opened.first;
+        ASSERT_EQ(frame.requests.size(), resized ? 1u : 0u);
+        ViewRect now;
+        view->getSize(&now);
+        EXPECT_TRUE(sameRect(now, ViewRect(0, 0, c.width, c.height)));
+        if (resized) {
+            EXPECT_EQ(log.resizes, (std::vector{std::make_pair(c.width, c.height)}));
+        }
+        EXPECT_DOUBLE_EQ(view->contentScale(), c.width / 1040.0);
+        view->removed();
+        view->setFrame(nullptr);
+    }
+}
+
+// A host may size the view itself (its own frame around it, its own rounding): the view is
+// then drawn and hit at the scale that fits that size.
+TEST_F(EditorLifecycleTest, SizeTheHostSetsDecidesTheScale) {
+    struct Case {
+        int width, height;
+        double scale;
+    };
     ASSERT_EQ(editor->setContentScaleFactor(1.5f), kResultOk);
-    ASSERT_EQ(editor->setContentScaleFactor(1.5f), kResultOk);  // sent twice
+    for (const Case& c :
+         {Case{1560, 1170, 1.5}, Case{1559, 1169, 1169 / 780.0}, Case{1039, 779, 779 / 780.0},
+          Case{2080, 1170, 1.5}, Case{100, 100, 0.5}, Case{9000, 9000, 3.0}}) {
+        SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
+        ViewRect given(0, 0, c.width, c.height);
+        ASSERT_EQ(editor->onSize(&given), kResultOk);
+        EXPECT_DOUBLE_EQ(editor->contentScale(), c.scale);
+    }
+    ViewRect empty(0, 0, 0, 0);
+    ASSERT_EQ(editor->onSize(&empty), kResultOk);
+    EXPECT_DOUBLE_EQ(editor->contentScale(), 3.0) << "an empty size keeps the last scale";
+}
+
+// Hosts destroy the view when the user switches to their own controls and make a new one
+// on the way back: it opens on the page the last one showed, of this plug-in instance only,
+// and no state stream changes for it.
+TEST_F(EditorLifecycleTest, NewViewOpensOnThePageTheLastOneShowed) {
+    auto controllerState = [this] {
+        auto stream = Steinberg::owned(new Steinberg::MemoryStream);
+        EXPECT_EQ(controller->getState(stream), kResultOk);
+        return std::vector<char>(stream->getData(), stream->getData() + stream->getSize());
+    };
+    const std::vector<char> stateBefore = controllerState();
     ASSERT_EQ(editor->attached(&parentWindow, scriptedType), kResultOk);
-    EXPECT_EQ(log.openSizes.back(), std::make_pair(1560, 1170));
+    editor->onMouseDown(857, 547);  // the third tab
+    ASSERT_EQ(editor->page(), 2);
+    editor->removed();
+    editor->release();
+    editor = new Editor(controller, scriptedPlatform(log));
+    EXPECT_EQ(editor->page(), 2);
+    editor->showPage(1);
+    editor->showPage(7);  // ignored
+    Editor* next = new Editor(controller, scriptedPlatform(log));
+    EXPECT_EQ(next->page(), 1);
+    next->release();
+    EXPECT_EQ(controllerState(), stateBefore);
+
+    auto* other = new Controller;
+    Editor* elsewhere = new Editor(other, scriptedPlatform(log));
+    EXPECT_EQ(elsewhere->page(), 0) << "another instance";
+    elsewhere->release();
+    other->release();
 }
 
 // The drag starts through the mouse; a build whose interaction does not start drags yet

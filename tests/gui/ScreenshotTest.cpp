@@ -16,9 +16,11 @@ using namespace Steinberg;
 
 class Screenshots : public EditorHost {
 protected:
-    // Opens the editor at `scale` and waits for its first frame.
-    void openAt(float scale) {
+    // Opens the editor at `scale`, with the host's calls in `order`, and waits for its first
+    // frame.
+    void openAt(float scale, HostOrder order = HostOrder::frameFirst) {
         HostViewOptions options;
+        options.order = order;
         options.scale = scale;
         ASSERT_NE(open(options), nullptr);
         this->scale = scale;
@@ -52,9 +54,12 @@ protected:
         return shot;
     }
 
-    // The pixel under a point of the logical canvas.
+    // The pixel under a point of the logical canvas; black outside the shot.
     std::uint32_t pixel(const Screenshot& shot, float x, float y) const {
-        return shot.at(static_cast<int>(x * scale), static_cast<int>(y * scale));
+        const int px = static_cast<int>(x * scale);
+        const int py = static_cast<int>(y * scale);
+        if (px < 0 || py < 0 || px >= shot.width || py >= shot.height) return 0xFF000000u;
+        return shot.at(px, py);
     }
 
     // A point inside the value arc of the knob at (x, y) with radius r, just past its start.
@@ -127,6 +132,35 @@ TEST_F(Screenshots, ScaleOneAndAHalfIsDrawnAtTheDeviceResolution) {
     // while stretched would mix the pixels on both sides of it.
     EXPECT_TRUE(colourNear(shot.at(32, 450), backgroundColour, 0));
     EXPECT_TRUE(colourNear(shot.at(34, 450), accentA, 0));
+}
+
+// Hosts send the scale at different moments: the SDK's editorhost before the view has a
+// frame, its window already made at the first getSize; Ardour after attaching. Either way
+// the editor fills a window 1.5 times its size, out to the footer's right end.
+TEST_F(Screenshots, OneAndAHalfInTheOrdersOfRealHosts) {
+    struct Case {
+        HostOrder order;
+        const char* file;
+    };
+    for (const Case& c : {Case{HostOrder::editorHost, "editorhost-1.5.png"},
+                          Case{HostOrder::ardour, "ardour-1.5.png"}}) {
+        SCOPED_TRACE(c.file);
+        openAt(1.5f, c.order);
+        const Screenshot shot = shoot(c.file);
+        ASSERT_EQ(shot.width, 1560);
+        ASSERT_EQ(shot.height, 1170);
+        EXPECT_TRUE(colourNear(shot.at(1559, 1169), backgroundColour)) << "last pixel";
+        EXPECT_TRUE(colourNear(pixel(shot, 136, 756), accentA)) << "TRIGGER's right end";
+        // The version text, centred in 955, 744, 63 x 24: its strokes are light.
+        int lit = 0;
+        for (float y = 748; y < 764; y += 1.0f / 1.5f) {
+            for (float x = 957; x < 1016; x += 1.0f / 1.5f) {
+                if (((pixel(shot, x, y) >> 8) & 0xFF) > 0x60) ++lit;
+            }
+        }
+        EXPECT_GT(lit, 20) << "no version text";
+        view.reset();
+    }
 }
 
 // The snapshots that the release bundles carry for hosts' plug-in browsers.
