@@ -31,7 +31,7 @@ add_library(vst3sdk STATIC
     ${_sdk}/public.sdk/source/vst/vstinitiids.cpp
     ${_sdk}/public.sdk/source/vst/vstparameters.cpp
     # Ids the installed SDK's id sources leave out.
-    ${PROJECT_SOURCE_DIR}/source/Vst3/InterfaceIds.cpp
+    ${PROJECT_SOURCE_DIR}/cmake/vst3sdk/InterfaceIds.cpp
 )
 target_include_directories(vst3sdk SYSTEM PUBLIC ${_sdk})
 target_compile_features(vst3sdk PUBLIC cxx_std_20)

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "Interleaved.h"
-#include "Plugin/Engine.h"
+#include "Plugin/Dsp/Engine.h"
 #include "ReferenceEngine.h"
 
 namespace tarrabel {
@@ -82,7 +82,7 @@ template <class E>
 void run(benchmark::State& state, const Case& c) {
     E engine;
     for (const auto& [index, value] : c.settings)
-        engine.setNormalized(index, normalized(index, value));
+        engine.setParameter(index, normalized(index, value));
     engine.prepare(c.rate);
     engine.reset();
     const auto hitSpacing = static_cast<std::size_t>(c.hitSpacing * c.rate);

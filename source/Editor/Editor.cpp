@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "Editor/LiveCounts.h"
-#include "Plugin/Controller.h"
+#include "Plugin/Vst3/Controller.h"
 
 namespace tarrabel {
 

@@ -16,7 +16,7 @@
 #include "Editor/EditorWindow.h"
 #include "Editor/Frame.h"
 #include "Editor/Layout.h"
-#include "Plugin/Parameters.h"
+#include "Plugin/Core/Parameters.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "Module.h"
-#include "Plugin/PresetAccess.h"
+#include "Plugin/Interface/PresetAccess.h"
 #include "PluginInstance.h"
 #include "VstPresetFile.h"
 #include "pluginterfaces/base/smartpointer.h"

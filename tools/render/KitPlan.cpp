@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "Plugin/FactoryPresets.h"
+#include "Plugin/Core/FactoryPresets.h"
 
 namespace tarrabel {
 namespace {

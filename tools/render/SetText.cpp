@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "Plugin/ParamText.h"
-#include "Plugin/Parameters.h"
+#include "Plugin/Core/ParamText.h"
+#include "Plugin/Core/Parameters.h"
 #include "Schedule.h"
 
 namespace tarrabel {
