@@ -10,17 +10,18 @@ PACKAGES := cmake ninja-build pkg-config g++ clang libclang-rt-14-dev \
     googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libsndfile1-dev \
     zlib1g-dev libz-mingw-w64-dev g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth \
     fonts-wine fonts-dejavu-core juce-modules-source-data clang-format clang-tidy python3 \
-    libxcb1-dev libxcb-xtest0-dev libcairo2-dev libpango1.0-dev libdbus-1-dev dbus-daemon libxsimd-dev \
-    nsis lintian imagemagick dpkg-dev zip unzip man-db \
+    libxcb1-dev libxcb-xtest0-dev libxcb-randr0-dev libcairo2-dev libpango1.0-dev libdbus-1-dev \
+    dbus-daemon libxsimd-dev nsis lintian imagemagick dpkg-dev zip unzip man-db \
     lv2-dev liblilv-dev lilv-utils sordi jalv jackd2 xdotool \
     libebur128-dev nlohmann-json3-dev
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 FUZZ_SECONDS ?= 30
+MODULE_FUZZ_SECONDS ?= 60
 WINE_PREFIX := $(CURDIR)/build/wine
 
 .PHONY: all deps build-linux build-windows stage check lint test-linux test-asan test-tsan \
-        test-windows screenshots fuzz-check fuzz render install bench clean
+        test-windows screenshots fuzz-check fuzz soak render install bench clean
 
 all: deps build-linux build-windows stage
 
@@ -89,11 +90,17 @@ screenshots: build-windows
 
 fuzz-check: build/fuzz/build.ninja
 	cmake --build build/fuzz -j $(JOBS)
-	tools/dev/run-fuzzers build/fuzz $(FUZZ_SECONDS)
+	ctest --test-dir build/fuzz --output-on-failure --no-tests=error
+	tools/dev/run-fuzzers build/fuzz $(FUZZ_SECONDS) fuzz-module=$(MODULE_FUZZ_SECONDS)
 
 fuzz: build/fuzz/build.ninja
 	cmake --build build/fuzz -j $(JOBS)
+	ctest --test-dir build/fuzz --output-on-failure --no-tests=error
 	tools/dev/run-fuzzers build/fuzz 600
+
+# One instance for 10 minutes of audio (make check runs the same soak for 60 s of audio).
+soak: build-linux
+	TARRABEL_SOAK_SECONDS=600 build/linux-release/tests/stress/stress-soak-tests
 
 bench: build-linux
 	@for b in build/linux-release/bench/*/tarrabel-bench-*; do "$$b"; done
