@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the small valid inputs the fuzz targets start from: presets/seeds/, state/seeds/
-and module/seeds/, and the module fuzzer's hand-laid regression scripts (module/regressions/). Laid out here by hand, apart from the C++ code, so a seed that the
+"""Writes the small valid inputs the fuzz targets start from: presets/seeds/, state/seeds/,
+module/seeds/ and midi/seeds/, and the module fuzzer's hand-laid regression scripts
+(module/regressions/). Laid out here by hand, apart from the C++ code, so a seed that the
 decoder refuses points at a disagreement. Run from anywhere; overwrites the seeds."""
 import math
 import pathlib
@@ -64,6 +65,28 @@ write(here / "state" / "seeds", {
     "limits": state([(-0.25, 1.5, 0.0, 1.0)[k % 4] for k in range(51)]),
 })
 
+
+def chunk(kind, body):
+    return kind + struct.pack(">I", len(body)) + body
+
+
+def midi(fmt, division, tracks):
+    head = chunk(b"MThd", struct.pack(">HHH", fmt, len(tracks), division))
+    return head + b"".join(chunk(b"MTrk", t + b"\x00\xff\x2f\x00") for t in tracks)
+
+
+TEMPO_120 = b"\x00\xff\x51\x03\x07\xa1\x20"
+TEMPO_60_LATER = b"\x83\x60\xff\x51\x03\x0f\x42\x40"
+write(here / "midi" / "seeds", {
+    # running status, a note-off as velocity 0, a controller, system exclusive, text
+    "format0": midi(0, 480, [b"\x00\x99\x24\x64\x83\x60\x24\x00\x00\x30\x40"
+                             b"\x00\xb0\x07\x64\x00\xf0\x03\x01\x02\xf7"
+                             b"\x00\xff\x01\x02hi"]),
+    "format1-tempo": midi(1, 240, [TEMPO_120 + TEMPO_60_LATER,
+                                   b"\x00\x90\x24\x5a\x81\x70\x90\x25\x5a"
+                                   b"\x81\x70\x90\x26\x5a"]),
+    "smpte": midi(0, 0xE728, [b"\x87\x68\x90\x28\x01"]),
+})
 
 # --- module/seeds/: host scripts for fuzz-module, one byte string of calls each ----------
 # Each call is its number (FuzzModule.cpp, Session::step) and the bytes it reads, in order.
