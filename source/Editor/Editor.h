@@ -125,11 +125,11 @@ private:
     EditorPlatform platform;
     std::unique_ptr<EditorWindow> window;    // while attached
     std::unique_ptr<EditorDesktop> desktop;  // while attached; goes before the window
-    std::uintptr_t gdiplusToken = 0;       // 0: GDI+ (or this platform's graphics) not started
-    double scale = 1.0;                    // drawn at; always within 0.5 .. 3.0
-    double hostScale = 1.0;                // asked for by the host; 0.5 .. 3.0
-    bool scaledSizePending = false;        // hostScale's size not yet asked of the frame
-    bool sizeAgreed = false;               // the host has read or set the size
+    std::uintptr_t gdiplusToken = 0;         // 0: GDI+ (or this platform's graphics) not started
+    double scale = 1.0;                      // drawn at; always within 0.5 .. 3.0
+    double hostScale = 1.0;                  // asked for by the host; 0.5 .. 3.0
+    bool scaledSizePending = false;          // hostScale's size not yet asked of the frame
+    bool sizeAgreed = false;                 // the host has read or set the size
     const std::array<Control, controlCount>& controls = controlTable();
     std::array<double, paramCount> lastValues{};  // at the last poll; -1 arms a repaint
     std::int32_t dragIndex = -1;

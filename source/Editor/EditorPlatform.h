@@ -34,8 +34,8 @@ struct EditorPlatform {
     // its 50 ms timer running, and the desktop's services over it. Both null when it cannot
     // (an unusable parent, no display, no run loop from the host's frame); nothing is left
     // behind then.
-    std::function<NativeParts(Editor& editor, void* parent, Steinberg::IPlugFrame* frame,
-                              int width, int height)>
+    std::function<NativeParts(Editor& editor, void* parent, Steinberg::IPlugFrame* frame, int width,
+                              int height)>
         open;
     // The user preset folder: where it is (not created), and the same created with every
     // missing parent; both false with a message on failure. Empty: the user's own folder

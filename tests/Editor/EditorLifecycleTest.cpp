@@ -73,8 +73,8 @@ TEST_F(EditorLifecycleTest, RefusedAttachLeavesNoWindow) {
 
 TEST_F(EditorLifecycleTest, AWindowWithoutTheDesktopsServicesIsNoAttach) {
     EditorPlatform platform = scriptedPlatform(log);
-    platform.open = [open = platform.open](Editor& view, void* parent,
-                                           Steinberg::IPlugFrame* frame, int width, int height) {
+    platform.open = [open = platform.open](Editor& view, void* parent, Steinberg::IPlugFrame* frame,
+                                           int width, int height) {
         NativeParts parts = open(view, parent, frame, width, height);
         parts.desktop.reset();
         return parts;

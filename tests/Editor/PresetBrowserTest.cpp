@@ -310,7 +310,7 @@ TEST_F(PresetBrowserTest, ArrowsStepOverPresetsThatFailToLoad) {
             EXPECT_EQ(controller->presetIndex(), c.toFactory);
         }
         EXPECT_EQ(desktop->messages, c.message.empty() ? std::vector<std::string>{}
-                                                      : std::vector<std::string>{c.message});
+                                                       : std::vector<std::string>{c.message});
     }
 
     // Only broken files after the last good one: round to the factory presets.

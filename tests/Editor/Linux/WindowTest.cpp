@@ -353,12 +353,12 @@ TEST_F(EditorWindowTest, FileDialogsAnswerThroughTheRunLoop) {
     FakeDesktop fakeDesktop("sleep 0.2; echo /tmp/Picked.tarrabel");
     std::optional<FileDialogResult> answer;
     desktop->showFileDialog({false, "/tmp", "", "Load Tarrabel preset"},
-                           [&](const FileDialogResult& result) { answer = result; });
+                            [&](const FileDialogResult& result) { answer = result; });
     EXPECT_FALSE(answer);  // nothing waits: the call has returned
     // A second dialog while one is open is refused at once.
     std::optional<FileDialogResult> second;
     desktop->showFileDialog({true, "/tmp", "x.tarrabel", "Save"},
-                           [&](const FileDialogResult& result) { second = result; });
+                            [&](const FileDialogResult& result) { second = result; });
     ASSERT_TRUE(second);
     EXPECT_EQ(second->outcome, FileDialogResult::Outcome::cancelled);
     for (int i = 0; i < 50 && !answer; ++i) host->run(20);
@@ -373,7 +373,7 @@ TEST_F(EditorWindowTest, WithoutAnyFileDialogTheUserIsTold) {
     FakeDesktop fakeDesktop("");
     std::optional<FileDialogResult> answer;
     desktop->showFileDialog({true, "/tmp", "x.tarrabel", "Save"},
-                           [&](const FileDialogResult& result) { answer = result; });
+                            [&](const FileDialogResult& result) { answer = result; });
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->outcome, FileDialogResult::Outcome::cancelled);
     EXPECT_EQ(desktop->messages(), std::vector<std::string>{noFileDialogMessage});
