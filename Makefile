@@ -10,7 +10,7 @@ PACKAGES := cmake ninja-build pkg-config g++ clang libclang-rt-14-dev \
     googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libsndfile1-dev \
     zlib1g-dev libz-mingw-w64-dev g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth \
     fonts-wine fonts-dejavu-core juce-modules-source-data clang-format clang-tidy python3 \
-    libxcb1-dev libxcb-xtest0-dev libcairo2-dev libpango1.0-dev libdbus-1-dev dbus-daemon libxsimd-dev
+    libxcb1-dev libxcb-xtest0-dev libcairo2-dev libpango1.0-dev libdbus-1-dev dbus-daemon libxsimd-dev valgrind
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 FUZZ_SECONDS ?= 30
@@ -91,8 +91,11 @@ fuzz: build/fuzz/build.ninja
 	cmake --build build/fuzz -j $(JOBS)
 	tools/run-fuzzers build/fuzz 600
 
-bench: build-linux
-	@for b in build/linux-release/bench/*/tarrabel-bench-*; do "$$b"; done
+# Every benchmark, its figures printed as one table with the goals beside them; the GDI+
+# player's frames under Wine for comparison. Logs and JSON in build/linux-release/bench/results/.
+bench: build-linux build-windows
+	@trap 'WINEPREFIX=$(WINE_PREFIX) wineserver -k 2>/dev/null || true' EXIT
+	bench/run-all --linux build/linux-release --windows build/windows
 
 install: build-linux
 	@mkdir -p $(HOME)/.vst3

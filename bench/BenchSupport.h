@@ -66,8 +66,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             if (r.error_occurred) continue;
-            const bool kept = r.run_type == Run::RT_Aggregate ? r.aggregate_name == "min"
-                                                              : r.repetitions <= 1;
+            const bool kept =
+                r.run_type == Run::RT_Aggregate ? r.aggregate_name == "min" : r.repetitions <= 1;
             if (!kept) continue;
             Figures& f = figures[r.run_name.function_name];
             f.seconds = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);

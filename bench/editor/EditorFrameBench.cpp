@@ -128,8 +128,7 @@ void registerCases(const BenchOptions& options) {
     for (const int scale : {1, 2, 3}) {
         const std::string suffix = "/scale:" + std::to_string(scale);
         for (const auto& [name, body] : {std::pair{"build", &build}, std::pair{"play", &play},
-                                         std::pair{"frame", &whole},
-                                         std::pair{"drag", &drag}}) {
+                                         std::pair{"frame", &whole}, std::pair{"drag", &drag}}) {
             repeated(benchmark::RegisterBenchmark(
                          (name + suffix).c_str(),
                          [body = body, scale](benchmark::State& s) { body(s, scale); }),
@@ -159,8 +158,8 @@ int main(int argc, char** argv) {
         const auto* f = reporter.find("frame" + suffix);
         const auto* d = reporter.find("drag" + suffix);
         if (b == nullptr || p == nullptr || f == nullptr || d == nullptr) continue;
-        std::printf("%-8d %10.3f %10.3f %10.3f %10.3f\n", scale, 1e3 * b->seconds,
-                    1e3 * p->seconds, 1e3 * f->seconds, 1e3 * d->seconds);
+        std::printf("%-8d %10.3f %10.3f %10.3f %10.3f\n", scale, 1e3 * b->seconds, 1e3 * p->seconds,
+                    1e3 * f->seconds, 1e3 * d->seconds);
     }
     return 0;
 }

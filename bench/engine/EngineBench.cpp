@@ -52,10 +52,10 @@ void registerCases(const BenchOptions& options) {
         repeated(benchmark::RegisterBenchmark((name + "/engine").c_str(),
                                               [&c](benchmark::State& s) { run<Engine>(s, c); }),
                  options);
-        repeated(benchmark::RegisterBenchmark(
-                     (name + "/reference").c_str(),
-                     [&c](benchmark::State& s) { run<ReferenceEngine>(s, c); }),
-                 options);
+        repeated(
+            benchmark::RegisterBenchmark((name + "/reference").c_str(),
+                                         [&c](benchmark::State& s) { run<ReferenceEngine>(s, c); }),
+            options);
     }
 }
 

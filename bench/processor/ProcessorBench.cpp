@@ -102,11 +102,10 @@ void processor32(benchmark::State& state) { throughHost(state, Vst::kSample32); 
 void processor64(benchmark::State& state) { throughHost(state, Vst::kSample64); }
 
 void registerCases(const BenchOptions& options) {
-    for (const auto& [name, body] : {std::pair{"bareEngine", &bareEngine},
-                                     std::pair{"processor32", &processor32},
-                                     std::pair{"processor64", &processor64}}) {
-        repeated(benchmark::RegisterBenchmark(name, body), options)
-            ->Unit(benchmark::kMillisecond);
+    for (const auto& [name, body] :
+         {std::pair{"bareEngine", &bareEngine}, std::pair{"processor32", &processor32},
+          std::pair{"processor64", &processor64}}) {
+        repeated(benchmark::RegisterBenchmark(name, body), options)->Unit(benchmark::kMillisecond);
     }
 }
 

@@ -140,7 +140,8 @@ void instances(benchmark::State& state, int count, double rate) {
     for (auto _ : state) {
         for (auto& instance : made) {
             const std::int64_t origin = instance->processor->position();
-            for (std::int64_t at = (spacing - origin % spacing) % spacing; at < length; at += spacing)
+            for (std::int64_t at = (spacing - origin % spacing) % spacing; at < length;
+                 at += spacing)
                 instance->processor->addNoteOn(origin + at, 36, 1.0f);
         }
         for (std::int64_t done = 0; done < length; done += blockSize) {
@@ -179,7 +180,8 @@ void instanceCreation(benchmark::State& state) {
     for (auto _ : state) {
         Instance made;
         made.processor = PluginInstance::create(module, error);
-        if (made.processor) made.controller = HostController::create(module, *made.processor, error);
+        if (made.processor)
+            made.controller = HostController::create(module, *made.processor, error);
         if (!made.controller) {
             state.SkipWithError(error.c_str());
             return;
@@ -217,7 +219,8 @@ void setupAndActivate(benchmark::State& state) {
 double untilFirstFrame(Vst::IEditController& controller, X11RunLoop& loop, double& attached,
                        std::string& error) {
     const Clock::time_point start = Clock::now();
-    std::unique_ptr<HostViewX11> view = HostViewX11::open(controller, HostViewOptions{}, loop, error);
+    std::unique_ptr<HostViewX11> view =
+        HostViewX11::open(controller, HostViewOptions{}, loop, error);
     if (!view) return 0;
     attached = secondsSince(start);
     IPtr<IEditorCounters> counters;
@@ -286,7 +289,8 @@ void measureColdStart() {
     if (!instance) return;
     X11RunLoop loop;
     double attached = 0;
-    coldStart.firstFrame = untilFirstFrame(*instance->controller->controller(), loop, attached, error);
+    coldStart.firstFrame =
+        untilFirstFrame(*instance->controller->controller(), loop, attached, error);
     if (coldStart.firstFrame > 0) coldStart.afterAttached = coldStart.firstFrame - attached;
 }
 
@@ -315,9 +319,9 @@ void registerCases(const BenchOptions& options) {
                 ->Unit(benchmark::kMillisecond);
         }
     }
-    for (const auto& [name, body] : {std::pair{"load/module", &moduleLoad},
-                                     std::pair{"load/instance", &instanceCreation},
-                                     std::pair{"load/setup", &setupAndActivate}}) {
+    for (const auto& [name, body] :
+         {std::pair{"load/module", &moduleLoad}, std::pair{"load/instance", &instanceCreation},
+          std::pair{"load/setup", &setupAndActivate}}) {
         repeated(benchmark::RegisterBenchmark(name, body), options, 5, 0.2)
             ->Unit(benchmark::kMillisecond);
     }
@@ -339,10 +343,10 @@ int main(int argc, char** argv) {
     FastestReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    std::printf("\nfirst in this process: module load %.2f ms, editor frame %.2f ms (%.2f ms after "
-                "attached)\n",
-                1e3 * coldStart.moduleLoad, 1e3 * coldStart.firstFrame,
-                1e3 * coldStart.afterAttached);
+    std::printf(
+        "\nfirst in this process: module load %.2f ms, editor frame %.2f ms (%.2f ms after "
+        "attached)\n",
+        1e3 * coldStart.moduleLoad, 1e3 * coldStart.firstFrame, 1e3 * coldStart.afterAttached);
     for (const char* rate : {"48000", "192000"}) {
         const auto* one = reporter.find(std::string("instances:1/rate:") + rate);
         const auto* many = reporter.find(std::string("instances:64/rate:") + rate);
@@ -351,10 +355,11 @@ int main(int argc, char** argv) {
             std::printf("%s Hz: CPU per instance of 64 against one alone %+.1f %%\n", rate,
                         100.0 * (many->seconds / instanceCount / one->seconds - 1.0));
         if (mem)
-            std::printf("%s Hz: per instance %.0f KB resident in all, of it the plug-in's %.0f KB "
-                        "resident, %.0f KB heap\n",
-                        rate, mem->counters.at("session_kb"), mem->counters.at("resident_kb"),
-                        mem->counters.at("heap_kb"));
+            std::printf(
+                "%s Hz: per instance %.0f KB resident in all, of it the plug-in's %.0f KB "
+                "resident, %.0f KB heap\n",
+                rate, mem->counters.at("session_kb"), mem->counters.at("resident_kb"),
+                mem->counters.at("heap_kb"));
     }
     return 0;
 }

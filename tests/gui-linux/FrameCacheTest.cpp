@@ -36,8 +36,9 @@ public:
         const int width = cairo_image_surface_get_width(surface);
         const int height = cairo_image_surface_get_height(surface);
         for (y = 0; y < height; ++y) {
-            const auto* a = reinterpret_cast<const std::uint32_t*>(
-                cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface));
+            const auto* a =
+                reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface) +
+                                                       y * cairo_image_surface_get_stride(surface));
             const auto* b = reinterpret_cast<const std::uint32_t*>(
                 cairo_image_surface_get_data(other.surface) +
                 y * cairo_image_surface_get_stride(other.surface));
@@ -90,7 +91,8 @@ TEST_P(FrameCacheSession, EveryFrameHasThePixelsOfTheWholeFrame) {
         std::string name;
         std::function<void()> act;
     };
-    std::vector<Step> steps{{"first frame", [] {}}, {"hover a knob", [&] { editor->setHover(3, 0); }}};
+    std::vector<Step> steps{{"first frame", [] {}},
+                            {"hover a knob", [&] { editor->setHover(3, 0); }}};
     for (int k = 1; k <= 6; ++k)
         steps.push_back({"drag the pitch " + std::to_string(k),
                          [&, k] { controller->setParamNormalized(paramOf(3), 0.15 * k); }});

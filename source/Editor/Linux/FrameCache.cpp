@@ -120,8 +120,7 @@ bool FrameCache::imageFits(const Frame& frame, int width, int height) const {
     return true;
 }
 
-bool FrameCache::redrawImage(cairo_surface_t* target, const Frame& frame, int width,
-                             int height) {
+bool FrameCache::redrawImage(cairo_surface_t* target, const Frame& frame, int width, int height) {
     dropImage();
     if (!sameCanvas(frame, previous)) return false;
     std::vector<bool> cached(frame.ops.size(), false);
@@ -159,7 +158,8 @@ bool FrameCache::redrawImage(cairo_surface_t* target, const Frame& frame, int wi
 }
 
 void FrameCache::play(cairo_surface_t* target, const Frame& frame, int width, int height) {
-    const bool cached = imageFits(frame, width, height) || redrawImage(target, frame, width, height);
+    const bool cached =
+        imageFits(frame, width, height) || redrawImage(target, frame, width, height);
     cairo_t* cr = cairo_create(target);
     if (cached) {
         cairo_save(cr);
