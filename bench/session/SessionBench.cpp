@@ -6,6 +6,7 @@
 // and 192 kHz. The editor cases need an X display and are skipped without one.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -36,6 +37,14 @@ constexpr double renderSeconds = 0.5;
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Processor time of this process so far, s: what a frame costs here, whatever else the
+// machine runs (the X server's share is not in it).
+double processSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
 std::shared_ptr<Module> loadModule(std::string& error) {
@@ -276,6 +285,7 @@ struct ColdStart {
     double moduleLoad = 0;
     double firstFrame = 0;
     double afterAttached = 0;
+    double firstFrameProcessor = 0;  // processor time of this process to the frame
 };
 ColdStart coldStart;
 
@@ -289,8 +299,10 @@ void measureColdStart() {
     if (!instance) return;
     X11RunLoop loop;
     double attached = 0;
+    const double processor = processSeconds();
     coldStart.firstFrame =
         untilFirstFrame(*instance->controller->controller(), loop, attached, error);
+    coldStart.firstFrameProcessor = processSeconds() - processor;
     if (coldStart.firstFrame > 0) coldStart.afterAttached = coldStart.firstFrame - attached;
 }
 
@@ -302,6 +314,7 @@ void reportColdStart(benchmark::State& state) {
     state.counters["module_ms"] = 1e3 * coldStart.moduleLoad;
     state.counters["first_frame_ms"] = 1e3 * coldStart.firstFrame;
     state.counters["after_attached_ms"] = 1e3 * coldStart.afterAttached;
+    state.counters["first_frame_cpu_ms"] = 1e3 * coldStart.firstFrameProcessor;
 }
 
 void registerCases(const BenchOptions& options) {
@@ -345,8 +358,9 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     std::printf(
         "\nfirst in this process: module load %.2f ms, editor frame %.2f ms (%.2f ms after "
-        "attached)\n",
-        1e3 * coldStart.moduleLoad, 1e3 * coldStart.firstFrame, 1e3 * coldStart.afterAttached);
+        "attached, %.2f ms of processor time)\n",
+        1e3 * coldStart.moduleLoad, 1e3 * coldStart.firstFrame, 1e3 * coldStart.afterAttached,
+        1e3 * coldStart.firstFrameProcessor);
     for (const char* rate : {"48000", "192000"}) {
         const auto* one = reporter.find(std::string("instances:1/rate:") + rate);
         const auto* many = reporter.find(std::string("instances:64/rate:") + rate);
