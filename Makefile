@@ -10,7 +10,8 @@ PACKAGES := cmake ninja-build pkg-config g++ clang libclang-rt-14-dev \
     googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libsndfile1-dev \
     zlib1g-dev libz-mingw-w64-dev g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth \
     fonts-wine fonts-dejavu-core juce-modules-source-data clang-format clang-tidy python3 \
-    libxcb1-dev libxcb-xtest0-dev libcairo2-dev libpango1.0-dev libdbus-1-dev dbus-daemon libxsimd-dev valgrind
+    libxcb1-dev libxcb-xtest0-dev libcairo2-dev libpango1.0-dev libdbus-1-dev dbus-daemon libxsimd-dev \
+    nsis lintian imagemagick dpkg-dev zip unzip man-db valgrind
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 FUZZ_SECONDS ?= 30
@@ -53,12 +54,12 @@ render:
 	out/bin/tarrabel-render --module out/linux/Tarrabel.vst3 --all-presets out/kit --length auto
 	echo "Rendered the factory kit into out/kit/"
 
-check: deps lint test-linux test-asan test-tsan test-windows fuzz-check
+check: deps lint test-linux test-asan test-tsan test-windows fuzz-check test-dist
 
 # clang-format and clang-tidy over the project's files; needs a configured tree, not a build.
 lint: build/linux-release/build.ninja
 	@[ -f build/linux-release/compile_commands.json ] || cmake --preset linux-release >/dev/null
-	tools/lint build/linux-release -j $(JOBS)
+	tools/dev/lint build/linux-release -j $(JOBS)
 
 test-linux: build-linux
 	ctest --preset linux-release -j $(JOBS)
@@ -85,11 +86,11 @@ screenshots: build-windows
 
 fuzz-check: build/fuzz/build.ninja
 	cmake --build build/fuzz -j $(JOBS)
-	tools/run-fuzzers build/fuzz $(FUZZ_SECONDS)
+	tools/dev/run-fuzzers build/fuzz $(FUZZ_SECONDS)
 
 fuzz: build/fuzz/build.ninja
 	cmake --build build/fuzz -j $(JOBS)
-	tools/run-fuzzers build/fuzz 600
+	tools/dev/run-fuzzers build/fuzz 600
 
 # Every benchmark, its figures printed as one table with the goals beside them; the GDI+
 # player's frames under Wine for comparison. Logs and JSON in build/linux-release/bench/results/.
@@ -97,7 +98,8 @@ bench: build-linux build-windows
 	@trap 'WINEPREFIX=$(WINE_PREFIX) wineserver -k 2>/dev/null || true' EXIT
 	bench/run-all --linux build/linux-release --windows build/windows
 
-install: build-linux
+# make install also puts the factory presets where Linux DAWs' preset browsers look.
+install: build-linux install-presets
 	@mkdir -p $(HOME)/.vst3
 	rm -rf $(HOME)/.vst3/Tarrabel.vst3
 	cp -a build/linux-release/Tarrabel.vst3 $(HOME)/.vst3/
@@ -112,7 +114,6 @@ clean:
 # browsers when SNAPSHOT and SNAPSHOT_2X exist (make-dist notes it when they do not).
 # make test-dist checks the .deb (unpacked, and lintian) and the archive, and runs the
 # installer and its uninstaller under Wine.
-PACKAGES += nsis lintian imagemagick dpkg-dev zip unzip man-db
 SNAPSHOT ?= out/screenshots/editor.png
 SNAPSHOT_2X ?= out/screenshots/editor_2.0x.png
 DIST := out/dist
@@ -133,10 +134,6 @@ test-dist: dist
 	packaging/check-linux-dist $(DIST) build/linux-release
 	packaging/check-windows-installer $(DIST) build/windows
 
-check: test-dist
-
-# make install also puts the factory presets where Linux DAWs' preset browsers look.
-install: install-presets
 install-presets: build-linux
 	@mkdir -p $(USER_PRESETS)
 	cp build/linux-release/vstpresets/*.vstpreset $(USER_PRESETS)/

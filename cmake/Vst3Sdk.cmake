@@ -31,7 +31,7 @@ add_library(vst3sdk STATIC
     ${_sdk}/public.sdk/source/vst/vstinitiids.cpp
     ${_sdk}/public.sdk/source/vst/vstparameters.cpp
     # Ids the installed SDK's id sources leave out.
-    ${PROJECT_SOURCE_DIR}/source/Vst3/InterfaceIds.cpp
+    ${PROJECT_SOURCE_DIR}/cmake/vst3sdk/InterfaceIds.cpp
 )
 target_include_directories(vst3sdk SYSTEM PUBLIC ${_sdk})
 target_compile_features(vst3sdk PUBLIC cxx_std_20)
@@ -44,3 +44,11 @@ else()
     find_package(Threads REQUIRED)
     target_link_libraries(vst3sdk PUBLIC Threads::Threads)
 endif()
+
+# The SDK's own host-side message and attribute list classes, for the project's host.
+add_library(vst3sdk_hosting STATIC
+    ${_sdk}/public.sdk/source/vst/hosting/hostclasses.cpp
+    ${_sdk}/public.sdk/source/vst/hosting/pluginterfacesupport.cpp)
+target_link_libraries(vst3sdk_hosting PUBLIC vst3sdk)
+target_compile_options(vst3sdk_hosting PRIVATE -w)
+set_target_properties(vst3sdk_hosting PROPERTIES POSITION_INDEPENDENT_CODE ON)

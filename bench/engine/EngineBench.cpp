@@ -12,7 +12,7 @@
 
 #include "BenchSupport.h"
 #include "EngineCases.h"
-#include "Plugin/Engine.h"
+#include "Plugin/Dsp/Engine.h"
 #include "ReferenceEngine.h"
 
 namespace tarrabel {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "Plugin/Parameters.h"
+#include "Plugin/Core/Parameters.h"
 
 namespace tarrabel {
 
@@ -63,7 +63,7 @@ inline const std::vector<EngineCase>& engineCases() {
 template <class E>
 void applyCase(E& engine, const EngineCase& c) {
     for (const auto& [index, value] : c.settings)
-        engine.setNormalized(index, normalized(index, value));
+        engine.setParameter(index, normalized(index, value));
 }
 
 // Renders `count` samples of the case into `out` through render(engine, out, n) for each

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "EngineCases.h"
-#include "Plugin/Engine.h"
+#include "Plugin/Dsp/Engine.h"
 
 namespace tarrabel {
 

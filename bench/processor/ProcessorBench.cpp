@@ -13,8 +13,8 @@
 
 #include "BenchSupport.h"
 #include "Module.h"
-#include "Plugin/Engine.h"
-#include "Plugin/Parameters.h"
+#include "Plugin/Core/Parameters.h"
+#include "Plugin/Dsp/Engine.h"
 #include "PluginInstance.h"
 
 namespace tarrabel {
@@ -47,10 +47,7 @@ void bareEngine(benchmark::State& state) {
             const std::size_t block = start / blockSize;
             const std::size_t pointAt = start + block % blockSize;
             for (std::size_t k = start; k < start + blockSize;) {
-                if (k == pointAt) {
-                    engine.setNormalized(automated, automation(block));
-                    engine.update();
-                }
+                if (k == pointAt) engine.setParameter(automated, automation(block));
                 if (k % hitSpacing == 3) engine.trigger(0.9, 0.0);
                 std::size_t until = start + blockSize;
                 if (pointAt > k) until = std::min(until, pointAt);

@@ -1,11 +1,12 @@
 #include "Editor/Editor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "Editor/LiveCounts.h"
-#include "Plugin/Controller.h"
+#include "Plugin/Vst3/Controller.h"
 
 namespace tarrabel {
 
@@ -14,12 +15,22 @@ using namespace Steinberg;
 namespace {
 constexpr double minScale = 0.5;
 constexpr double maxScale = 3.0;
+
+// The view's size at a scale within the range: the canvas times the scale, truncated.
+ViewRect sizeAt(double scale) {
+    return ViewRect(0, 0, static_cast<int>(std::trunc(scale * canvasWidth)),
+                    static_cast<int>(std::trunc(scale * canvasHeight)));
+}
+
+bool sameSize(const ViewRect& a, const ViewRect& b) {
+    return a.getWidth() == b.getWidth() && a.getHeight() == b.getHeight();
+}
 }  // namespace
 
 Editor::Editor(Controller* controller, EditorPlatform platform)
     : EditorView(controller, nullptr), controller(controller), platform(std::move(platform)) {
-    ViewRect canvas(0, 0, canvasWidth, canvasHeight);
-    rect = canvas;
+    rect = sizeAt(1.0);
+    if (controller != nullptr) currentPage = controller->finePage();
     gdiplusToken = startGraphics();
 }
 
@@ -47,8 +58,13 @@ tresult PLUGIN_API Editor::attached(void* parent, FIDString type) {
     if (!platform.open) return kResultFalse;
     window = platform.open(*this, parent, plugFrame, rect.getWidth(), rect.getHeight());
     if (!window) return kResultFalse;
+    sizeAgreed = true;  // the window has the size
     lastValues.fill(-1.0);
-    return CPluginView::attached(parent, type);
+    const tresult result = CPluginView::attached(parent, type);
+    // A scale that came before there was a frame or a window (the SDK's editorhost sends it
+    // before setFrame, after sizing its window from getSize): the host learns of it now.
+    requestScaledSize();
+    return result;
 }
 
 tresult PLUGIN_API Editor::removed() {
@@ -67,6 +83,9 @@ void Editor::closeWindow() {
 tresult PLUGIN_API Editor::onSize(ViewRect* newSize) {
     if (newSize == nullptr) return kInvalidArgument;
     rect = *newSize;
+    sizeAgreed = true;
+    scaledSizePending = false;  // the host has decided
+    updateScale();
     if (window) {
         window->resize(rect.getWidth(), rect.getHeight());
         window->invalidate();
@@ -74,32 +93,56 @@ tresult PLUGIN_API Editor::onSize(ViewRect* newSize) {
     return kResultOk;
 }
 
+tresult PLUGIN_API Editor::getSize(ViewRect* size) {
+    if (size == nullptr) return kInvalidArgument;
+    sizeAgreed = true;
+    *size = rect;
+    return kResultTrue;
+}
+
 tresult PLUGIN_API Editor::setContentScaleFactor(ScaleFactor factor) {
     if (!(std::fabs(factor) <= std::numeric_limits<float>::max()) || factor <= 0) {
         return kInvalidArgument;
     }
-    int width = 0;
-    int height = 0;
-    if (factor < minScale) {
-        scale = minScale;
-        width = 520;
-        height = 390;
-    } else if (factor > maxScale) {
-        scale = maxScale;
-        width = 3120;
-        height = 2340;
+    hostScale = std::clamp(static_cast<double>(factor), minScale, maxScale);
+    if (sizeAgreed) {
+        scaledSizePending = true;
     } else {
-        scale = static_cast<double>(factor);
-        width = static_cast<int>(std::trunc(scale * canvasWidth));
-        height = static_cast<int>(std::trunc(scale * canvasHeight));
+        rect = sizeAt(hostScale);  // what the host reads first is the scaled size
     }
-    ViewRect size(0, 0, width, height);
-    if (plugFrame) {
-        plugFrame->resizeView(this, &size);
-    } else {
-        rect = size;
-    }
+    updateScale();
+    requestScaledSize();
     return kResultOk;
+}
+
+// Until the host answers with onSize the view keeps the size it has and draws at the scale
+// that fills it: a host that never answers still sees the whole editor, hit where it is
+// drawn. getSize meanwhile answers the agreed size, as hosts compare it with the request
+// (the SDK's editorhost resizes nothing when they are equal).
+void Editor::requestScaledSize() {
+    if (!scaledSizePending || !window || plugFrame == nullptr) return;
+    scaledSizePending = false;  // whatever the host answers now stands
+    ViewRect wanted = sizeAt(hostScale);
+    if (!sameSize(wanted, rect)) plugFrame->resizeView(this, &wanted);
+}
+
+void Editor::updateScale() {
+    if (sameSize(rect, sizeAt(hostScale))) {
+        scale = hostScale;
+        return;
+    }
+    const int width = rect.getWidth();
+    const int height = rect.getHeight();
+    if (width <= 0 || height <= 0) return;
+    const double fit = std::min(static_cast<double>(width) / canvasWidth,
+                                static_cast<double>(height) / canvasHeight);
+    scale = std::clamp(fit, minScale, maxScale);
+}
+
+void Editor::showPage(int page) {
+    if (page < 0 || page > 2) return;
+    currentPage = page;
+    controller->rememberFinePage(page);
 }
 
 void Editor::poll() {

@@ -16,7 +16,7 @@
 #include "Editor/EditorWindow.h"
 #include "Editor/Frame.h"
 #include "Editor/Layout.h"
-#include "Plugin/Parameters.h"
+#include "Plugin/Core/Parameters.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
 
@@ -42,7 +42,12 @@ public:
     tresult PLUGIN_API attached(void* parent, Steinberg::FIDString type) override;
     tresult PLUGIN_API removed() override;
     tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
+    // The size the host last agreed: the one it last read here or gave with onSize.
+    tresult PLUGIN_API getSize(Steinberg::ViewRect* size) override;
     // --- IPlugViewContentScaleSupport (Editor.cpp) ---
+    // Before the host has read or set any size the new size applies at once; after, the
+    // view asks the host's frame for it once attached (at once, or in `attached`), and
+    // getSize answers the size last agreed until onSize.
     tresult PLUGIN_API setContentScaleFactor(ScaleFactor factor) override;
 
     // --- from the native window ---
@@ -78,7 +83,10 @@ public:
     void loadFile(const std::filesystem::path& path);
 
     // --- state, for the native window and tests ---
+    // The scale the view is drawn and hit at: its agreed size over the canvas.
     double contentScale() const { return scale; }
+    // The host's last content scale factor, within 0.5 .. 3.0.
+    double requestedScale() const { return hostScale; }
     int page() const { return currentPage; }
     int hoveredRow() const { return hoverIndex; }
     int hoveredPresetElement() const { return presetHover; }
@@ -86,9 +94,9 @@ public:
     bool isAttached() const { return window != nullptr; }
     // Test hooks: put the editor in the state the mouse would leave it in, so a chosen state
     // can be painted without driving the pointer. Out-of-range values are ignored.
-    void showPage(int page) {
-        if (page >= 0 && page <= 2) currentPage = page;
-    }
+    // Shows fine-control page 0..2 and has the controller remember it for the next view
+    // (a tab click does the same; Editor.cpp).
+    void showPage(int page);
     void setHover(int row, int presetElement) {
         if (row >= -1 && row < static_cast<int>(controlCount)) hoverIndex = row;
         if (presetElement >= 0 && presetElement <= 4) presetHover = presetElement;
@@ -102,13 +110,21 @@ private:
 
     // Closes an open drag with endEdit; destroys the window and its timer.
     void closeWindow();
+    // Asks the host's frame for the size at `hostScale`, once the view has both, when a scale
+    // came after the host last decided the size.
+    void requestScaledSize();
+    // `scale` again from the agreed size.
+    void updateScale();
     void invalidate();
 
     Controller* controller;  // not counted here: the EditorView base holds the reference
     EditorPlatform platform;
     std::unique_ptr<EditorWindow> window;  // while attached
     std::uintptr_t gdiplusToken = 0;       // 0: GDI+ (or this platform's graphics) not started
-    double scale = 1.0;                    // always within 0.5 .. 3.0
+    double scale = 1.0;                    // drawn at; always within 0.5 .. 3.0
+    double hostScale = 1.0;                // asked for by the host; 0.5 .. 3.0
+    bool scaledSizePending = false;        // hostScale's size not yet asked of the frame
+    bool sizeAgreed = false;               // the host has read or set the size
     const std::array<Control, controlCount>& controls = controlTable();
     std::array<double, paramCount> lastValues{};  // at the last poll; -1 arms a repaint
     std::int32_t dragIndex = -1;

@@ -1,7 +1,7 @@
 // What the editor needs of its platform: one native child window per attached view, with
 // its change-poll timer, invalidation, mouse capture and leave tracking, pop-up menus,
 // file dialogs, message boxes and the file browser. Each platform has one implementation
-// (Win32/, X11/); tests use a scripted one. Menus and dialogs report through a completion,
+// (Win32/, Linux/); tests use a scripted one. Menus and dialogs report through a completion,
 // because a Linux plug-in may not run a nested loop: on Windows the completion runs right
 // after the modal call returns, elsewhere when the answer arrives through the host's run
 // loop. Every call and every completion happens on the host's user-interface thread.

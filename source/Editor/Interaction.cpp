@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "Editor/Editor.h"
-#include "Plugin/Controller.h"
+#include "Plugin/Vst3/Controller.h"
 
 namespace tarrabel {
 namespace {
@@ -26,11 +26,7 @@ constexpr double auditionLow = 0.25;
 // What may be sent for `param`: not finite or below 0 → 0, above 1 → 1, and a stepped
 // parameter's value on its nearest step (halves away from zero).
 double sendable(unsigned param, double value) {
-    if (!std::isfinite(value) || value < 0.0) {
-        value = 0.0;
-    } else if (value > 1.0) {
-        value = 1.0;
-    }
+    value = clampUnit(value);
     const int steps = specs[param].stepCount;
     if (steps != 0) value = std::round(value * steps) / steps;
     return value;
@@ -95,13 +91,15 @@ void Editor::onMouseDown(int x, int y) {
         case ClickArea::tab0:
         case ClickArea::tab1:
         case ClickArea::tab2:
-            currentPage = static_cast<int>(area) - static_cast<int>(ClickArea::tab0);
+            showPage(static_cast<int>(area) - static_cast<int>(ClickArea::tab0));
             hoverIndex = -1;
             invalidate();
             return;
         case ClickArea::trigger: {
             const bool high = controller->getParamNormalized(auditionTriggerIndex) > 0.5;
-            single(auditionTriggerIndex, high ? auditionLow : auditionHigh);
+            const double value = high ? auditionLow : auditionHigh;
+            single(auditionTriggerIndex, value);
+            controller->sendAudition(value);
             return;
         }
         case ClickArea::none:

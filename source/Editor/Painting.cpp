@@ -9,8 +9,8 @@
 #include <numbers>
 
 #include "Editor/Editor.h"
-#include "Editor/EnvelopeCurve.h"
-#include "Plugin/Controller.h"
+#include "Plugin/Dsp/EnvelopeCurve.h"
+#include "Plugin/Vst3/Controller.h"
 #include "ProjectVersion.h"
 
 namespace tarrabel {

@@ -3,21 +3,12 @@
 #include <utility>
 
 #include "Editor/DisplayText.h"
-#include "Plugin/FactoryPresets.h"
+#include "Plugin/Core/FactoryPresets.h"
 
 namespace tarrabel {
 namespace {
 
 constexpr const char* emptyUserList = "No presets yet - use SAVE AS...";
-
-MenuItem commandItem(std::string text, int command, bool checked = false, bool grayed = false) {
-    MenuItem item;
-    item.text = std::move(text);
-    item.command = command;
-    item.checked = checked;
-    item.grayed = grayed;
-    return item;
-}
 
 MenuItem submenuItem(std::string text) {
     MenuItem item;
@@ -26,6 +17,15 @@ MenuItem submenuItem(std::string text) {
 }
 
 }  // namespace
+
+MenuItem commandItem(std::string text, int command, bool checked, bool grayed) {
+    MenuItem item;
+    item.text = std::move(text);
+    item.command = command;
+    item.checked = checked;
+    item.grayed = grayed;
+    return item;
+}
 
 Menu presetMenuModel(int checkedFactory, const std::string& userName,
                      const std::vector<PresetFile>& entries) {

@@ -36,4 +36,7 @@ int ringPosition(const std::string& userName, int factoryIndex,
 // `userCount` user presets.
 int ringStep(int position, int delta, std::size_t userCount);
 
+// A menu item that sends `command` when chosen.
+MenuItem commandItem(std::string text, int command, bool checked = false, bool grayed = false);
+
 }  // namespace tarrabel

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "Plugin/FactoryPresets.h"
+#include "Plugin/Core/FactoryPresets.h"
 
 namespace tarrabel {
 namespace {

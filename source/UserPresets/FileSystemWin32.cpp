@@ -1,16 +1,9 @@
 // Win32 file operations for preset saving and listing.
-#include "UserPresets/FileOperations.h"
-
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <limits>
 #include <utility>
+
+#include "UserPresets/FileOperations.h"
+#include "UserPresets/WindowsApi.h"
 
 namespace tarrabel {
 namespace {

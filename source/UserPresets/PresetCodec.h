@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Plugin/Parameters.h"
+#include "Plugin/Core/Parameters.h"
 
 namespace tarrabel {
 

@@ -1,11 +1,5 @@
 // The user preset folder on Windows: below the roaming application-data folder.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "UserPresets/WindowsApi.h"
 // After windows.h, which it needs.
 #include <shlobj.h>
 

@@ -1,6 +1,7 @@
 #include "HostApplication.h"
 
 #include "pluginterfaces/base/ustring.h"
+#include "public.sdk/source/vst/hosting/hostclasses.h"
 
 namespace tarrabel {
 
@@ -12,8 +13,20 @@ tresult PLUGIN_API HostApplication::getName(Vst::String128 name) {
     return kResultOk;
 }
 
-tresult PLUGIN_API HostApplication::createInstance(TUID /*cid*/, TUID /*iid*/, void** obj) {
-    if (obj != nullptr) *obj = nullptr;
+tresult PLUGIN_API HostApplication::createInstance(TUID cid, TUID iid, void** obj) {
+    if (obj == nullptr) return kInvalidArgument;
+    *obj = nullptr;
+    if (!messages || cid == nullptr || iid == nullptr) return kResultFalse;
+    const FUID classId = FUID::fromTUID(cid);
+    const FUID interfaceId = FUID::fromTUID(iid);
+    if (classId == Vst::IMessage::iid && interfaceId == Vst::IMessage::iid) {
+        *obj = static_cast<Vst::IMessage*>(new Vst::HostMessage);
+        return kResultOk;
+    }
+    if (classId == Vst::IAttributeList::iid && interfaceId == Vst::IAttributeList::iid) {
+        *obj = static_cast<Vst::IAttributeList*>(new Vst::HostAttributeList);
+        return kResultOk;
+    }
     return kResultFalse;
 }
 

@@ -30,7 +30,7 @@ std::vector<uint8_t> contents(MemoryStream& stream) {
 
 std::unique_ptr<HostController> HostController::create(const std::shared_ptr<Module>& module,
                                                        PluginInstance& processor,
-                                                       std::string& error) {
+                                                       std::string& error, Forwarding forwarding) {
     error.clear();
     if (!module) {
         error = "No module.";
@@ -56,6 +56,8 @@ std::unique_ptr<HostController> HostController::create(const std::shared_ptr<Mod
         return nullptr;
     }
     host->initialized = true;
+    host->forwarding = forwarding;
+    host->listParameters();
 
     host->processorPoint = FUnknownPtr<IConnectionPoint>(processor.component());
     host->controllerPoint = FUnknownPtr<IConnectionPoint>(host->editController);
@@ -92,6 +94,23 @@ HostController::~HostController() {
         }
         editController = nullptr;
     }
+}
+
+void HostController::listParameters() {
+    const bool hostEditing = FUnknownPtr<IEditControllerHostEditing>(editController) != nullptr;
+    const int32 count = editController->getParameterCount();
+    for (int32 i = 0; i < count; ++i) {
+        ParameterInfo info{};
+        if (editController->getParameterInfo(i, info) != kResultOk) continue;
+        if ((info.flags & ParameterInfo::kIsProgramChange) != 0) continue;
+        if (hostEditing ||
+            (info.flags & (ParameterInfo::kCanAutomate | ParameterInfo::kIsReadOnly)) != 0)
+            listed.insert(info.id);
+    }
+}
+
+bool HostController::forwards(ParamID id) const {
+    return forwarding == Forwarding::every || listed.count(id) != 0;
 }
 
 tresult HostController::pushComponentState() {
@@ -217,7 +236,7 @@ tresult PLUGIN_API HostController::beginEdit(ParamID id) {
 }
 
 tresult PLUGIN_API HostController::performEdit(ParamID id, ParamValue valueNormalized) {
-    processor.addParameterPoint(processor.position(), id, valueNormalized);
+    if (forwards(id)) processor.addParameterPoint(processor.position(), id, valueNormalized);
     return record({HandlerCall::performEdit, id, valueNormalized});
 }
 

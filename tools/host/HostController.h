@@ -9,13 +9,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "Module.h"
-#include "Plugin/PresetAccess.h"
+#include "Plugin/Interface/PresetAccess.h"
 #include "PluginInstance.h"
 #include "VstPresetFile.h"
 #include "pluginterfaces/base/smartpointer.h"
@@ -48,6 +49,11 @@ struct Project {
     std::vector<std::uint8_t> controllerState;  // the controller's getState
 };
 
+// Which performed edits reach the processor: every one, or (as Ardour 7.3 does) only those
+// of parameters the host lists: automatable or read-only ones, or all when the controller
+// offers IEditControllerHostEditing; program-change parameters are never listed.
+enum class Forwarding { every, listedOnly };
+
 class HostController final : public Steinberg::Vst::IComponentHandler,
                              public Steinberg::Vst::IComponentHandler2 {
 public:
@@ -55,7 +61,8 @@ public:
     // with the processor's host context, connects the two, becomes its component handler and
     // hands it the processor's current state. Null with a message in `error` on failure.
     static std::unique_ptr<HostController> create(const std::shared_ptr<Module>& module,
-                                                  PluginInstance& processor, std::string& error);
+                                                  PluginInstance& processor, std::string& error,
+                                                  Forwarding forwarding = Forwarding::every);
 
     // Disconnects, detaches the handler, terminates and releases the controller.
     ~HostController();
@@ -66,7 +73,10 @@ public:
     // The controller's MIDI mapping, or null when it has none.
     Steinberg::Vst::IMidiMapping* midiMapping() const { return mapping.get(); }
 
-    // Every handler call so far.
+    // Whether a performed edit of `id` reaches the processor.
+    bool forwards(Steinberg::Vst::ParamID id) const;
+
+    // Every handler call so far, forwarded or not.
     const std::vector<HandlerCall>& calls() const { return recorded; }
     void clearCalls() { recorded.clear(); }
     // The last setDirty state the controller reported.
@@ -133,6 +143,8 @@ private:
     HostController(std::shared_ptr<Module> module, PluginInstance& processor)
         : module(std::move(module)), processor(processor) {}
     Steinberg::tresult record(HandlerCall call);
+    // Fills `listed` from the controller's parameters.
+    void listParameters();
     const ClassRecord* processorClass() const;
 
     std::shared_ptr<Module> module;  // outlives the controller, whose code it holds
@@ -144,6 +156,8 @@ private:
     Steinberg::IPtr<Steinberg::Vst::IConnectionPoint> controllerPoint;
     bool initialized = false;
     bool connected = false;
+    Forwarding forwarding = Forwarding::every;
+    std::set<Steinberg::Vst::ParamID> listed;  // for Forwarding::listedOnly
     std::vector<HandlerCall> recorded;
     bool dirtyState = false;
     Steinberg::uint32 references = 1;

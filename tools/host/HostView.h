@@ -19,8 +19,23 @@
 
 namespace tarrabel {
 
+// The order in which a host makes its view calls, and how its frame answers resizeView.
+enum class HostOrder {
+    // setFrame, the scale, then attaching sizes the window from getSize; resizeView resizes
+    // the window and calls onSize.
+    frameFirst,
+    // The SDK's editorhost: getSize, the window made at that size, the scale (no frame yet),
+    // setFrame, attached. Its resizeView does nothing when getSize already equals the
+    // request; otherwise it resizes the window and calls onSize if getSize still differs.
+    editorHost,
+    // Ardour 7.3: setFrame, attached, the window sized from getSize, then the scale;
+    // resizeView resizes the window and calls onSize.
+    ardour,
+};
+
 struct HostViewOptions {
-    bool sendScale = true;  // call setContentScaleFactor before attaching
+    HostOrder order = HostOrder::frameFirst;
+    bool sendScale = true;  // call setContentScaleFactor where the order has it
     float scale = 1.0f;
     bool attach = true;  // attach the view in open; otherwise only the frame is set
     // Moves the pointer off the screen area of the new window first, so that nothing in the
@@ -55,8 +70,10 @@ public:
     virtual Steinberg::IPlugView* view() = 0;
 
     // --- the calls a host makes, in any order a test wants ---------------------------------
-    // Sizes the window to the view's getSize and attaches the view to it. False with a
-    // message when already attached, without a view or window, or when the view refuses.
+    // Attaches the view to the window, which the order sizes from getSize before (not the
+    // editorhost's, which sized it once when it made it) and, in Ardour's, after, followed
+    // by the scale. False with a message when already attached, without a view or window,
+    // or when the view refuses.
     virtual bool attach(std::string& error) = 0;
     // The view's removed(), when attached.
     virtual void remove() = 0;

@@ -143,8 +143,26 @@ public:
             error = "cannot create the host's window";
             return false;
         }
-        plugView->setFrame(this);
-        if (options.sendScale) setContentScale(options.scale);
+        order = options.order;
+        sendScale = options.sendScale;
+        scale = options.scale;
+        switch (order) {
+            case HostOrder::frameFirst:
+                plugView->setFrame(this);
+                if (sendScale) setContentScale(scale);
+                break;
+            case HostOrder::editorHost: {
+                ViewRect size;
+                plugView->getSize(&size);
+                fitClient(size.getWidth(), size.getHeight());
+                if (sendScale) setContentScale(scale);
+                plugView->setFrame(this);
+                break;
+            }
+            case HostOrder::ardour:
+                plugView->setFrame(this);
+                break;
+        }
         return !options.attach || attach(error);
     }
 
@@ -155,14 +173,16 @@ public:
             error = attached ? "the view is attached already" : "no view or no window to attach";
             return false;
         }
-        ViewRect size;
-        plugView->getSize(&size);
-        fitClient(size.getWidth(), size.getHeight());
+        if (order != HostOrder::editorHost) fitView();
         if (plugView->attached(window, kPlatformTypeHWND) != kResultOk) {
             error = "the view refused to attach";
             return false;
         }
         attached = true;
+        if (order == HostOrder::ardour) {
+            fitView();
+            if (sendScale) setContentScale(scale);
+        }
         UpdateWindow(window);
         return true;
     }
@@ -285,8 +305,17 @@ public:
             return kInvalidArgument;
         }
         if (window == nullptr) return kResultFalse;
+        if (order != HostOrder::editorHost) {
+            fitClient(newSize->getWidth(), newSize->getHeight());
+            return requester->onSize(newSize);
+        }
+        ViewRect current;
+        if (requester->getSize(&current) != kResultOk) return kInternalError;
+        if (sameSize(current, *newSize)) return kResultTrue;
         fitClient(newSize->getWidth(), newSize->getHeight());
-        return requester->onSize(newSize);
+        if (requester->getSize(&current) != kResultOk) return kInternalError;
+        if (!sameSize(current, *newSize)) requester->onSize(newSize);
+        return kResultTrue;
     }
 
     // Owned by its unique_ptr: the view's frame pointer is never counted.
@@ -305,6 +334,17 @@ public:
 
 private:
     HWND viewWindow() const { return window != nullptr ? GetWindow(window, GW_CHILD) : nullptr; }
+
+    static bool sameSize(const ViewRect& a, const ViewRect& b) {
+        return a.getWidth() == b.getWidth() && a.getHeight() == b.getHeight();
+    }
+
+    // The window's client area to the view's getSize.
+    void fitView() {
+        ViewRect size;
+        plugView->getSize(&size);
+        fitClient(size.getWidth(), size.getHeight());
+    }
 
     // Sizes the window so that its client area is width x height.
     void fitClient(int width, int height) {
@@ -378,6 +418,9 @@ private:
     }
 
     IPtr<IPlugView> plugView;
+    HostOrder order = HostOrder::frameFirst;
+    bool sendScale = true;
+    float scale = 1.0f;
     HWND window = nullptr;
     bool attached = false;
     bool buttonDown = false;  // between mouseDown and mouseUp

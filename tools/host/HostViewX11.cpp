@@ -34,20 +34,35 @@ void HostFrame::follow(xcb_connection_t* c, xcb_window_t w) {
     window = w;
 }
 
+void HostFrame::resizeWindow(const ViewRect& newSize) {
+    if (connection == nullptr) return;
+    const std::uint32_t size[] = {static_cast<std::uint32_t>(newSize.getWidth()),
+                                  static_cast<std::uint32_t>(newSize.getHeight())};
+    xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         size);
+    xcb_flush(connection);
+}
+
 tresult PLUGIN_API HostFrame::resizeView(IPlugView* view, ViewRect* newSize) {
     if (view == nullptr || newSize == nullptr || newSize->getWidth() <= 0 ||
         newSize->getHeight() <= 0) {
         return kInvalidArgument;
     }
     ++requests;
-    if (connection != nullptr) {
-        const std::uint32_t size[] = {static_cast<std::uint32_t>(newSize->getWidth()),
-                                      static_cast<std::uint32_t>(newSize->getHeight())};
-        xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
-                             size);
-        xcb_flush(connection);
+    if (order != HostOrder::editorHost) {
+        resizeWindow(*newSize);
+        return view->onSize(newSize);
     }
-    return view->onSize(newSize);
+    const auto differs = [&] {
+        ViewRect current;
+        view->getSize(&current);
+        return current.getWidth() != newSize->getWidth() ||
+               current.getHeight() != newSize->getHeight();
+    };
+    if (!differs()) return kResultTrue;
+    resizeWindow(*newSize);
+    if (differs()) view->onSize(newSize);
+    return kResultTrue;
 }
 
 tresult PLUGIN_API HostFrame::queryInterface(const TUID iid, void** obj) {
@@ -114,10 +129,25 @@ std::unique_ptr<HostViewX11> HostViewX11::adopt(IPlugView* view, const HostViewO
     xcb_flush(host->x);
     waitForMap(host->x, host->hostWindow);
 
-    host->plugFrame = std::make_unique<HostFrame>(&loop);
+    host->order = options.order;
+    host->sendScale = options.sendScale;
+    host->scale = options.scale;
+    host->plugFrame = std::make_unique<HostFrame>(&loop, options.order);
     host->plugFrame->follow(host->x, host->hostWindow);
-    host->plugView->setFrame(host->plugFrame.get());
-    if (options.sendScale) host->setContentScale(options.scale);
+    switch (options.order) {
+        case HostOrder::frameFirst:
+            host->plugView->setFrame(host->plugFrame.get());
+            if (options.sendScale) host->setContentScale(options.scale);
+            break;
+        case HostOrder::editorHost:
+            host->fitView();
+            if (options.sendScale) host->setContentScale(options.scale);
+            host->plugView->setFrame(host->plugFrame.get());
+            break;
+        case HostOrder::ardour:
+            host->plugView->setFrame(host->plugFrame.get());
+            break;
+    }
     if (options.attach && !host->attach(error)) return nullptr;
     return host;
 }
@@ -137,18 +167,26 @@ bool HostViewX11::attach(std::string& error) {
         error = attached ? "The view is attached already." : "No view or no window to attach.";
         return false;
     }
+    if (order != HostOrder::editorHost) fitView();
+    if (plugView->attached(viewParent(hostWindow), platformType) != kResultOk) {
+        error = "The view refused to attach to the host's window.";
+        return false;
+    }
+    attached = true;
+    if (order == HostOrder::ardour) {
+        fitView();
+        if (sendScale) setContentScale(scale);
+    }
+    return true;
+}
+
+void HostViewX11::fitView() {
     ViewRect size;
     plugView->getSize(&size);
     const std::uint32_t extent[] = {static_cast<std::uint32_t>(std::max(1, size.getWidth())),
                                     static_cast<std::uint32_t>(std::max(1, size.getHeight()))};
     xcb_configure_window(x, hostWindow, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, extent);
     xcb_flush(x);
-    if (plugView->attached(viewParent(hostWindow), platformType) != kResultOk) {
-        error = "The view refused to attach to the host's window.";
-        return false;
-    }
-    attached = true;
-    return true;
 }
 
 void HostViewX11::remove() {

@@ -21,11 +21,13 @@ inline void* viewParent(std::uintptr_t window) {
     return reinterpret_cast<void*>(window);  // NOLINT(performance-no-int-to-ptr)
 }
 
-// The host's IPlugFrame: resizeView resizes the host window and then calls onSize; the
-// run loop, when it has one, is found through queryInterface.
+// The host's IPlugFrame: resizeView resizes the host window and then calls onSize (in the
+// editorhost's order only when getSize differs, before and after); the run loop, when it
+// has one, is found through queryInterface.
 class HostFrame final : public Steinberg::IPlugFrame {
 public:
-    explicit HostFrame(X11RunLoop* runLoop) : loop(runLoop) {}
+    explicit HostFrame(X11RunLoop* runLoop, HostOrder order = HostOrder::frameFirst)
+        : loop(runLoop), order(order) {}
     virtual ~HostFrame() = default;
 
     // The window that follows the view's size (none yet: only the size is kept).
@@ -39,7 +41,10 @@ public:
     Steinberg::uint32 PLUGIN_API release() override { return 1000; }
 
 private:
+    void resizeWindow(const Steinberg::ViewRect& size);
+
     X11RunLoop* loop;
+    HostOrder order;
     xcb_connection_t* connection = nullptr;
     xcb_window_t window = 0;
     int requests = 0;
@@ -103,6 +108,8 @@ private:
     // The key code of the left Shift key, or 0 when the keyboard has none.
     std::uint8_t shiftKeycode() const;
     xcb_window_t viewWindow() const;
+    // The host window to the view's getSize.
+    void fitView();
 
     X11RunLoop& loop;
     std::unique_ptr<X11RunLoop> ownLoop;  // HostView::open's
@@ -110,6 +117,9 @@ private:
     xcb_window_t hostWindow = 0;
     std::unique_ptr<HostFrame> plugFrame;
     Steinberg::IPlugView* plugView = nullptr;  // one reference
+    HostOrder order = HostOrder::frameFirst;
+    bool sendScale = true;
+    float scale = 1.0f;
     bool attached = false;
 
     friend class HostView;

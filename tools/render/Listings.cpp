@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <system_error>
 
-#include "Plugin/FactoryPresets.h"
-#include "Plugin/Parameters.h"
+#include "Plugin/Core/FactoryPresets.h"
+#include "Plugin/Core/Parameters.h"
 #include "RenderJob.h"
 #include "UserPresets/PresetFiles.h"
 #include "UserPresets/PresetFolder.h"

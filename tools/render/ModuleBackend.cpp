@@ -4,7 +4,7 @@
 
 #include "HostController.h"
 #include "Module.h"
-#include "Plugin/ComponentState.h"
+#include "Plugin/Vst3/ComponentState.h"
 #include "PluginInstance.h"
 #include "public.sdk/source/common/memorystream.h"
 

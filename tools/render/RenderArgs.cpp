@@ -11,8 +11,8 @@
 #include <set>
 #include <string_view>
 
-#include "Plugin/FactoryPresets.h"
-#include "Plugin/Parameters.h"
+#include "Plugin/Core/FactoryPresets.h"
+#include "Plugin/Core/Parameters.h"
 #include "Schedule.h"
 #include "UserPresets/PresetFiles.h"
 

@@ -12,7 +12,7 @@
 #include <system_error>
 #include <vector>
 
-#include "Plugin/Config.h"
+#include "Plugin/Core/Constants.h"
 
 namespace tarrabel {
 

@@ -10,7 +10,7 @@
 #include "ModuleBackend.h"
 #include "ModulePath.h"
 #include "OutputChecks.h"
-#include "Plugin/FactoryPresets.h"
+#include "Plugin/Core/FactoryPresets.h"
 #include "Render.h"
 #include "Schedule.h"
 #include "UserPresets/PresetFiles.h"

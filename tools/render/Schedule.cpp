@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Plugin/Parameters.h"
+#include "Plugin/Core/Parameters.h"
 
 namespace tarrabel {
 

@@ -1,0 +1,80 @@
+// The voices' clocks: each step's time since the voice's start delay ended, the steps still
+// waiting for it, and the step where the voice ends (after its decay and end fade). The first
+// stage of every voice; real-time.
+#pragma once
+
+#include "Plugin/Dsp/KernelFrame.h"
+
+namespace tarrabel {
+
+template <class Arch>
+template <int N>
+void Kernels<Arch>::clocks(VoiceWork* const* w) noexcept {
+    double time[N], period[N], offset[N], endTime[N];
+    bool running[N];
+    for (int v = 0; v < N; ++v) {
+        const KickVoice& voice = *w[v]->voice;
+        time[v] = voice.time;
+        period[v] = voice.period;
+        offset[v] = voice.offset;
+        endTime[v] = voice.endTime;
+        running[v] = true;
+        w[v]->end = w[v]->steps;
+    }
+    int from[N], to[N];
+    for (int v = 0; v < N; ++v) {
+        from[v] = 0;
+        to[v] = w[v]->steps;
+    }
+    // A voice's clock stops at the step where it ends.
+    eachStep<N>(
+        from, to,
+        [&](int s, int v) {
+            if (!running[v]) return;
+            const double t0 = time[v];
+            time[v] = t0 + period[v];
+            const double t = t0 - offset[v];
+            if (t > endTime[v]) {
+                running[v] = false;
+                w[v]->voice->active = false;
+                w[v]->end = s;
+            }
+            w[v]->t[s] = t;
+        },
+        [&](int g, int begin, int end) {
+            Doubles clock = lanes([&](int j) { return time[g + j]; });
+            const Doubles step = lanes([&](int j) { return period[g + j]; });
+            const Doubles delay = lanes([&](int j) { return offset[g + j]; });
+            const Doubles last = lanes([&](int j) { return endTime[g + j]; });
+            auto going = xsimd::batch_bool<double, Arch>(
+                lanes([&](int j) { return running[g + j] ? 1.0 : 0.0; }) != Doubles(0.0));
+            for (int s = begin; s < end; ++s) {
+                const Doubles t = clock - delay;
+                eachLane(t, [&](int j, double value) { w[g + j]->t[s] = value; });
+                clock = xsimd::select(going, clock + step, clock);
+                const auto ended = going && (t > last);
+                if (xsimd::any(ended)) {
+                    eachLane(xsimd::select(ended, Doubles(1.0), Doubles(0.0)),
+                             [&](int j, double value) {
+                                 if (value == 0.0) return;
+                                 running[g + j] = false;
+                                 w[g + j]->voice->active = false;
+                                 w[g + j]->end = s;
+                             });
+                    going = going && !ended;
+                }
+            }
+            eachLane(clock, [&](int j, double value) { time[g + j] = value; });
+        });
+    for (int v = 0; v < N; ++v) {
+        VoiceWork& work = *w[v];
+        work.voice->time = time[v];
+        work.begin = 0;
+        while (work.begin < work.end && work.t[work.begin] < 0.0) ++work.begin;  // waiting
+        fill(work.t, work.end, work.end + width, 0.0);
+        fill(work.out, 0, work.begin, 0.0);
+        fill(work.out, work.end, work.steps, 0.0);
+    }
+}
+
+}  // namespace tarrabel

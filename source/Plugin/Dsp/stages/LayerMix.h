@@ -1,0 +1,60 @@
+// The layer mix: each layer's voice and, while its gain lasts, its tail (the voice the last
+// hit cut short, fading out over 3 ms) rendered at twice the sample rate, at the layer's
+// smoothed level, summed into x. Real-time.
+#pragma once
+
+#include "Plugin/Dsp/KernelFrame.h"
+
+namespace tarrabel {
+
+template <class Arch>
+void Kernels<Arch>::layerMix(EngineState& e, int steps, const double (*levels)[chunk],
+                             double* x) noexcept {
+    // The voices and the tails that still have gain, at twice the rate.
+    VoiceWork work[4];
+    double voiced[2][padded];
+    double tailed[2][padded];
+    double tailGains[2][maxSteps];
+    int tailSteps[2] = {0, 0};
+    int voiceCount = 0;
+    for (int layer = 0; layer < 2; ++layer) {
+        auto add = [&](KickVoice& voice, double* to, int count) {
+            VoiceWork& w = work[voiceCount++];
+            w.voice = &voice;
+            w.out = to;
+            w.steps = count;
+        };
+        add(e.voices[layer], voiced[layer], steps);
+        double g = e.tailGain[layer];
+        int run = 0;
+        for (; run < steps && g > 0.0; ++run) {
+            tailGains[layer][run] = g;
+            g = g - e.tailStep > 0.0 ? g - e.tailStep : 0.0;
+        }
+        e.tailGain[layer] = g;
+        tailSteps[layer] = run;
+        if (run > 0) add(e.tails[layer], tailed[layer], run);
+    }
+    renderVoices(work, voiceCount, e.subStepRate);
+
+    fill(x, 0, steps, 0.0);
+    for (int layer = 0, at = 0; layer < 2; ++layer) {
+        const bool voiceSilent = work[at].silent;
+        // A silent tail adds nothing.
+        const int tailRun = tailSteps[layer] > 0 && !work[at + 1].silent ? tailSteps[layer] : 0;
+        at += tailSteps[layer] > 0 ? 2 : 1;
+        if (voiceSilent) {
+            if (tailRun == 0) continue;
+            fill(voiced[layer], 0, steps, 0.0);
+        }
+        const double* level = levels[layer];
+        for (int s = 0; s < steps; ++s) {
+            double v = voiced[layer][s];
+            if (s < tailRun) v += tailed[layer][s] * tailGains[layer][s];
+            x[s] += v * level[s >> 1];
+        }
+    }
+    fill(x, steps, steps + width, 0.0);
+}
+
+}  // namespace tarrabel

@@ -1,0 +1,32 @@
+// The master tone: two one-pole lowpasses in series at twice the sample rate, each pair of
+// sub-steps averaged into one output sample, the dry signal. Sequential. Real-time.
+#pragma once
+
+#include "Plugin/Dsp/KernelFrame.h"
+
+namespace tarrabel {
+
+template <class Arch>
+void Kernels<Arch>::masterTone(EngineState& e, const double* x, int n, double* dry) noexcept {
+    double tone1 = e.masterTone1;
+    double tone2 = e.masterTone2;
+    const double toneCoefficient = e.masterTone;
+    for (int k = 0; k < n; ++k) {
+        double d = 0.0;
+        for (int sub = 0; sub < 2; ++sub) {
+            tone1 = flushed(mulAdd(x[2 * k + sub] - tone1, toneCoefficient, tone1));
+            const double y = mulAdd(tone1 - tone2, toneCoefficient, tone2);
+            if (__builtin_fabs(y) < flushLimit) {
+                tone2 = 0.0;
+            } else {
+                tone2 = y;
+                d += 0.5 * y;
+            }
+        }
+        dry[k] = d;
+    }
+    e.masterTone1 = tone1;
+    e.masterTone2 = tone2;
+}
+
+}  // namespace tarrabel

@@ -1,0 +1,40 @@
+// The pitch sweep: each step's frequency, from `sweep` semitones above the resting pitch
+// falling exponentially to it (to a thousandth of the sweep in the pitch decay time), capped
+// below the sub-step rate. Real-time.
+#pragma once
+
+#include "Plugin/Dsp/FastMath.h"
+#include "Plugin/Dsp/KernelFrame.h"
+
+namespace tarrabel {
+
+// The share of the sweep left at `t` s: e^(t rate), rate = -ln 1000 / pitch decay. The
+// editor's pitch diagram draws the same curve.
+template <class Arch>
+[[gnu::always_inline]] inline xsimd::batch<double, Arch> sweepLevel(
+    xsimd::batch<double, Arch> t, xsimd::batch<double, Arch> rate) noexcept {
+    return fastmath::exp(t * rate);
+}
+
+template <class Arch>
+void Kernels<Arch>::pitchSweep(VoiceWork& w) noexcept {
+    KickVoice& v = *w.voice;
+    const Doubles cap(v.frequencyCap);
+    if (v.sweepDone) {
+        const double f = v.frequency < v.frequencyCap ? v.frequency : v.frequencyCap;
+        fill(w.f, w.begin, w.end + width, f);
+        return;
+    }
+    const Doubles rate(v.sweepRate);
+    const Doubles exponent(v.sweepExponent);
+    const Doubles frequency(v.frequency);
+    for (int i = w.begin; i < w.end; i += width) {
+        const Doubles level = sweepLevel<Arch>(load(w.t + i), rate);
+        store(w.f + i, xsimd::min(frequency * fastmath::exp(level * exponent), cap));
+    }
+    // From here on 2^(sweep * level / 12) is exactly 1: the pitch rests at `frequency`.
+    const double last = w.t[w.end - 1];
+    if (v.sweep * __builtin_exp(last * v.sweepRate) < 6e-16) v.sweepDone = true;
+}
+
+}  // namespace tarrabel

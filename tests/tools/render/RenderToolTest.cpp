@@ -1,0 +1,833 @@
+// The built tool end to end: exit status, messages, what it leaves on disk, and
+// the sound it renders.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sndfile.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Plugin/Core/FactoryPresets.h"
+#include "Plugin/Core/Parameters.h"
+#include "ReferenceEngine.h"
+#include "RunTool.h"
+#include "UserPresets/PresetFiles.h"
+
+namespace tarrabel {
+namespace {
+
+using test::runTool;
+using test::ScratchFolder;
+using test::ToolRun;
+
+struct Wav {
+    SF_INFO info{};
+    std::vector<double> left;
+    std::vector<double> right;
+};
+
+Wav readWav(const std::filesystem::path& path) {
+    Wav wav;
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &wav.info);
+    if (file == nullptr) {
+        ADD_FAILURE() << "cannot read " << path << ": " << sf_strerror(nullptr);
+        return wav;
+    }
+    const auto channels = static_cast<std::size_t>(wav.info.channels);
+    std::vector<double> frames(static_cast<std::size_t>(wav.info.frames) * channels);
+    sf_readf_double(file, frames.data(), wav.info.frames);
+    sf_close(file);
+    for (std::size_t i = 0; i < frames.size(); i += channels) {
+        wav.left.push_back(frames[i]);
+        wav.right.push_back(frames[i + channels - 1]);  // mono: the same channel
+    }
+    return wav;
+}
+
+// Renders into `folder` / `name` and returns the file's path; fails the test if the tool fails.
+std::filesystem::path render(const ScratchFolder& folder, const std::string& name,
+                             std::vector<std::string> args) {
+    auto path = folder / name;
+    args.insert(args.end(), {"-o", path.string()});
+    const ToolRun run = runTool(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    return path;
+}
+
+std::size_t firstNonZero(const std::vector<double>& samples) {
+    const auto found =
+        std::find_if(samples.begin(), samples.end(), [](double s) { return s != 0.0; });
+    return static_cast<std::size_t>(found - samples.begin());
+}
+
+double peak(const std::vector<double>& samples, std::size_t from, std::size_t to) {
+    double p = 0.0;
+    for (std::size_t i = from; i < std::min(to, samples.size()); ++i) {
+        p = std::max(p, std::abs(samples[i]));
+    }
+    return p;
+}
+
+// Frequencies of successive half cycles from the start, one per zero crossing,
+// each measured between interpolated crossings.
+std::vector<double> halfCycleFrequencies(const std::vector<double>& s, double rate) {
+    std::vector<double> frequencies;
+    double last = 0.0;  // a hit at sample 0 starts a cycle
+    for (std::size_t i = 1; i < s.size(); ++i) {
+        if ((s[i - 1] < 0.0) != (s[i] < 0.0)) {
+            const double at = static_cast<double>(i - 1) + s[i - 1] / (s[i - 1] - s[i]);
+            frequencies.push_back(rate / (2.0 * (at - last)));
+            last = at;
+        }
+    }
+    return frequencies;
+}
+
+// Mean frequency over whole cycles between the upward zero crossings in [from, to).
+double meanFrequency(const std::vector<double>& s, std::size_t from, std::size_t to, double rate) {
+    std::vector<double> crossings;
+    for (std::size_t i = from + 1; i < std::min(to, s.size()); ++i) {
+        if (s[i - 1] < 0.0 && s[i] >= 0.0) {
+            crossings.push_back(static_cast<double>(i - 1) + s[i - 1] / (s[i - 1] - s[i]));
+        }
+    }
+    if (crossings.size() < 2) {
+        return 0.0;
+    }
+    return rate * static_cast<double>(crossings.size() - 1) /
+           (crossings.back() - crossings.front());
+}
+
+// What a bad run finds in its scratch folder before it starts.
+enum class Plant {
+    nothing,
+    folderAtOut,        // out.wav is a folder
+    fifoAtOut,          // out.wav is a FIFO
+    linkAtOut,          // out.wav is a symbolic link to target.wav
+    readOnlyAtOut,      // out.wav is a read-only file
+    preset,             // p.tarrabel is a user preset
+    presetLinkedAtOut,  // ... and out.wav another hard link to it
+    fifoAtPreset,       // p.tarrabel is a FIFO
+    folderAtPreset,     // p.tarrabel is a folder
+};
+
+struct BadRun {
+    std::vector<std::string> args;  // the placeholders below name files in the scratch folder
+    const char* mentions;           // a piece of the message
+    Plant plant = Plant::nothing;
+};
+
+void plant(const ScratchFolder& folder, Plant what) {
+    const auto out = folder / "out.wav";
+    const auto preset = folder / "p.tarrabel";
+    const auto writePreset = [&] {
+        std::string error;
+        ASSERT_TRUE(writePresetFile(preset, UserPreset{"Kept", defaultSound()}, error)) << error;
+    };
+    switch (what) {
+        case Plant::nothing:
+            break;
+        case Plant::folderAtOut:
+            std::filesystem::create_directory(out);
+            break;
+        case Plant::fifoAtOut:
+            ASSERT_EQ(mkfifo(out.c_str(), 0600), 0);
+            break;
+        case Plant::linkAtOut:
+            std::ofstream(folder / "target.wav") << "the link's target";
+            std::filesystem::create_symlink(folder / "target.wav", out);
+            break;
+        case Plant::readOnlyAtOut:
+            std::ofstream(out) << "read-only";
+            std::filesystem::permissions(out, std::filesystem::perms::owner_read);
+            break;
+        case Plant::preset:
+            writePreset();
+            break;
+        case Plant::presetLinkedAtOut:
+            writePreset();
+            std::filesystem::create_hard_link(preset, out);
+            break;
+        case Plant::fifoAtPreset:
+            ASSERT_EQ(mkfifo(preset.c_str(), 0600), 0);
+            break;
+        case Plant::folderAtPreset:
+            std::filesystem::create_directory(preset);
+            break;
+    }
+}
+
+// Every entry of the folder with its type and, for regular files, its bytes.
+std::vector<std::string> snapshot(const ScratchFolder& folder) {
+    std::vector<std::string> entries;
+    for (const std::string& name : folder.entries()) {
+        const auto status = std::filesystem::symlink_status(folder / name);
+        std::string entry = name;
+        entry += ' ';
+        entry += std::to_string(static_cast<int>(status.type()));
+        if (status.type() == std::filesystem::file_type::regular) {
+            entry += ' ';
+            entry += test::readBytes(folder / name);
+        }
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+class ToolRejects : public testing::TestWithParam<BadRun> {};
+
+TEST_P(ToolRejects, WithStatus2OneLineAndNothingChanged) {
+    ScratchFolder folder;
+    std::filesystem::create_directory(folder / "sub");
+    plant(folder, GetParam().plant);
+    const std::string root = folder.path().string();
+    const std::vector<std::pair<std::string, std::string>> placeholders{
+        {"OUT", root + "/out.wav"},
+        {"OUTT", root + "/out.tarrabel"},
+        {"OUT_AGAIN", root + "/sub/../out"},  // --save-preset adds .tarrabel
+        {"PRESET", root + "/p.tarrabel"},
+        {"PRESET_AGAIN", root + "/sub/./../p.tarrabel"},
+        {"NOWHERE", root + "/nowhere/Tarrabel.vst3"},
+        {"MISSING", root + "/missing/out.wav"},
+        {"MISSINGP", root + "/missing/p.tarrabel"},
+        {"BINARY", TARRABEL_BUNDLE "/Contents/x86_64-linux/Tarrabel.so"},
+    };
+    std::vector<std::string> args = GetParam().args;
+    for (std::string& a : args) {
+        for (const auto& [name, path] : placeholders) {
+            if (a == name) a = path;
+        }
+    }
+    const std::vector<std::string> before = snapshot(folder);
+    const auto binaryBefore = std::filesystem::last_write_time(placeholders.back().second);
+    const ToolRun run = runTool(args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.err.rfind("tarrabel-render: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(GetParam().mentions), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(snapshot(folder), before);
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+    EXPECT_EQ(std::filesystem::last_write_time(placeholders.back().second), binaryBefore);
+}
+
+const BadRun badRuns[] = {
+    {{"--frobnicate", "-o", "OUT"}, "--frobnicate"},
+    {{"--set", "51=0.5", "-o", "OUT"}, "above 50"},
+    {{"--set", "1=loud", "-o", "OUT"}, "not a number"},
+    {{"--param", "0:1:x", "-o", "OUT"}, "not a number"},
+    {{"--rate", "7999", "-o", "OUT"}, "--rate"},
+    {{"--rate", "384001", "-o", "OUT"}, "--rate"},
+    {{"--format", "mp3", "-o", "OUT"}, "--format"},
+    {{"--block", "0", "-o", "OUT"}, "--block"},
+    {{"--length", "-2", "-o", "OUT"}, "--length"},
+    // Notes, velocities and times the plug-in would not play, or that the render never reaches.
+    {{"--hit", "0:128:1", "-o", "OUT"}, "0 to 127"},
+    {{"--hit", "0:-1:1", "-o", "OUT"}, "0 to 127"},
+    {{"--hit", "0:36:0", "-o", "OUT"}, "above 0 and at most 1"},
+    {{"--hit", "0:36:2", "-o", "OUT"}, "above 0 and at most 1"},
+    {{"--hit", "0:36:nan", "-o", "OUT"}, "above 0 and at most 1"},
+    {{"--hit", "2:36:1", "-o", "OUT"}, "inside the render"},
+    {{"--param", "3:49:1", "-o", "OUT"}, "inside the render"},
+    {{"-o", "MISSING"}, "No such file"},
+    {{"--module", "NOWHERE", "-o", "OUT"}, "cannot load the plug-in module: No plug-in binary at"},
+    {{"--module", "NOWHERE", "--all-presets", "OUT"}, "cannot load the plug-in module"},
+    {{"--preset-file", "MISSINGP", "-o", "OUT"}, "Cannot open this preset file."},
+    {{"--save-preset", "MISSINGP", "--name", "Fat"}, "Cannot save in this folder"},
+    {{"--save-preset", "PRESET", "--name", ""}, "--name '': Use a non-empty name"},
+    {{"--save-preset", "PRESET", "--name", "", "-o", "OUT"}, "--name"},
+    {{"--save-preset", "PRESET", "--name", "Fat", "--module", "NOWHERE", "-o", "OUT"},
+     "cannot load"},
+    {{"--save-preset", "MISSINGP", "--name", "Fat", "--length", "0.1", "-o", "OUT"},
+     "--save-preset"},
+    {{"--save-preset", "OUT", "--name", "Fat"}, "please use the .tarrabel file extension"},
+    // Targets that are not plain files the user may replace.
+    {{"-o", "OUT"}, "out.wav: this is a folder, not a file", Plant::folderAtOut},
+    {{"-o", "OUT"}, "this is a device, a pipe or a socket", Plant::fifoAtOut},
+    {{"-o", "/dev/null"}, "-o /dev/null: this is a device, a pipe or a socket"},
+    {{"-o", "OUT"}, "this is a symbolic link", Plant::linkAtOut},
+    {{"-o", "OUT"}, "the file is read-only", Plant::readOnlyAtOut},
+    {{"--save-preset", "PRESET", "--name", "Fat"}, "this is a folder", Plant::folderAtPreset},
+    // Inputs never become outputs, whatever the spelling or link.
+    {{"--preset-file", "PRESET", "-o", "PRESET"},
+     "this is the preset file given to --preset-file",
+     Plant::preset},
+    {{"--preset-file", "PRESET", "-o", "PRESET_AGAIN"}, "the preset file given", Plant::preset},
+    {{"--preset-file", "PRESET", "-o", "OUT"}, "the preset file given", Plant::presetLinkedAtOut},
+    {{"--preset-file", "PRESET", "--save-preset", "PRESET_AGAIN", "--name", "X"},
+     "the preset file given",
+     Plant::preset},
+    {{"-o", "BINARY"}, "the plug-in module's binary"},
+    {{"-o", "OUTT", "--save-preset", "OUT_AGAIN", "--name", "X"},
+     "-o and --save-preset name the same file"},
+    // Preset files that are not regular files are refused without waiting on them.
+    {{"--preset-file", "PRESET", "-o", "OUT"},
+     "This is a device or a pipe, not a preset file.",
+     Plant::fifoAtPreset},
+    {{"--preset-file", "PRESET", "-o", "OUT"},
+     "This is a folder, not a preset file.",
+     Plant::folderAtPreset},
+    {{"--preset-file", "/dev/zero", "-o", "OUT"}, "device or a pipe"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ToolRejects, testing::ValuesIn(badRuns));
+
+TEST(Tool, AFailedRenderLeavesAnEarlierFileAlone) {
+    ScratchFolder folder;
+    const auto earlier = render(folder, "kick.wav", {"--length", "0.1"});
+    const std::string bytes = test::readBytes(earlier);
+    const ToolRun run = runTool(
+        {"--module", (folder / "nowhere").string(), "--length", "0.2", "-o", earlier.string()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(test::readBytes(earlier) == bytes);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"kick.wav"});
+}
+
+TEST(Tool, WithoutModuleItUsesTheBundleStagedBesideIt) {
+    // A copy of the tool in out/bin/ with an empty, unloadable out/linux/Tarrabel.vst3:
+    // the tool must pick that one (and fail on it) rather than the build tree's.
+    ScratchFolder out;
+    std::filesystem::create_directories(out / "bin");
+    std::filesystem::create_directories(out / "linux" / "Tarrabel.vst3");
+    const auto tool = out / "bin" / "tarrabel-render";
+    std::filesystem::copy_file(TARRABEL_RENDER_EXE, tool);
+    const ToolRun run = test::runProgram(tool, {"-o", (out / "kick.wav").string()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find((out / "linux" / "Tarrabel.vst3").string()), std::string::npos)
+        << run.err;
+    EXPECT_FALSE(std::filesystem::exists(out / "kick.wav"));
+}
+
+TEST(Tool, HelpGoesToStandardOutputWithStatus0) {
+    const ToolRun run = runTool({"--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("--hit"), std::string::npos);
+    EXPECT_NE(run.out.find("--all-presets"), std::string::npos);  // the Makefile looks for it
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(Tool, BlockSizeDoesNotChangeTheFile) {
+    ScratchFolder folder;
+    // Hits, points and a fade that straddle block boundaries of every size used.
+    const std::vector<std::string> job{
+        "--length", "0.4",        "--hit",   "0:36:1",        "--hit",    "0.1003:36:0.6",
+        "--param",  "0.05:1:0.2", "--param", "0.0507:40:0.8", "--param",  "0.2001:49:1",
+        "--hit",    "0.25:36:1",  "--set",   "40=0.5",        "--format", "f64"};
+    std::vector<std::string> bytes;
+    for (const char* block : {"1", "4096", "37", "512"}) {
+        std::vector<std::string> args = job;
+        args.insert(args.end(), {"--block", block});
+        bytes.push_back(test::readBytes(render(folder, std::string("b") + block + ".wav", args)));
+    }
+    ASSERT_GT(bytes[0].size(), 1000u);
+    for (std::size_t i = 1; i < bytes.size(); ++i) {
+        EXPECT_TRUE(bytes[i] == bytes[0]) << "block run " << i << " differs";
+    }
+}
+
+TEST(Tool, AHitStartsOnItsRoundedSample) {
+    ScratchFolder folder;
+    const auto at = [&](const std::string& name, const std::string& time) {
+        return readWav(render(folder, name,
+                              {"--rate", "8192", "--length", "0.1", "--format", "f64", "--hit",
+                               time + ":36:1"}))
+            .left;
+    };
+    // 100.5 samples rounds up to 101, 100.25 down to 100 (times exact in binary).
+    const auto half = at("half.wav", "0.01226806640625");
+    const auto at101 = at("101.wav", "0.0123291015625");
+    const auto quarter = at("quarter.wav", "0.012237548828125");
+    const auto at100 = at("100.wav", "0.01220703125");
+    EXPECT_EQ(half, at101);
+    EXPECT_EQ(quarter, at100);
+    EXPECT_NE(at100, at101);
+    EXPECT_GE(firstNonZero(at101), 101u);
+    EXPECT_LT(firstNonZero(at101), 101u + 8);
+    EXPECT_GE(firstNonZero(at100), 100u);
+    EXPECT_LT(firstNonZero(at100), 100u + 8);
+}
+
+TEST(Tool, VelocityTravelsAsA32BitFloat) {
+    ScratchFolder folder;
+    const auto with = [&](const std::string& name, const std::string& velocity) {
+        return test::readBytes(render(
+            folder, name, {"--length", "0.05", "--format", "f64", "--hit", "0:36:" + velocity}));
+    };
+    const std::string asDouble = with("a.wav", "0.1");
+    // The exact value of the float nearest 0.1, and a velocity one float step away.
+    const std::string asFloat = with("b.wav", "0.100000001490116119384765625");
+    const std::string nextFloat = with("c.wav", "0.10000000894069671630859375");
+    EXPECT_TRUE(asDouble == asFloat);
+    EXPECT_FALSE(asDouble == nextFloat);
+}
+
+TEST(Tool, EveryFormatHoldsTheSameSound) {
+    ScratchFolder folder;
+    struct Case {
+        const char* format;
+        int subtype;
+        double tolerance;  // against the 64-bit render
+    };
+    const Case cases[] = {
+        {"f32", SF_FORMAT_FLOAT, 0.0},  // compared with the 64-bit render rounded to float
+        // Rounded to the nearest step: never more than half a step away.
+        {"s16", SF_FORMAT_PCM_16, 0.5 / 32768},
+        {"s24", SF_FORMAT_PCM_24, 0.5 / 8388608},
+    };
+    const Wav reference =
+        readWav(render(folder, "f64.wav", {"--length", "0.3", "--format", "f64"}));
+    EXPECT_EQ(reference.info.format & SF_FORMAT_SUBMASK, SF_FORMAT_DOUBLE);
+    ASSERT_EQ(reference.left.size(), 14400u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const Wav wav = readWav(render(folder, std::string(c.format) + ".wav",
+                                       {"--length", "0.3", "--format", c.format}));
+        EXPECT_EQ(wav.info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_WAV);
+        EXPECT_EQ(wav.info.format & SF_FORMAT_SUBMASK, c.subtype);
+        EXPECT_EQ(wav.info.channels, 2);
+        EXPECT_EQ(wav.info.samplerate, 48000);
+        ASSERT_EQ(wav.left.size(), reference.left.size());
+        double worst = 0.0;
+        for (std::size_t i = 0; i < wav.left.size(); ++i) {
+            const double expected = c.tolerance == 0.0
+                                        ? static_cast<double>(static_cast<float>(reference.left[i]))
+                                        : reference.left[i];
+            worst = std::max(worst, std::abs(wav.left[i] - expected));
+        }
+        EXPECT_LE(worst, c.tolerance * (1 + 1e-9));
+        EXPECT_EQ(wav.left, wav.right);
+    }
+}
+
+TEST(Tool, EveryFactoryPresetGetsAFileNamedAfterIt) {
+    ScratchFolder folder;
+    const auto kit = folder / "kit";  // made by the tool
+    const ToolRun run = runTool({"--all-presets", kit.string(), "--length", "0.2"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(kit)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 20u);
+    EXPECT_EQ(names.front(), "01  Warehouse 909.wav");
+    EXPECT_EQ(names[6], "07  Industrial Press.wav");
+    EXPECT_EQ(names.back(), "20  Hardstyle Tail.wav");
+    // The first preset is the default sound; the others differ from it and from each other.
+    const std::string plain = test::readBytes(render(folder, "plain.wav", {"--length", "0.2"}));
+    EXPECT_TRUE(test::readBytes(kit / names.front()) == plain);
+    std::vector<std::string> sounds;
+    for (const std::string& name : names) {
+        sounds.push_back(test::readBytes(kit / name));
+        EXPECT_EQ(readWav(kit / name).info.frames, 9600) << name;
+    }
+    std::sort(sounds.begin(), sounds.end());
+    EXPECT_EQ(std::unique(sounds.begin(), sounds.end()) - sounds.begin(), 20);
+}
+
+TEST(Tool, ASavedPresetRendersAsTheSoundItWasSavedFrom) {
+    ScratchFolder folder;
+    const auto preset = (folder / "fat.tarrabel").string();
+    // Saving alone renders nothing.
+    const ToolRun save = runTool({"--save-preset", preset, "--name", "Fat", "--preset", "7",
+                                  "--set", "1=0.5", "--set", "40=0.25"});
+    ASSERT_EQ(save.status, 0) << save.err;
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"fat.tarrabel"});
+    const std::vector<std::string> common{"--length", "0.3", "--format", "f64"};
+    auto args = common;
+    args.insert(args.end(), {"--preset", "7", "--set", "1=0.5", "--set", "40=0.25"});
+    const std::string direct = test::readBytes(render(folder, "direct.wav", args));
+    args = common;
+    args.insert(args.end(), {"--preset-file", preset});
+    const std::string fromFile = test::readBytes(render(folder, "file.wav", args));
+    args = common;
+    args.insert(args.end(), {"--preset", "7"});
+    const std::string presetOnly = test::readBytes(render(folder, "preset.wav", args));
+    EXPECT_TRUE(direct == fromFile);
+    EXPECT_FALSE(direct == presetOnly);
+}
+
+TEST(Tool, SettingsOverrideThePreset) {
+    ScratchFolder folder;
+    // Kick A off and Kick B off through --set silence preset 7 entirely.
+    const Wav wav = readWav(render(
+        folder, "off.wav", {"--length", "0.2", "--preset", "7", "--set", "0=0", "--set", "18=0"}));
+    EXPECT_EQ(peak(wav.left, 0, wav.left.size()), 0.0);
+}
+
+TEST(Tool, NoteOnsPlayAsThePlugInTurnsThemIntoVelocityAndPitch) {
+    struct Case {
+        std::vector<std::string> args;
+        double frequency;  // Kick A's resting pitch late in the hit; 0: silence
+    };
+    const Case cases[] = {
+        {{"--hit", "0:48:1"}, 52.0},  // "MIDI tuning" off: every note at the layer's pitch
+        {{"--set", "46=1", "--hit", "0:48:1"}, 104.0},
+        {{"--set", "46=1", "--hit", "0:24:1"}, 26.0},
+        {{"--set", "47=1"}, 52.0 * std::pow(2.0, 2.0 / 12)},  // "Pitch bend" +2 st
+        {{"--set", "47=1", "--set", "46=1", "--hit", "0:48:1"}, 104.0 * std::pow(2.0, 2.0 / 12)},
+    };
+    ScratchFolder folder;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        auto args = c.args;
+        args.insert(args.end(), {"--length", "0.4", "--format", "f64"});
+        const Wav wav = readWav(render(folder, std::to_string(n++) + ".wav", args));
+        ASSERT_EQ(wav.left.size(), 19200u);
+        EXPECT_NEAR(meanFrequency(wav.left, 4800, 19200, 48000), c.frequency, c.frequency * 0.02);
+    }
+}
+
+TEST(Tool, ParameterPointsActAtTheirSample) {
+    ScratchFolder folder;
+    const std::vector<std::string> common{"--length", "0.5", "--format", "f64"};
+    const auto with = [&](const std::string& name, std::vector<std::string> extra) {
+        auto args = common;
+        args.insert(args.end(), extra.begin(), extra.end());
+        return readWav(render(folder, name, args)).left;
+    };
+    const auto plain = with("plain.wav", {});
+    // "All sounds off" at 100 ms: untouched before, silent from 5 ms later on.
+    const auto faded = with("faded.wav", {"--param", "0.1:49:1"});
+    ASSERT_EQ(faded.size(), plain.size());
+    EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + 4800, faded.begin()));
+    EXPECT_NE(faded[4800], plain[4800]);
+    EXPECT_EQ(peak(faded, 4800 + 240, faded.size()), 0.0);
+    // The audition trigger at 300 ms fires exactly as a note 36 at full velocity there.
+    const auto auditioned = with("audition.wav", {"--param", "0.3:48:1"});
+    const auto hitTwice = with("twice.wav", {"--hit", "0:36:1", "--hit", "0.3:36:1"});
+    EXPECT_EQ(auditioned, hitTwice);
+    EXPECT_NE(auditioned, plain);
+}
+
+TEST(Tool, TheDefaultRenderIsAKick) {
+    ScratchFolder folder;
+    const Wav wav = readWav(render(folder, "kick.wav", {"--format", "f64"}));
+    ASSERT_EQ(wav.info.frames, 96000);
+    ASSERT_EQ(wav.info.channels, 2);
+    EXPECT_EQ(wav.left, wav.right);
+    const std::vector<double>& s = wav.left;
+    const double top = peak(s, 0, s.size());
+    EXPECT_GT(top, 0.3);
+    EXPECT_LE(top, 0.97);                               // the soft clip's ceiling
+    EXPECT_EQ(peak(s, 0, s.size()), peak(s, 0, 4800));  // loudest in the first 100 ms
+    // Swept down from well above the resting pitch, settling on Kick A's 52 Hz.
+    const std::vector<double> halves = halfCycleFrequencies(s, 48000);
+    ASSERT_GT(halves.size(), 10u);
+    EXPECT_GT(halves[0], 4 * 52.0);
+    for (std::size_t i = 1; i < 5; ++i) {
+        EXPECT_LT(halves[i], halves[i - 1]) << "half cycle " << i;
+    }
+    EXPECT_NEAR(meanFrequency(s, 4800, 19200, 48000), 52.0, 1.0);  // 100 to 400 ms
+    // Gone by the end: 60 dB down over the last quarter second.
+    EXPECT_LT(peak(s, 84000, 96000), top * 1e-3);
+}
+
+// --- the sound a DAW plays -------------------------------------------------------
+
+struct ReferenceHit {
+    std::size_t sample;
+    int note;
+    double velocity;
+};
+
+// The test suite's plain engine started from `sound` as the processor starts from its
+// state (values set, prepared, reset), struck as the processor strikes a note-on.
+std::vector<double> referenceRender(const SoundValues& sound, const std::vector<ReferenceHit>& hits,
+                                    std::size_t frames) {
+    ReferenceEngine engine;
+    const SoundValues defaults = defaultSound();
+    for (unsigned i = 0; i < paramCount; ++i) {
+        const bool transient =
+            i == pitchBendIndex || i == auditionTriggerIndex || i == allSoundsOffIndex;
+        engine.normalizedValues[i] = transient ? defaults[i] : sound[i];
+        engine.plainValues[i] = plain(i, engine.normalizedValues[i]);
+    }
+    engine.update();
+    engine.prepare(48000);
+    engine.reset();
+    std::vector<double> out(frames);
+    for (std::size_t n = 0; n < frames; ++n) {
+        for (const ReferenceHit& h : hits) {
+            if (h.sample != n) continue;
+            double semitones = engine.plainValues[pitchBendIndex];
+            if (engine.plainValues[midiTuningIndex] >= 0.5) semitones += h.note - 36;
+            engine.trigger(std::min(h.velocity, 1.0), semitones);
+        }
+        out[n] = engine.tick();
+    }
+    return out;
+}
+
+double largestDifference(const std::vector<double>& a, const std::vector<double>& b) {
+    if (a.size() != b.size()) return INFINITY;
+    double worst = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
+    return worst;
+}
+
+TEST(Tool, EveryFactoryPresetPlaysAsTheReferenceEngineFromTheFirstSample) {
+    ScratchFolder folder;
+    const ToolRun run =
+        runTool({"--all-presets", (folder / "kit").string(), "--length", "0.5", "--format", "f64"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const FactoryPreset& preset : presets()) {
+        SCOPED_TRACE(preset.name);
+        const Wav wav = readWav(folder / "kit" / (std::string(preset.name) + ".wav"));
+        EXPECT_EQ(wav.left, wav.right);
+        EXPECT_LE(
+            largestDifference(wav.left, referenceRender(preset.values, {{0, 36, 1.0}}, 24000)),
+            1e-9);
+    }
+}
+
+TEST(Tool, SoundsFromSetAndFromAPresetFileStartSettledToo) {
+    ScratchFolder folder;
+    SoundValues quiet = defaultSound();
+    quiet[outputIndex] = 0.0;  // -36 dB: as loud at 0 s as at 0.25 s
+    SoundValues hardcore = presets()[18].values;
+    hardcore[1] = 0.3;  // Kick A "Level"
+    hardcore[rumbleMixIndex] = 1.0;
+    SoundValues dub = presets()[9].values;
+    dub[outputIndex] = 0.2;
+    dub[midiTuningIndex] = 1.0;
+    const auto presetFile = folder / "dub.tarrabel";
+    std::string error;
+    ASSERT_TRUE(writePresetFile(presetFile, {"Dub", dub}, error)) << error;
+    struct Case {
+        std::vector<std::string> args;
+        SoundValues sound;
+        std::vector<ReferenceHit> hits;
+    };
+    const Case cases[] = {
+        {{"--set", "45=0", "--hit", "0:36:1", "--hit", "0.25:36:1"},
+         quiet,
+         {{0, 36, 1.0}, {12000, 36, 1.0}}},
+        {{"--preset", "19", "--set", "1=0.3", "--set", "40=1"}, hardcore, {{0, 36, 1.0}}},
+        {{"--preset-file", presetFile.string(), "--hit", "0:36:1", "--hit", "0.1:40:0.5"},
+         dub,
+         {{0, 36, 1.0}, {4800, 40, 0.5}}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        auto args = c.args;
+        args.insert(args.end(), {"--length", "0.5", "--format", "f64"});
+        const Wav wav = readWav(render(folder, std::to_string(n++) + ".wav", args));
+        EXPECT_LE(largestDifference(wav.left, referenceRender(c.sound, c.hits, 24000)), 1e-9);
+    }
+}
+
+// --- length, level, channels, velocities ------------------------------------------
+
+// "PATH: 0.484 s, peak -6.49 dBFS", as the tool reports a file.
+std::string expectedReport(const std::filesystem::path& path, const Wav& wav) {
+    double top = 0.0;
+    for (std::size_t i = 0; i < wav.left.size(); ++i) {
+        top = std::max({top, std::abs(wav.left[i]), std::abs(wav.right[i])});
+    }
+    char line[64];
+    std::snprintf(line, sizeof line, ": %.3f s, peak %.2f dBFS",
+                  static_cast<double>(wav.info.frames) / wav.info.samplerate,
+                  20.0 * std::log10(top));
+    return path.string() + line;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> all;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) all.push_back(line);
+    return all;
+}
+
+TEST(Tool, TheKitRunsEachPresetUntilItsTailHasDiedAway) {
+    ScratchFolder folder;
+    const auto kit = folder / "kit";
+    const ToolRun run = runTool({"--all-presets", kit.string(), "--format", "f64"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> reported = lines(run.out);
+    ASSERT_EQ(reported.size(), 20u) << run.out;
+    for (std::size_t k = 0; k < 20; ++k) {
+        const auto path = kit / (std::string(presets()[k].name) + ".wav");
+        SCOPED_TRACE(path.string());
+        const Wav wav = readWav(path);
+        ASSERT_GT(wav.left.size(), 2400u);
+        EXPECT_EQ(wav.left.back(), 0.0);  // ends on exact silence
+        EXPECT_EQ(wav.right.back(), 0.0);
+        EXPECT_GE(std::abs(wav.left[wav.left.size() - 2]), 1e-6);  // where the quiet began
+        EXPECT_EQ(reported[k], expectedReport(path, wav));
+    }
+    // "10  Dub Concrete" rings past 2 s; its file holds exactly what a longer render holds,
+    // up to where the next 50 ms stay below -120 dBFS.
+    const Wav dub = readWav(kit / "10  Dub Concrete.wav");
+    const Wav longer =
+        readWav(render(folder, "dub.wav", {"--preset", "10", "--length", "5", "--format", "f64"}));
+    const std::size_t end = dub.left.size() - 1;
+    EXPECT_GT(end, 96000u);
+    ASSERT_GT(longer.left.size(), end + 2400);
+    EXPECT_TRUE(std::equal(dub.left.begin(), dub.left.begin() + static_cast<long>(end),
+                           longer.left.begin()));
+    EXPECT_LT(peak(longer.left, end, end + 2400), 1e-6);
+}
+
+TEST(Tool, NormalizeMonoAndVelocitiesShapeEachFile) {
+    ScratchFolder folder;
+    const auto kit = folder / "kit";
+    const ToolRun run = runTool({"--all-presets", kit.string(), "--velocities", "0.5,1", "--mono",
+                                 "--normalize", "-0.3", "--format", "s24", "--length", "0.3"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(lines(run.out).size(), 40u);
+    const double wanted = std::nearbyint(std::pow(10.0, -0.3 / 20) * 8388608) / 8388608;
+    for (const FactoryPreset& preset : presets()) {
+        for (const char* velocity : {" v0.5.wav", " v1.wav"}) {
+            const auto path = kit / (std::string(preset.name) + velocity);
+            SCOPED_TRACE(path.string());
+            const Wav wav = readWav(path);
+            ASSERT_EQ(wav.info.channels, 1);
+            ASSERT_EQ(wav.info.frames, 14400);
+            double top = 0.0;
+            for (const double x : wav.left) top = std::max(top, std::abs(x));
+            EXPECT_EQ(top, wanted);
+        }
+    }
+    // Velocity 1 of the kit is the single render of that preset; velocity 0.5 is softer.
+    const auto single = render(
+        folder, "press.wav",
+        {"--preset", "7", "--mono", "--normalize", "-0.3", "--format", "s24", "--length", "0.3"});
+    EXPECT_TRUE(test::readBytes(kit / "07  Industrial Press v1.wav") == test::readBytes(single));
+    EXPECT_FALSE(test::readBytes(kit / "07  Industrial Press v0.5.wav") == test::readBytes(single));
+}
+
+TEST(Tool, DashWritesTheWavToStandardOutputAndTheReportToStandardError) {
+    ScratchFolder folder;
+    const auto file = render(folder, "kick.wav", {"--length", "0.2"});
+    const ToolRun run = runTool({"-o", "-", "--length", "0.2"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out == test::readBytes(file));
+    std::string report = "standard output";
+    report += expectedReport("", readWav(file)) + "\n";
+    EXPECT_EQ(run.err, report);
+}
+
+TEST(Tool, ASaveWithoutExtensionGetsThePresetExtension) {
+    ScratchFolder folder;
+    const ToolRun run =
+        runTool({"--save-preset", (folder / "Loud").string(), "--name", "Loud", "--preset", "4"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"Loud.tarrabel"});
+}
+
+// --- what the tool leaves behind -----------------------------------------------------
+
+TEST(Tool, ASignalDuringARenderLeavesNoTemporaryFile) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        ScratchFolder folder;
+        // Long enough to be caught while the samples are written: 1200 s in 16-bit mono.
+        const int pid =
+            test::startTool({"--length", "1200", "--rate", "8000", "--block", "1", "--format",
+                             "s16", "--mono", "-o", (folder / "long.wav").string()});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (folder.entries().empty() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(folder.entries().size(), 1u);
+        EXPECT_EQ(folder.entries()[0].rfind("long.wav.tmp-", 0), 0u);
+        kill(pid, signal);
+        EXPECT_EQ(test::waitForSignal(pid), signal);  // ended as the signal ends it
+        EXPECT_TRUE(folder.entries().empty());
+    }
+}
+
+TEST(Tool, AKitThatFailsHalfWaySaysWhichFilesItWrote) {
+    ScratchFolder folder;
+    const auto kit = folder / "kit";
+    ASSERT_EQ(runTool({"--all-presets", kit.string()}).status, 0);
+    std::vector<std::uintmax_t> sizes;
+    for (const FactoryPreset& p : presets()) {
+        sizes.push_back(std::filesystem::file_size(kit / (std::string(p.name) + ".wav")));
+    }
+    std::filesystem::remove_all(kit);
+    // A file size limit (as a full disk would) that the first three files fit.
+    const std::uintmax_t limit = *std::max_element(sizes.begin(), sizes.begin() + 3);
+    const auto failing = static_cast<std::size_t>(
+        std::find_if(sizes.begin(), sizes.end(), [&](std::uintmax_t s) { return s > limit; }) -
+        sizes.begin());
+    ASSERT_LT(failing, sizes.size());
+    const ToolRun run = runTool({"--all-presets", kit.string()}, static_cast<long>(limit));
+    EXPECT_EQ(run.status, 2);
+    const auto name = [&](std::size_t k) {
+        return (kit / (std::string(presets()[k].name) + ".wav")).string();
+    };
+    std::string expected = "tarrabel-render: cannot write ";
+    expected += name(failing) + ": File too large; written before it: ";
+    expected += std::to_string(failing) + " files, " + name(0) + " to " + name(failing - 1) + "\n";
+    EXPECT_EQ(run.err, expected);
+    EXPECT_EQ(lines(run.out).size(), failing);
+    EXPECT_EQ(std::count_if(std::filesystem::directory_iterator(kit), {},
+                            [](const auto&) { return true; }),
+              static_cast<long>(failing));  // the files written stay; no temporary file does
+}
+
+// --- discovery --------------------------------------------------------------------------
+
+TEST(Tool, ListsShowTheParametersAndThePresetsInTheEditorsOrder) {
+    const ToolRun params = runTool({"--list-params"});
+    ASSERT_EQ(params.status, 0) << params.err;
+    const std::vector<std::string> rows = lines(params.out);
+    ASSERT_EQ(rows.size(), 52u);
+    EXPECT_EQ(rows[0].rfind("index  name", 0), 0u);
+    for (unsigned i = 0; i < paramCount; ++i) {
+        std::string name = i < 18 ? "A " : i < 36 ? "B " : "";
+        name += specs[i].name;
+        EXPECT_EQ(rows[i + 1].rfind(std::to_string(i) + " ", 0), 0u) << rows[i + 1];
+        EXPECT_NE(rows[i + 1].find(name), std::string::npos) << rows[i + 1];
+    }
+    // Output: dB, -36 to 0, default -4 dB, normalized 0.888889, linear, continuous.
+    EXPECT_NE(rows[46].find("dB        -36        0  -4.0 dB       0.888889   lin   0"),
+              std::string::npos)
+        << rows[46];
+
+    ScratchFolder home;
+    const test::ScopedVariable dataHome("XDG_DATA_HOME", home.path().c_str());
+    const ToolRun empty = runTool({"--list-presets"});
+    ASSERT_EQ(empty.status, 0) << empty.err;
+    const std::vector<std::string> factory = lines(empty.out);
+    ASSERT_EQ(factory.size(), 20u);
+    EXPECT_EQ(factory[0], "1\t01  Warehouse 909");
+    EXPECT_EQ(factory[19], "20\t20  Hardstyle Tail");
+
+    const auto presetFolder = home / "Hollowfen" / "Tarrabel" / "Presets";
+    std::filesystem::create_directories(presetFolder);
+    std::string error;
+    ASSERT_TRUE(writePresetFile(presetFolder / "b.tarrabel", {"b", defaultSound()}, error));
+    ASSERT_TRUE(writePresetFile(presetFolder / "A.tarrabel", {"A", defaultSound()}, error));
+    std::ofstream(presetFolder / "notes.txt") << "not a preset";
+    const ToolRun listed = runTool({"--list-presets"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    const std::vector<std::string> ring = lines(listed.out);
+    ASSERT_EQ(ring.size(), 22u);
+    EXPECT_EQ(ring[20], (presetFolder / "A.tarrabel").string() + "\tA");
+    EXPECT_EQ(ring[21], (presetFolder / "b.tarrabel").string() + "\tb");
+    // Each line's first field is what the options take.
+    EXPECT_EQ(runTool({"--preset", ring[19].substr(0, 2), "--save-preset",
+                       (home / "x.tarrabel").string(), "--name", "x"})
+                  .status,
+              0);
+    EXPECT_EQ(runTool({"--preset-file", (presetFolder / "A.tarrabel").string(), "--length", "0.1",
+                       "-o", (home / "a.wav").string()})
+                  .status,
+              0);
+}
+
+}  // namespace
+}  // namespace tarrabel
