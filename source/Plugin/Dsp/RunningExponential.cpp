@@ -15,8 +15,8 @@ void RunningExponential::start(double newRate, double newOrigin, double step) no
     // Products, not exponentials: a hit every few milliseconds must not cost 64 of them.
     const double ratio = std::exp(perStep);
     double power = 1.0;
-    for (int m = 0; m < period + pad; ++m) {
-        powers[static_cast<std::size_t>(pad + m)] = power;
+    for (std::size_t m = pad; m < powers.size(); ++m) {
+        powers[m] = power;
         power *= ratio;
     }
 }
