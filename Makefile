@@ -10,8 +10,9 @@ PACKAGES := cmake ninja-build pkg-config g++ clang libclang-rt-14-dev \
     googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libsndfile1-dev \
     zlib1g-dev libz-mingw-w64-dev g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth \
     fonts-wine fonts-dejavu-core juce-modules-source-data clang-format clang-tidy python3 \
-    libxcb1-dev libxcb-xtest0-dev libcairo2-dev libpango1.0-dev libdbus-1-dev dbus-daemon libxsimd-dev \
-    nsis lintian imagemagick dpkg-dev zip unzip man-db valgrind
+    libxcb1-dev libxcb-xtest0-dev libxcb-randr0-dev libcairo2-dev libpango1.0-dev libdbus-1-dev \
+    dbus-daemon libxsimd-dev nsis lintian imagemagick dpkg-dev zip unzip man-db \
+    lv2-dev liblilv-dev lilv-utils sordi jalv jackd2 xdotool valgrind
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 FUZZ_SECONDS ?= 30
@@ -44,6 +45,7 @@ stage: build-linux build-windows
 	@rm -rf out/bin out/linux out/windows out/kit
 	mkdir -p out/bin out/linux out/windows/Tarrabel.vst3/Contents/x86_64-win
 	cp -a build/linux-release/Tarrabel.vst3 out/linux/
+	cp -a build/linux-release/lv2/Tarrabel.lv2 out/linux/
 	cp build/windows/Tarrabel.vst3/Contents/x86_64-win/Tarrabel.vst3 out/windows/Tarrabel.vst3/Contents/x86_64-win/
 	for tool in build/linux-release/tools/*/tarrabel-*; do [ -x "$$tool" ] && cp "$$tool" out/bin/; done
 	$(MAKE) --no-print-directory render
@@ -104,6 +106,10 @@ install: build-linux install-presets
 	rm -rf $(HOME)/.vst3/Tarrabel.vst3
 	cp -a build/linux-release/Tarrabel.vst3 $(HOME)/.vst3/
 	echo "Installed $(HOME)/.vst3/Tarrabel.vst3"
+	mkdir -p $(HOME)/.lv2
+	rm -rf $(HOME)/.lv2/Tarrabel.lv2
+	cp -a build/linux-release/lv2/Tarrabel.lv2 $(HOME)/.lv2/
+	echo "Installed $(HOME)/.lv2/Tarrabel.lv2"
 
 clean:
 	rm -rf build out

@@ -81,6 +81,8 @@ public:
     void stepPreset(int delta);
     void fileDialog(bool save);
     void loadFile(const std::filesystem::path& path);
+    // The same without a message: false with the reason in `error`.
+    bool loadFileAs(const std::filesystem::path& path, std::string& error);
 
     // --- state, for the native window and tests ---
     // The scale the view is drawn and hit at: its agreed size over the canvas.

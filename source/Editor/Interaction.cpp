@@ -156,6 +156,12 @@ void Editor::onCaptureLost() {
 }
 
 void Editor::onDoubleClick(int x, int y) {
+    // Only the controls reset on a double click. Over a button, an arrow, a tab or TRIGGER
+    // the second press of a quick pair is one more click: fast clicking counts every press.
+    if (clickAreaAt(logical(x, scale), logical(y, scale)) != ClickArea::none) {
+        onMouseDown(x, y);
+        return;
+    }
     const int i = hit(x, y);
     if (i < 0) return;
     onMouseUp();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "Editor/DisplayText.h"
 #include "Editor/Editor.h"
 #include "Editor/PresetMenu.h"
 #include "Editor/ProposedName.h"
@@ -52,6 +53,20 @@ std::vector<PresetFile> listUserPresets(Editor& editor) {
     std::vector<PresetFile> entries = listPresetFiles(folder, error);
     if (!error.empty()) editor.presetError(error);
     return entries;
+}
+
+// One message for a step that passed presets it could not load.
+std::string skippedMessage(const std::vector<std::string>& names, const std::string& error) {
+    std::string message = "Skipped ";
+    if (names.size() > 1) {
+        message.append(std::to_string(names.size()));
+        message.append(" presets that cannot be loaded. ");
+    }
+    message.append(1, '"');
+    message.append(displayableUtf8(names.front()));
+    message.append("\": ");
+    message.append(error);
+    return message;
 }
 
 }  // namespace
@@ -115,18 +130,29 @@ void Editor::presetMenu() {
 void Editor::stepPreset(int delta) {
     const std::vector<PresetFile> entries = listUserPresets(*this);
     const std::string& userName = controller->userPreset.name;
-    const int current =
+    int position =
         ringPosition(userName, userName.empty() ? controller->presetIndex() : -1, entries);
-    if (current < 0) {  // nothing to step from: start the ring again
+    if (position < 0) {  // nothing to step from: start the ring again
         controller->loadPreset(0);
         return;
     }
-    const int next = ringStep(current, delta, entries.size());
-    if (next < factoryPresetCount) {
-        controller->loadPreset(next);
-    } else {
-        loadFile(entries[static_cast<std::size_t>(next - factoryPresetCount)].path);
+    // Entries that fail to load are stepped over, so that none blocks the way round; the
+    // factory presets always load, so this ends within one round.
+    std::vector<std::string> skipped;
+    std::string firstError;
+    for (std::size_t tries = 0; tries < entries.size() + factoryPresetCount; ++tries) {
+        position = ringStep(position, delta, entries.size());
+        if (position < factoryPresetCount) {
+            controller->loadPreset(position);
+            break;
+        }
+        const PresetFile& entry = entries[static_cast<std::size_t>(position - factoryPresetCount)];
+        std::string error;
+        if (loadFileAs(entry.path, error)) break;
+        if (skipped.empty()) firstError = error;
+        skipped.push_back(entry.name);
     }
+    if (!skipped.empty()) presetError(skippedMessage(skipped, firstError));
 }
 
 void Editor::fileDialog(bool save) {
@@ -168,15 +194,18 @@ void Editor::fileDialog(bool save) {
 }
 
 void Editor::loadFile(const std::filesystem::path& path) {
-    UserPreset preset;
     std::string error;
-    if (!readPresetFile(path, preset, error)) {
-        presetError(error);
-        return;
-    }
+    if (!loadFileAs(path, error)) presetError(error);
+}
+
+bool Editor::loadFileAs(const std::filesystem::path& path, std::string& error) {
+    UserPreset preset;
+    if (!readPresetFile(path, preset, error)) return false;  // nothing changed: no repaint
     preset.name = presetNameOf(path);
-    if (!controller->loadUserPreset(preset)) presetError(presetRejected);
+    const bool loaded = controller->loadUserPreset(preset);
+    if (!loaded) error = presetRejected;
     invalidate();
+    return loaded;
 }
 
 }  // namespace tarrabel

@@ -8,6 +8,7 @@ namespace tarrabel {
 namespace {
 
 constexpr std::string_view refusedInFileNames = "<>:\"/\\|?*";
+constexpr const char* untitled = "My Tarrabel";
 
 }  // namespace
 
@@ -16,7 +17,7 @@ std::string proposedPresetFileName(const std::string& userName, int factoryIndex
     if (!userName.empty()) {
         name = userName;
     } else if (factoryIndex < 0 || factoryIndex >= factoryPresetCount) {
-        name = "My Tarrabel";
+        name = untitled;
     } else {
         name = presets()[static_cast<std::size_t>(factoryIndex)].name;
     }
@@ -28,7 +29,16 @@ std::string proposedPresetFileName(const std::string& userName, int factoryIndex
             c = '-';
         }
     }
-    return name + ".tarrabel";
+    // One space for every run of them, none at either end: "01  Warehouse 909" is offered
+    // as "01 Warehouse 909".
+    std::string tidy;
+    for (char c : name) {
+        if (c == ' ' && (tidy.empty() || tidy.back() == ' ')) continue;
+        tidy += c;
+    }
+    if (!tidy.empty() && tidy.back() == ' ') tidy.pop_back();
+    if (tidy.empty()) tidy = untitled;
+    return tidy + ".tarrabel";
 }
 
 }  // namespace tarrabel

@@ -23,7 +23,7 @@ constexpr uint32_t maxRecords = paramCount;
 constexpr const char* badNameMessage =
     "Use a non-empty name (up to 512 UTF-8 bytes), without control characters.";
 constexpr const char* badValueMessage = "Invalid sound setting. The preset was not saved.";
-constexpr const char* notPresetMessage = "This is not an Tarrabel .tarrabel file.";
+constexpr const char* notPresetMessage = "This is not a Tarrabel .tarrabel file.";
 constexpr const char* versionMessage = "This preset uses an unsupported format version.";
 constexpr const char* incompleteMessage = "The preset is incomplete or invalid.";
 constexpr const char* checksumMessage = "The preset is damaged (checksum mismatch).";
@@ -31,7 +31,9 @@ constexpr const char* nameMessage = "The preset name is invalid.";
 constexpr const char* keyMessage = "The preset contains unknown or duplicate settings.";
 constexpr const char* valueMessage = "The preset contains an invalid sound setting.";
 
-bool validName(std::string_view name) noexcept {
+}  // namespace
+
+bool validPresetName(std::string_view name) noexcept {
     if (name.empty() || name.size() > maxPresetNameBytes) return false;
     bool printable = false;  // something besides spaces
     std::size_t i = 0;
@@ -67,6 +69,8 @@ bool validName(std::string_view name) noexcept {
     }
     return printable;
 }
+
+namespace {
 
 bool validValue(double value) noexcept {
     return std::isfinite(value) && value >= 0.0 && value <= 1.0;
@@ -106,7 +110,7 @@ uint32_t checksum(const uint8_t* data, std::size_t size) noexcept {
 
 bool validatePreset(const UserPreset& preset, std::string& error) {
     error.clear();
-    if (!validName(preset.name)) {
+    if (!validPresetName(preset.name)) {
         error = badNameMessage;
         return false;
     }
@@ -165,7 +169,7 @@ bool decodePreset(const std::vector<uint8_t>& bytes, UserPreset& preset, std::st
         return false;
     }
     const std::string_view name(reinterpret_cast<const char*>(data + headerSize), nameSize);
-    if (!validName(name)) {
+    if (!validPresetName(name)) {
         error = nameMessage;
         return false;
     }

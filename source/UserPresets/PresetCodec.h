@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Plugin/Core/Parameters.h"
@@ -19,6 +20,11 @@ struct UserPreset {
 
 inline constexpr std::size_t maxPresetNameBytes = 512;
 inline constexpr std::size_t maxPresetBytes = 65536;  // larger inputs are never a preset
+
+// The one rule for preset names, on every system: 1 to 512 bytes of valid UTF-8 without
+// control characters (below U+0020, and U+007F), not only spaces. User presets are known
+// by their file names, so it also decides which files are listed, loaded and saved.
+bool validPresetName(std::string_view name) noexcept;
 
 // True when `preset` can be stored: a valid name and every sound value (0..46) finite and
 // within 0..1. Otherwise `error` says what is wrong. `error` is emptied first.

@@ -194,13 +194,15 @@ std::vector<PresetFile> listPresetFiles(const std::filesystem::path& folder, std
         for (const std::filesystem::directory_iterator end{}; entry != end;) {
             std::error_code typeCode;
             const bool regular = entry->is_regular_file(typeCode);  // follows symbolic links
+            // Only what could be a preset's name is listed, by the same rule everywhere:
+            // a file whose name has no UTF-8 form (unpaired surrogates on Windows, invalid
+            // bytes elsewhere), a control character (a tab) or nothing but spaces could
+            // never be loaded as a preset nor saved by that name.
             if (regular && !typeCode && presetExtension(entry->path())) {
                 PresetFile file{entry->path(), {}};
-                if (!utf8FromPath(file.path.stem(), file.name)) {
-                    error = cannotReadFolder;
-                    break;
+                if (utf8FromPath(file.path.stem(), file.name) && validPresetName(file.name)) {
+                    files.push_back(std::move(file));
                 }
-                files.push_back(std::move(file));
             }
             entry.increment(code);
             if (code) {

@@ -31,8 +31,9 @@ bool writePresetFile(const std::filesystem::path& path, const UserPreset& preset
 bool writePresetFile(const std::filesystem::path& path, const UserPreset& preset,
                      std::string& error, FileOperations& operations);
 
-// The preset files directly inside `folder`, sorted by name; may return entries and
-// an error together when the folder could be read only in part.
+// The preset files directly inside `folder` whose names are preset names
+// (validPresetName), sorted by name; may return entries and an error together when the
+// folder could be read only in part.
 std::vector<PresetFile> listPresetFiles(const std::filesystem::path& folder, std::string& error);
 
 // The name a save writes to before renaming: `target` + ".tmp-<processId>-<serial>".

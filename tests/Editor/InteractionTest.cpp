@@ -1,5 +1,7 @@
 #include <cmath>
+#include <functional>
 
+#include "Editor/ClickTracker.h"
 #include "EditorFixture.h"
 
 namespace tarrabel::test {
@@ -135,16 +137,76 @@ TEST_F(InteractionTest, DoubleClickResetsToTheDefaultInOneGesture) {
     EXPECT_NEAR(controller->getParamNormalized(7), std::log(430.0 / 35) / std::log(3000.0 / 35),
                 1e-12);
 
-    // A double click ends a drag still open; on a button or outside the rows it does nothing.
+    // A double click ends a drag still open; outside the rows and areas it does nothing.
     handler.calls.clear();
     click(pitchX, pitchY);
     editor->onDoubleClick(device(waveX), device(waveY));
-    editor->onDoubleClick(80, 756);
     editor->onDoubleClick(10, 10);
     const double wave = normalized(14, specs[14].defaultValue);
     expectCalls({begin(2), end(2), begin(14), perform(14, wave), end(14)});
     EXPECT_EQ(window->releases, 1);
     EXPECT_EQ(editor->draggedRow(), -1);
+}
+
+// Ten presses 250 ms apart on one spot, as a quick user clicks: the platform reports every
+// second press as a double click (both platforms' double-click time is longer). Each button
+// acts on every press; only a knob takes the pair as a reset.
+TEST_F(InteractionTest, EveryPressOfAFastRunCountsOnButtons) {
+    struct Case {
+        const char* what;
+        double x, y;
+        std::function<int()> count;  // how often it acted; none: how often the knob reset
+        int expected;
+    };
+    int steps = 0;
+    int triggers = 0;
+    int tabClicks = 0;
+    const auto resets = [this] {
+        int n = 0;
+        for (const HandlerCall& call : handler.calls) {
+            if (call.kind == HandlerCall::perform && call.id == 7 && call.value > 0.5) ++n;
+        }
+        return n;
+    };
+    const Case cases[] = {
+        {"next arrow", 860, 47, [&] { return steps; }, 10},
+        {"previous arrow", 830, 47, [&] { return steps; }, 10},
+        {"preset menu", 600, 47, [this] { return static_cast<int>(window->menus.size()); }, 10},
+        {"save as", 670, 85, [this] { return static_cast<int>(window->dialogs.size()); }, 10},
+        {"load", 760, 85, [this] { return static_cast<int>(window->dialogs.size()); }, 10},
+        {"folder", 840, 85, [this] { return static_cast<int>(window->openedFolders.size()); }, 10},
+        {"trigger", 80, 756, [&] { return triggers; }, 10},
+        {"tab", 520, 547, [&] { return tabClicks; }, 10},
+        {"knob (double clicks reset)", 445, 237, nullptr, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        showPage(0);
+        controller->loadPreset(0);
+        window->menus.clear();
+        window->dialogs.clear();
+        window->openedFolders.clear();
+        handler.calls.clear();
+        steps = triggers = tabClicks = 0;
+        ClickTracker clicks;
+        std::uint32_t time = 1000;
+        for (int press = 0; press < 10; ++press, time += 250) {
+            const int before = controller->presetIndex();
+            const double audition = controller->getParamNormalized(auditionTriggerIndex);
+            editor->setHover(5, 0);
+            if (c.count == nullptr) controller->setParamNormalized(7, 0.0);
+            if (clicks.press(time, device(c.x), device(c.y))) {
+                editor->onDoubleClick(device(c.x), device(c.y));
+            } else {
+                editor->onMouseDown(device(c.x), device(c.y));
+            }
+            editor->onMouseUp();
+            if (controller->presetIndex() != before) ++steps;
+            if (controller->getParamNormalized(auditionTriggerIndex) != audition) ++triggers;
+            if (editor->hoveredRow() == -1) ++tabClicks;
+        }
+        EXPECT_EQ(c.count ? c.count() : resets(), c.expected);
+    }
 }
 
 TEST_F(InteractionTest, WheelNotchesStepByTheParameterOrTheFineAmount) {

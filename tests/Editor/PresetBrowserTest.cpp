@@ -273,6 +273,55 @@ TEST_F(PresetBrowserTest, ArrowsWalkTheRingOfFactoryAndUserPresets) {
     EXPECT_TRUE(window->messages.empty());
 }
 
+// Files that fail to load are stepped over, with one message a step; the ring goes on.
+TEST_F(PresetBrowserTest, ArrowsStepOverPresetsThatFailToLoad) {
+    addFile("A", 0.1);
+    writeBytes(file("B damaged"), Bytes{0});
+    writeBytes(file("C empty"), Bytes{});
+    addFile("D", 0.4);
+    const std::string notPreset = "This is not a Tarrabel .tarrabel file.";
+    struct Case {
+        int fromFactory;  // -1: the user preset below
+        const char* fromUser;
+        int delta;
+        int toFactory;  // -1: the user preset below
+        const char* toUser;
+        std::string message;  // empty: none
+    };
+    const Case cases[] = {
+        {-1, "A", +1, -1, "D",
+         "Skipped 2 presets that cannot be loaded. \"B damaged\": " + notPreset},
+        {-1, "D", -1, -1, "A",
+         "Skipped 2 presets that cannot be loaded. \"C empty\": " + notPreset},
+        {19, "", +1, -1, "A", ""},
+        {-1, "D", +1, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.fromFactory << c.fromUser << " " << c.delta);
+        if (c.fromFactory >= 0) {
+            controller->loadPreset(c.fromFactory);
+        } else {
+            editor->loadFile(file(c.fromUser));
+        }
+        window->messages.clear();
+        editor->stepPreset(c.delta);
+        EXPECT_EQ(controller->userPreset.name, c.toUser);
+        if (c.toFactory >= 0) {
+            EXPECT_EQ(controller->presetIndex(), c.toFactory);
+        }
+        EXPECT_EQ(window->messages, c.message.empty() ? std::vector<std::string>{}
+                                                      : std::vector<std::string>{c.message});
+    }
+
+    // Only broken files after the last good one: round to the factory presets.
+    fs::remove(file("D"));
+    editor->loadFile(file("A"));
+    window->messages.clear();
+    editor->stepPreset(+1);
+    EXPECT_EQ(controller->presetIndex(), 0);
+    EXPECT_EQ(window->messages.size(), 1u);
+}
+
 TEST_F(PresetBrowserTest, SaveDialogProposesANameFromTheCurrentPreset) {
     struct Case {
         int factory;       // loaded first; -1: then changed to match nothing
@@ -280,7 +329,7 @@ TEST_F(PresetBrowserTest, SaveDialogProposesANameFromTheCurrentPreset) {
         const char* proposed;
     };
     const Case cases[] = {
-        {3, "", "04  Peak Time.tarrabel"},
+        {3, "", "04 Peak Time.tarrabel"},
         {-1, "", "My Tarrabel.tarrabel"},
         {0, "Kick/Snare: v2", "Kick-Snare- v2.tarrabel"},
     };
@@ -311,7 +360,9 @@ TEST(ProposedName, ReplacesControlAndReservedCharactersOnly) {
               "a-b-c-d-e-f-g-h-i-j-k-l\x7fm.tarrabel");
     EXPECT_EQ(proposedPresetFileName("Caf\xC3\xA9 \xE2\x99\xAA", 5),
               "Caf\xC3\xA9 \xE2\x99\xAA.tarrabel");
-    EXPECT_EQ(proposedPresetFileName("", 19), "20  Hardstyle Tail.tarrabel");
+    EXPECT_EQ(proposedPresetFileName("", 19), "20 Hardstyle Tail.tarrabel");
+    EXPECT_EQ(proposedPresetFileName("  Deep   Sub \t ", -1), "Deep Sub -.tarrabel");
+    EXPECT_EQ(proposedPresetFileName("   ", -1), "My Tarrabel.tarrabel");
 }
 
 TEST(DisplayableUtf8, ReplacesBytesThatStartNoCharacter) {

@@ -71,28 +71,43 @@ TEST_P(ListFolder, ListsPresetFilesInDisplayOrder) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Folders, ListFolder,
-    ::testing::Values(
-        ListCase{"OnlyPresetFiles",
-                 {"b.tarrabel", "A.tarrabel", "c.TARRABEL", "d.txt", "e.tarrabel.tmp-12-3",
-                  "f.tarrabel/"},
-                 {"A", "b", "c"}},
-        ListCase{"BareExtensionIsNoPreset", {".tarrabel", "x.tarrabel"}, {"x"}},
-        ListCase{"OnlyTheLastExtensionGoes", {"Deep.Kick.tarrabel"}, {"Deep.Kick"}},
-        ListCase{"PrefixFirst",
-                 {"Kick 2.tarrabel", "Kick.tarrabel", "Kick 10.tarrabel"},
-                 {"Kick", "Kick 10", "Kick 2"}},
-        // Letters fold to lower case: "_" (0x5F) sorts before "a" (0x61) but after "A".
-        ListCase{
-            "FoldsToLowerCase", {"Ax.tarrabel", "_x.tarrabel", "ay.tarrabel"}, {"_x", "Ax", "ay"}},
-        // Non-ASCII letters are not folded; their UTF-8 bytes are all 0x80 or above.
-        ListCase{"NonAsciiByBytes",
-                 {"\xC3\x89lan.tarrabel", "Zed.tarrabel", "apple.tarrabel",
-                  "\xC3\xA9t\xC3\xA9.tarrabel"},
-                 {"apple", "Zed", "\xC3\x89lan", "\xC3\xA9t\xC3\xA9"}},
-        ListCase{"Empty", {}, {}}),
-    [](const auto& info) { return std::string(info.param.label); });
+const std::vector<ListCase> listCases = {
+
+    ListCase{
+        "OnlyPresetFiles",
+        {"b.tarrabel", "A.tarrabel", "c.TARRABEL", "d.txt", "e.tarrabel.tmp-12-3", "f.tarrabel/"},
+        {"A", "b", "c"}},
+    ListCase{"BareExtensionIsNoPreset", {".tarrabel", "x.tarrabel"}, {"x"}},
+    ListCase{"OnlyTheLastExtensionGoes", {"Deep.Kick.tarrabel"}, {"Deep.Kick"}},
+    ListCase{"PrefixFirst",
+             {"Kick 2.tarrabel", "Kick.tarrabel", "Kick 10.tarrabel"},
+             {"Kick", "Kick 10", "Kick 2"}},
+    // Letters fold to lower case: "_" (0x5F) sorts before "a" (0x61) but after "A".
+    ListCase{"FoldsToLowerCase", {"Ax.tarrabel", "_x.tarrabel", "ay.tarrabel"}, {"_x", "Ax", "ay"}},
+    // Non-ASCII letters are not folded; their UTF-8 bytes are all 0x80 or above.
+    ListCase{
+        "NonAsciiByBytes",
+        {"\xC3\x89lan.tarrabel", "Zed.tarrabel", "apple.tarrabel", "\xC3\xA9t\xC3\xA9.tarrabel"},
+        {"apple", "Zed", "\xC3\x89lan", "\xC3\xA9t\xC3\xA9"}},
+    ListCase{"Empty", {}, {}},
+    // One rule on every system: only names a preset can have are listed. Windows
+    // refuses control characters in file names; the rest is refused here.
+    ListCase{"OnlyPresetNames",
+             {"Fine.tarrabel", "   .tarrabel", "Del\x7F.tarrabel", " Lead.tarrabel",
+              "\xE2\x80\xAEtl.tarrabel", "a&b%c.tarrabel"},
+             {" Lead", "a&b%c", "Fine", "\xE2\x80\xAEtl"}}
+#ifndef _WIN32
+    ,
+    ListCase{"NoControlCharactersOrInvalidUtf8",
+             {"Tab\there.tarrabel", "New\nline.tarrabel", "Bad\xFFname.tarrabel",
+              "Cut\xC3.tarrabel", "Ok.tarrabel"},
+             {"Ok"}}
+#endif
+
+};
+
+INSTANTIATE_TEST_SUITE_P(Folders, ListFolder, ::testing::ValuesIn(listCases),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 using ListPresetFiles = ScratchFolder;
 
@@ -126,7 +141,7 @@ TEST(Utf8FromPath, ConvertsUtf16AndRefusesUnpairedSurrogates) {
     EXPECT_FALSE(utf8FromPath(fs::path(std::wstring{wchar_t(0xDC00)}), utf8));
 }
 
-TEST_F(ListPresetFiles, NameWithoutUtf8FormIsAnUnexpectedFailure) {
+TEST_F(ListPresetFiles, NameWithoutUtf8FormIsLeftOut) {
     const fs::path odd = folder / fs::path(std::wstring{L'x', wchar_t(0xD800), L'.', L't', L'a',
                                                         L'r', L'r', L'a', L'b', L'e', L'l'});
     {
@@ -138,8 +153,8 @@ TEST_F(ListPresetFiles, NameWithoutUtf8FormIsAnUnexpectedFailure) {
     writeBytes(folder / "plain.tarrabel", Bytes{0});
     std::string error;
     const auto files = listPresetFiles(folder, error);
-    EXPECT_EQ(error, "Cannot read the user preset folder.");
-    EXPECT_LE(files.size(), 1u);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(namesOf(files), std::vector<std::string>{"plain"});
 }
 #else
 TEST_F(ListPresetFiles, FollowsSymbolicLinksToFilesOnly) {

@@ -19,7 +19,7 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double tiny = std::numeric_limits<double>::denorm_min();
 
-const std::string notPreset = "This is not an Tarrabel .tarrabel file.";
+const std::string notPreset = "This is not a Tarrabel .tarrabel file.";
 const std::string badVersion = "This preset uses an unsupported format version.";
 const std::string incomplete = "The preset is incomplete or invalid.";
 const std::string damaged = "The preset is damaged (checksum mismatch).";

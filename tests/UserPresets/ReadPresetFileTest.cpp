@@ -54,7 +54,7 @@ TEST_P(ReadRefused, ReportsWhyAndLeavesThePresetUntouched) {
 INSTANTIATE_TEST_SUITE_P(
     Files, ReadRefused,
     ::testing::Values(ReadCase{"Missing", false, {}, "Cannot open this preset file."},
-                      ReadCase{"Empty", true, {}, "This is not an Tarrabel .tarrabel file."},
+                      ReadCase{"Empty", true, {}, "This is not a Tarrabel .tarrabel file."},
                       ReadCase{"LargestReadable", true, headerThenZeros(65536),
                                "The preset is incomplete or invalid."},
                       ReadCase{"OneByteTooLarge", true, headerThenZeros(65537),

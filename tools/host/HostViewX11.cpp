@@ -220,8 +220,9 @@ void HostViewX11::destroyWindow() {
     std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
     hostWindow = 0;
     plugFrame->follow(nullptr, 0);
-    // The view's window went with it; as a host's loop goes on, the view hears of it.
-    loop.runFor(30);
+    // The view's window went with it; as a host's loop goes on, the view hears of it (and
+    // lets go of the loop at its next timer call: a timer period).
+    loop.runFor(80);
 }
 
 void HostViewX11::fake(std::uint8_t type, std::uint8_t detail) {
@@ -375,9 +376,17 @@ bool HostViewX11::capture(Screenshot& shot, std::string& error) {
     int left = 0;
     int top = 0;
     origin(left, top);
+    int wanted = size.getWidth();
+    int wantedHeight = size.getHeight();
+    if (area.width > 0 && area.height > 0) {
+        left = area.left;
+        top = area.top;
+        wanted = area.width;
+        wantedHeight = area.height;
+    }
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
-    const int width = std::min<int>(size.getWidth(), screen->width_in_pixels - left);
-    const int height = std::min<int>(size.getHeight(), screen->height_in_pixels - top);
+    const int width = std::min<int>(wanted, screen->width_in_pixels - left);
+    const int height = std::min<int>(wantedHeight, screen->height_in_pixels - top);
     if (width <= 0 || height <= 0) {
         error = "The host window is not on the screen.";
         return false;

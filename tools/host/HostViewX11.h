@@ -97,6 +97,11 @@ public:
     xcb_window_t window() const { return hostWindow; }
     // The host window's top left corner on the root window.
     void origin(int& rootX, int& rootY) const;
+    // Screenshots of this rectangle of the root window from now on (pop-ups reaching
+    // beyond the host window); a width of 0 goes back to the host window.
+    void captureArea(int left, int top, int width, int height) {
+        area = {left, top, width, height};
+    }
     HostFrame& frame() { return *plugFrame; }
     X11RunLoop& runLoop() { return loop; }
 
@@ -121,6 +126,12 @@ private:
     bool sendScale = true;
     float scale = 1.0f;
     bool attached = false;
+    struct {
+        int left = 0;
+        int top = 0;
+        int width = 0;
+        int height = 0;
+    } area;
 
     friend class HostView;
 };

@@ -24,12 +24,14 @@ tresult PLUGIN_API X11RunLoop::queryInterface(const TUID iid, void** obj) {
 tresult PLUGIN_API X11RunLoop::registerEventHandler(Linux::IEventHandler* handler,
                                                     Linux::FileDescriptor fd) {
     if (handler == nullptr || fd < 0) return kInvalidArgument;
+    changed(false);
     watches.push_back({handler, fd, nextId++});
     ++handlersMade;
     return kResultOk;
 }
 
 tresult PLUGIN_API X11RunLoop::unregisterEventHandler(Linux::IEventHandler* handler) {
+    changed(false);
     const auto before = watches.size();
     std::erase_if(watches, [handler](const Watch& w) { return w.handler.get() == handler; });
     return watches.size() < before ? kResultOk : kInvalidArgument;
@@ -38,6 +40,7 @@ tresult PLUGIN_API X11RunLoop::unregisterEventHandler(Linux::IEventHandler* hand
 tresult PLUGIN_API X11RunLoop::registerTimer(Linux::ITimerHandler* handler,
                                              Linux::TimerInterval milliseconds) {
     if (handler == nullptr || milliseconds == 0) return kInvalidArgument;
+    changed(true);
     const std::chrono::milliseconds interval(milliseconds);
     timers.push_back({handler, interval, Clock::now() + interval, nextId++});
     ++timersMade;
@@ -45,9 +48,16 @@ tresult PLUGIN_API X11RunLoop::registerTimer(Linux::ITimerHandler* handler,
 }
 
 tresult PLUGIN_API X11RunLoop::unregisterTimer(Linux::ITimerHandler* handler) {
+    changed(true);
     const auto before = timers.size();
     std::erase_if(timers, [handler](const Timer& t) { return t.handler.get() == handler; });
     return timers.size() < before ? kResultOk : kInvalidArgument;
+}
+
+void X11RunLoop::changed(bool timer) {
+    if (!(timer ? walkingTimers : walkingWatches)) return;
+    ++walkChanges;
+    walkBroken = true;
 }
 
 bool X11RunLoop::stillWatched(long id) const {
@@ -66,23 +76,32 @@ void X11RunLoop::runFor(int milliseconds) {
         const auto wait =
             std::chrono::duration_cast<std::chrono::milliseconds>(wake - Clock::now()).count();
 
-        // Copies: a handler may change the lists while the loop walks them.
-        const std::vector<Watch> watched = watches;
+        // Copies, so that a handler may change the lists while the loop walks them; walking
+        // in place reads the lists themselves, as that host does.
+        const std::vector<Watch> copied = inPlaceWalk ? std::vector<Watch>{} : watches;
+        const std::vector<Watch>& watched = inPlaceWalk ? watches : copied;
         std::vector<pollfd> fds;
         fds.reserve(watched.size());
         for (const Watch& watch : watched) fds.push_back({watch.fd, POLLIN, 0});
         const int ready = ::poll(fds.data(), fds.size(),
                                  busy ? 0 : static_cast<int>(std::max<long long>(0, wait)));
         if (ready < 0 && errno != EINTR) break;
-        for (std::size_t i = 0; (ready > 0 || busy) && i < fds.size(); ++i) {
+        walkingWatches = inPlaceWalk;
+        walkBroken = false;
+        for (std::size_t i = 0; (ready > 0 || busy) && i < fds.size() && !walkBroken; ++i) {
             if (!busy && (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
             if (!stillWatched(watched[i].id)) continue;
             ++handlerCallCount;
-            watched[i].handler->onFDIsSet(watched[i].fd);
+            const IPtr<Linux::IEventHandler> handler = watched[i].handler;
+            handler->onFDIsSet(fds[i].fd);
         }
+        walkingWatches = false;
         const Clock::time_point now = Clock::now();
         const std::vector<Timer> timed = timers;
+        walkingTimers = inPlaceWalk;
+        walkBroken = false;
         for (const Timer& timer : timed) {
+            if (walkBroken) break;
             if (timer.due > now || !stillTimed(timer.id)) continue;
             for (Timer& live : timers) {
                 if (live.id == timer.id) live.due = now + live.interval;
@@ -90,6 +109,7 @@ void X11RunLoop::runFor(int milliseconds) {
             ++timerCallCount;
             timer.handler->onTimer();
         }
+        walkingTimers = false;
         if (Clock::now() >= end) break;
     }
 }

@@ -1,7 +1,8 @@
 // The host's user-interface run loop on Linux, as a DAW offers it to plug-in views through
 // Steinberg::Linux::IRunLoop: a poll() loop over the registered descriptors and timers.
 // It counts what is registered, so that tests can see a view leave nothing behind.
-// Host side, its one thread; handlers may register and unregister from inside their calls.
+// Host side, its one thread; handlers may register and unregister from inside their calls,
+// unless the loop walks its lists in place as some hosts do (walkInPlace).
 #pragma once
 
 #include <chrono>
@@ -23,6 +24,12 @@ public:
     void runFor(int milliseconds);
     // As some hosts do: every descriptor handler is called on every turn, readable or not.
     void callHandlersAlways(bool always) { busy = always; }
+    // As the VST 3 SDK's editorhost does: descriptor handlers and timers are called while
+    // their lists are walked in place, so a handler registered or unregistered from inside
+    // a call of the same kind invalidates the walk (that host crashes). Here such a change
+    // is counted and ends the walk of that turn.
+    void walkInPlace(bool inPlace) { inPlaceWalk = inPlace; }
+    int changesDuringWalk() const { return walkChanges; }
 
     // What is registered now.
     int eventHandlerCount() const { return static_cast<int>(watches.size()); }
@@ -73,6 +80,12 @@ private:
     long handlerCallCount = 0;
     long timerCallCount = 0;
     bool busy = false;
+    bool inPlaceWalk = false;
+    bool walkingWatches = false;
+    bool walkingTimers = false;
+    bool walkBroken = false;
+    int walkChanges = 0;
+    void changed(bool timer);
 };
 
 }  // namespace tarrabel

@@ -55,8 +55,13 @@ std::string presetList(std::string& error) {
         return text;
     }
     std::string message;
+    // The name stored inside, which the editor shows; a file it cannot load is marked.
     for (const PresetFile& file : listPresetFiles(folder, message)) {
-        text += file.path.string() + '\t' + file.name + '\n';
+        UserPreset preset;
+        std::string damage;
+        text += file.path.string() + '\t' +
+                (readPresetFile(file.path, preset, damage) ? preset.name : "damaged: " + damage) +
+                '\n';
     }
     if (!message.empty()) {
         error = folder.string() + ": " + message;

@@ -16,10 +16,16 @@ struct RunInput {
     std::string role;  // "the preset file given to --preset-file"
 };
 
+// What an output may replace: a WAV file (by its first bytes), or with --force any
+// regular file; presets are replaced whatever they hold.
+enum class Replaces { wavFiles, anyFile };
+
 // Empty when `output` may be written; otherwise why not, after `option` and the path.
-// "-" (standard output) is refused only when it is a terminal.
+// "-" (standard output) is refused only when it is a terminal. A file name longer than
+// its folder takes is refused here, so that no later step fails on it.
 std::string outputProblem(const std::string& option, const std::filesystem::path& output,
-                          const std::vector<RunInput>& inputs);
+                          const std::vector<RunInput>& inputs,
+                          Replaces replaces = Replaces::anyFile);
 
 // Whether two paths name the same file: the same device and inode when both exist,
 // otherwise the same place once links and "." and ".." are resolved.

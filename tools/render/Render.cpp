@@ -90,6 +90,15 @@ bool renderToFile(const RenderSpec& spec, const SourceMaker& makeSource,
             return false;
         }
     }
+    const std::string name = toStandardOutput(output) ? "standard output" : output.string();
+    const auto silent = [&](const char* level) {
+        error = name + ": the render is silent (" + level + ")" +
+                (spec.silenceReason.empty() ? "" : ": " + spec.silenceReason);
+        return false;
+    };
+    if ((spec.quietFrom || spec.normalizeDb) && plan.peak == 0.0) {
+        return silent("every sample is zero");
+    }
     double gain = 1.0;
     if (spec.normalizeDb) {
         if (!(plan.peak >= quietLevel)) {
@@ -104,7 +113,7 @@ bool renderToFile(const RenderSpec& spec, const SourceMaker& makeSource,
         return false;
     }
     WavWriter writer;
-    if (!writer.open(output, spec.format, error)) {
+    if (!writer.open(output, spec.format, static_cast<std::uint64_t>(plan.frames), error)) {
         return false;
     }
     const std::int64_t chunk = chunkSize(spec.block);
@@ -128,6 +137,12 @@ bool renderToFile(const RenderSpec& spec, const SourceMaker& makeSource,
         if (!writer.write(samples.left.data(), samples.right.data(), count, error)) {
             return false;
         }
+    }
+    if (writer.peak() == 0.0) {
+        return silent(spec.format.format == SampleFormat::s16 ||
+                              spec.format.format == SampleFormat::s24
+                          ? "every sample rounds to zero"
+                          : "every sample is zero");
     }
     if (beforeCommit && !beforeCommit(error)) return false;
     if (!writer.commit(error)) return false;

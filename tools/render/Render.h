@@ -51,6 +51,8 @@ struct RenderSpec {
     // Automatic length: look for the end from this sample on (the last event's).
     std::optional<std::int64_t> quietFrom;
     std::optional<double> normalizeDb;  // the peak wanted, dBFS
+    // Why the render may be silent, for the message that refuses a silent file.
+    std::string silenceReason;
 };
 
 struct WrittenFile {
@@ -58,6 +60,7 @@ struct WrittenFile {
     double peak = 0.0;  // the largest magnitude in the file, linear
 };
 
+// A render that is all zeros (after rounding) is refused: no file is left.
 // With an automatic length the file holds the samples before the quiet run and ends on
 // one frame of exact silence; if the output never falls quiet it runs to `frames`.
 // On failure no file is left at `output` that was not there before. `beforeCommit`,

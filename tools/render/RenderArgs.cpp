@@ -5,14 +5,19 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <optional>
 #include <set>
 #include <string_view>
 
+#include "EventList.h"
+#include "ParameterChanges.h"
 #include "Plugin/Core/FactoryPresets.h"
 #include "Plugin/Core/Parameters.h"
+#include "RenderOptions.h"
 #include "Schedule.h"
 #include "UserPresets/PresetFiles.h"
 
@@ -124,7 +129,13 @@ ParamSetting readSetting(const std::string& text) {
     if (fields.size() != 2) {
         fail("--set " + text + ": expected INDEX=VALUE");
     }
-    return {readIndex("--set", fields[0]), readNormalized("--set", fields[1])};
+    const ParamSetting setting{readIndex("--set", fields[0]), readNormalized("--set", fields[1])};
+    if (!carriedByState(setting.index)) {
+        fail("--set " + text + ": " + specs[setting.index].name +
+             " is an action, not part of the sound; play it with --param TIME:" +
+             std::to_string(setting.index) + ":VALUE (and notes with --hit)");
+    }
+    return setting;
 }
 
 Hit readHit(const std::string& text) {
@@ -156,7 +167,10 @@ std::vector<double> readVelocities(const std::string& text) {
     std::vector<double> velocities;
     std::set<float> seen;
     for (const std::string_view field : split(text, ',')) {
-        const float velocity = readVelocity("--velocities " + text, field);
+        // The list's option, and the field where the number itself is fine but its range not.
+        const std::string option = "--velocities " + text;
+        const float velocity = readVelocity(
+            readDouble(field) ? option + ": '" + std::string(field) + "'" : option, field);
         if (!seen.insert(velocity).second) {
             fail("--velocities " + text + ": " + std::string(field) + " is given twice");
         }
@@ -165,11 +179,46 @@ std::vector<double> readVelocities(const std::string& text) {
     return velocities;
 }
 
-// A time must fall on a sample of a fixed-length render.
+// A time must fall inside a fixed-length render (one that rounds to its end plays on
+// the last sample).
 void checkInside(const std::string& option, double time, const RenderJob& job) {
-    if (job.length && sampleAt(time, job.rate) >= sampleAt(*job.length, job.rate)) {
+    if (job.length && time >= *job.length) {
         fail(option + ": the time must be inside the render, before " + shortestText(*job.length) +
              " s (see --length)");
+    }
+}
+
+// An integer format's smallest step as a level, dBFS; none for floats.
+std::optional<double> smallestStepDb(SampleFormat format) {
+    switch (format) {
+        case SampleFormat::s16:
+            return -15.0 * 20.0 * std::log10(2.0);
+        case SampleFormat::s24:
+            return -23.0 * 20.0 * std::log10(2.0);
+        case SampleFormat::f32:
+        case SampleFormat::f64:
+            break;
+    }
+    return std::nullopt;
+}
+
+// What one block carries at one sample: the host's event list and each parameter's
+// queue have fixed sizes, so a crowd that no block size can split is refused here.
+void checkCrowding(const RenderJob& job) {
+    std::map<double, int> hitsAt;
+    for (const Hit& h : job.hits) {
+        if (++hitsAt[sampleAt(h.time, job.rate)] > HostEventList::capacity) {
+            fail("--hit: more than " + std::to_string(HostEventList::capacity) + " hits at " +
+                 shortestText(h.time) + " s, the most one sample can carry");
+        }
+    }
+    std::map<std::pair<double, unsigned>, int> pointsAt;
+    for (const ParamPoint& p : job.points) {
+        if (++pointsAt[{sampleAt(p.time, job.rate), p.index}] > HostParamQueue::capacity) {
+            fail("--param: more than " + std::to_string(HostParamQueue::capacity) +
+                 " points of parameter " + std::to_string(p.index) + " at " + shortestText(p.time) +
+                 " s, the most one sample can carry");
+        }
     }
 }
 
@@ -182,91 +231,78 @@ std::string oneLine(std::string text) {
     return text;
 }
 
-constexpr const char* examples = R"(
-Examples:
-  One hit of the default sound, 2 s:
-    tarrabel-render -o kick.wav
-  A factory preset, cut where its tail has died away:
-    tarrabel-render --preset 7 --length auto -o press.wav
-  The factory kit, 24-bit, each file normalised to -0.3 dBFS:
-    tarrabel-render --all-presets kit --format s24 --normalize -0.3
-  Velocity layers of the kit:
-    tarrabel-render --all-presets layers --velocities 0.25,0.5,0.75,1
-  Key tracking ("MIDI tuning" on): note 36, then an octave up:
-    tarrabel-render --set 46=1 --hit 0:36:1 --hit 0.5:48:1 --length auto -o keys.wav
-  A user preset, and a new one saved from a factory preset:
-    tarrabel-render --preset-file ~/.local/share/Hollowfen/Tarrabel/Presets/Fat.tarrabel -o fat.wav
-    tarrabel-render --preset 4 --set 45=0.9 --save-preset Loud --name "Loud Peak"
-)";
+std::string examplesFooter() {
+    std::string text = "\nExamples:\n";
+    for (const ExampleSpec& example : renderExamples()) {
+        text += std::string("  ") + example.what + "\n    " + example.command + "\n";
+    }
+    return text;
+}
+
+// "--mono=1" for a flag of the table, if `arg` is one.
+const OptionSpec* flagGivenAValue(std::string_view arg) {
+    const std::size_t equals = arg.find('=');
+    if (equals == std::string_view::npos) return nullptr;
+    const OptionSpec* option = findOption(arg.substr(0, equals));
+    return option && option->kind == OptionKind::flag ? option : nullptr;
+}
+
+// Every option of the table, its values kept by long name.
+struct CommandLine {
+    std::map<std::string, std::string, std::less<>> values;
+    std::map<std::string, std::vector<std::string>, std::less<>> lists;
+    std::map<std::string, bool, std::less<>> flags;
+
+    void addTo(CLI::App& app) {
+        for (const OptionSpec& option : renderOptions()) {
+            const std::string name(longName(option));
+            const std::string help = helpWithDefault(option);
+            CLI::Option* added = nullptr;
+            switch (option.kind) {
+                case OptionKind::flag:
+                    if (name == "--help") {
+                        app.set_help_flag(option.names, help)->group(option.group);
+                        continue;
+                    }
+                    added = app.add_flag(option.names, flags[name], help)->disable_flag_override();
+                    break;
+                case OptionKind::value:
+                    added = app.add_option(option.names, values[name], help);
+                    break;
+                case OptionKind::repeatable:
+                    added =
+                        app.add_option(option.names, lists[name], help)->allow_extra_args(false);
+                    break;
+            }
+            added->group(option.group);
+            if (*option.valueName != '\0') added->type_name(option.valueName);
+        }
+    }
+};
 
 }  // namespace
 
 ParseResult parseRenderArgs(const std::vector<std::string>& args) {
-    CLI::App app{"Renders Tarrabel kicks into WAV files through the plug-in module.",
-                 "tarrabel-render"};
-    app.footer(examples);
-    // Read back through app.count; CLI11 wants somewhere to put them.
-    bool listParams = false, listPresets = false, dither = false, mono = false;
-    std::vector<std::string> sets, hits, points;
-    std::string rate, length, format, output, module, block, preset, allPresets, presetFile,
-        savePreset, name, normalize, velocities;
-    app.add_flag("--list-params", listParams,
-                 "List the parameters (index, name, unit, range, default) and exit");
-    app.add_flag("--list-presets", listPresets,
-                 "List the factory presets (with their --preset numbers) and your user presets "
-                 "(with their paths) and exit");
-    app.add_option("--set", sets,
-                   "A parameter's normalized value (0 to 1) for the whole render; repeatable")
-        ->type_name("INDEX=VALUE")
-        ->allow_extra_args(false);
-    app.add_option("--hit", hits,
-                   "A note-on: time in s, MIDI note 0 to 127, velocity above 0 up to 1; "
-                   "repeatable (default: one hit 0:36:1)")
-        ->type_name("TIME:NOTE:VELOCITY")
-        ->allow_extra_args(false);
-    app.add_option("--param", points, "A parameter's normalized value from a time on; repeatable")
-        ->type_name("TIME:INDEX:VALUE")
-        ->allow_extra_args(false);
-    app.add_option("--length", length,
-                   "Length of each render in s, or auto: until the output has stayed below "
-                   "-120 dBFS for 50 ms after the last hit, at most 15 s after it "
-                   "(default: 2 with -o, auto with --all-presets)")
-        ->type_name("SECONDS|auto");
-    app.add_option("--rate", rate, "Sample rate, 8000 to 384000 (default 48000)")->type_name("HZ");
-    app.add_option("--format", format, "Sample type: f32 (default), f64, s16 or s24")
-        ->type_name("FORMAT");
-    app.add_flag("--dither", dither, "Add triangular dither before rounding to 16 bits (s16 only)");
-    app.add_option("--normalize", normalize,
-                   "Scale each file so its peak sits at DB dBFS, -100 to 0 (default: no scaling)")
-        ->type_name("DB");
-    app.add_flag("--mono", mono, "Write one channel instead of two (the sound is mono)");
-    app.add_option("-o,--output", output, "The WAV file to write; - writes it to standard output")
-        ->type_name("FILE.wav");
-    app.add_option("--preset", preset, "Start from factory preset N, 1 to 20 (see --list-presets)")
-        ->type_name("N");
-    app.add_option("--preset-file", presetFile, "Start from a user preset file")->type_name("PATH");
-    app.add_option("--all-presets", allPresets,
-                   "Render every factory preset into DIR, one WAV named after each preset; "
-                   "--set, --hit, --param, --length, --rate, --format, --normalize and --mono "
-                   "apply to each")
-        ->type_name("DIR");
-    app.add_option("--velocities", velocities,
-                   "Render each file once per velocity (each above 0 up to 1), every hit at "
-                   "that velocity; the file names end in \" vVELOCITY\"")
-        ->type_name("V,V,...");
-    app.add_option("--save-preset", savePreset,
-                   "Write the sound (after --preset or --preset-file and --set) as a user preset "
-                   "file; .tarrabel is added to a name without extension")
-        ->type_name("PATH");
-    app.add_option("--name", name, "The name stored by --save-preset")->type_name("NAME");
-    app.add_option("--module", module,
-                   "The Tarrabel.vst3 bundle to render with (default: the one installed beside "
-                   "the tool, else the build's)")
-        ->type_name("PATH");
-    app.add_option("--block", block,
-                   "Block size the plug-in is driven with, 1 to 1048576 (default 512)")
-        ->type_name("N");
-
+    CLI::App app{toolSummary, toolName};
+    app.footer(examplesFooter());
+    CommandLine line;
+    line.addTo(app);
+    std::string& rate = line.values["--rate"];
+    std::string& length = line.values["--length"];
+    std::string& format = line.values["--format"];
+    std::string& output = line.values["--output"];
+    std::string& module = line.values["--module"];
+    std::string& block = line.values["--block"];
+    std::string& preset = line.values["--preset"];
+    std::string& allPresets = line.values["--all-presets"];
+    std::string& presetFile = line.values["--preset-file"];
+    std::string& savePreset = line.values["--save-preset"];
+    std::string& name = line.values["--name"];
+    std::string& normalize = line.values["--normalize"];
+    std::string& velocities = line.values["--velocities"];
+    const std::vector<std::string>& sets = line.lists["--set"];
+    const std::vector<std::string>& hits = line.lists["--hit"];
+    const std::vector<std::string>& points = line.lists["--param"];
     ParseResult result;
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
@@ -275,8 +311,20 @@ ParseResult parseRenderArgs(const std::vector<std::string>& args) {
         result.outcome = ParseOutcome::help;
         result.message = app.help();
         return result;
+    } catch (const CLI::ExtrasError&) {
+        // CLI11 lists them last first; the words as they were given read better.
+        std::string words;
+        for (const std::string& word : app.remaining()) words += " " + word;
+        result.message = "not expected:" + words + " (see --help)";
+        return result;
     } catch (const CLI::ParseError& e) {
-        result.message = oneLine(e.what());
+        const auto flag = std::find_if(args.begin(), args.end(), [](const std::string& arg) {
+            return flagGivenAValue(arg) != nullptr;
+        });
+        result.message = flag != args.end()
+                             ? std::string(longName(*flagGivenAValue(*flag))) +
+                                   " takes no value: give it to turn it on, leave it out for off"
+                             : oneLine(e.what());
         return result;
     }
 
@@ -327,6 +375,7 @@ ParseResult parseRenderArgs(const std::vector<std::string>& args) {
             fail("--dither is for --format s16 only");
         }
         job.channels = given("--mono") ? 1 : 2;
+        job.force = given("--force");
         if (given("--normalize")) {
             const auto value = readDouble(normalize);
             if (!value || !std::isfinite(*value) || *value < minNormalizeDb || *value > 0.0) {
@@ -353,11 +402,11 @@ ParseResult parseRenderArgs(const std::vector<std::string>& args) {
         }
         // The most a file can hold: an automatic length may run on for the tail.
         const double frames = job.length ? sampleAt(*job.length, job.rate)
-                                         : static_cast<double>(lastEventSample(job)) +
+                                         : static_cast<double>(lastSoundingSample(job)) +
                                                sampleAt(tailSeconds, job.rate) + 1.0;
         if (frames * job.channels * bytesPerSample(job.format) > maxWavDataBytes) {
             fail(job.length ? "--length " + length + ": the render would not fit in a WAV file"
-                            : std::string("--length auto: the last hit or point is too late for "
+                            : std::string("--length auto: the last hit is too late for "
                                           "its tail to fit in a WAV file"));
         }
         for (std::size_t i = 0; i < hits.size(); ++i) {
@@ -365,6 +414,16 @@ ParseResult parseRenderArgs(const std::vector<std::string>& args) {
         }
         for (std::size_t i = 0; i < job.points.size(); ++i) {
             checkInside("--param " + points[i], job.points[i].time, job);
+        }
+        checkCrowding(job);
+        const auto step = smallestStepDb(job.format);
+        if (job.normalizeDb && step && *job.normalizeDb < *step) {
+            char level[16];
+            std::snprintf(level, sizeof level, "%.2f", *step);
+            fail("--normalize " + normalize + ": below " + level +
+                 " dBFS, the smallest step of --format " + format +
+                 ", the file would hold only rounding or silence; give a higher level or a "
+                 "float format");
         }
         if (given("--block")) {
             const auto value = readInt<int>(block);
@@ -437,6 +496,12 @@ ParseResult parseRenderArgs(const std::vector<std::string>& args) {
                 if (given(renderOnly)) {
                     fail(std::string(renderOnly) + " needs a render: give -o or --all-presets");
                 }
+            }
+        }
+        const bool renders = given("--output") || given("--all-presets");
+        for (std::size_t i = 0; renders && i < job.settings.size(); ++i) {
+            if (job.settings[i].index == bypassIndex && job.settings[i].value >= 0.5) {
+                fail("--set " + sets[i] + " turns Bypass on, so every render would be silent");
             }
         }
         if (given("--velocities") && toStandardOutput(job.output)) {

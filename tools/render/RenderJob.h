@@ -71,6 +71,7 @@ struct RenderJob {
     std::filesystem::path output;            // empty: no single render; "-": standard output
     std::filesystem::path module;            // empty: the default bundle
     int block = defaultBlock;                // 1..maxBlock
+    bool force = false;                      // replace files that are not WAV files too
     std::optional<int> preset;               // factory preset 1..20 (the number a user sees)
     std::filesystem::path allPresetsFolder;  // empty: not asked for
     std::filesystem::path presetFile;        // empty: none
@@ -105,6 +106,16 @@ inline std::filesystem::path presetSavePath(const std::filesystem::path& given) 
     std::filesystem::path path = given;
     if (!path.has_extension()) path += ".tarrabel";
     return path;
+}
+
+// `text` as a message quotes it: cut to its first 60 bytes (at a UTF-8 character)
+// with "..." when longer.
+inline std::string shortened(const std::string& text) {
+    constexpr std::size_t most = 60;
+    if (text.size() <= most) return text;
+    std::size_t end = most;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end) + "...";
 }
 
 // The spelling of -o that means standard output.

@@ -14,6 +14,7 @@
 #include "Render.h"
 #include "Schedule.h"
 #include "UserPresets/PresetFiles.h"
+#include "UserPresets/PresetFolder.h"
 
 namespace tarrabel {
 namespace {
@@ -38,7 +39,7 @@ std::string displayName(const std::filesystem::path& output) {
 }
 
 // "kick.wav: 0.812 s, peak -3.02 dBFS"
-std::string reportLine(const std::filesystem::path& output, const WrittenFile& written, int rate) {
+std::string fileLine(const std::filesystem::path& output, const WrittenFile& written, int rate) {
     char line[64];
     const double seconds = static_cast<double>(written.frames) / rate;
     if (written.peak > 0.0) {
@@ -56,10 +57,19 @@ public:
         : job(job),
           report(report),
           presetTarget(job.savePreset.empty() ? job.savePreset : presetSavePath(job.savePreset)),
-          bundle(job.module.empty() ? defaultModulePath(executablePath(), TARRABEL_BUILT_BUNDLE)
-                                    : job.module) {}
+          bundle(job.module.empty() ? defaultModulePath(executablePath(), systemModuleFolders())
+                                    : std::filesystem::absolute(job.module)) {}
 
     bool run(std::string& error) {
+        if (bundle.empty()) {
+            error = "no Tarrabel.vst3 installed with the tool (looked for";
+            for (const auto& place : moduleCandidates(executablePath(), systemModuleFolders())) {
+                error += ' ';
+                error += place.string();
+            }
+            error += "); give --module PATH";
+            return false;
+        }
         if (!readPresetFile(error)) {
             return false;
         }
@@ -75,9 +85,12 @@ public:
         // so a failed save leaves no render behind either.
         const CommitStep savePreset = [&](std::string& failure) {
             std::string message;
-            if (writePresetFile(presetTarget, saved, message)) return true;
-            failure = "--save-preset " + presetTarget.string() + ": " + message;
-            return false;
+            if (!makeUserPresetFolder(message) || !writePresetFile(presetTarget, saved, message)) {
+                failure = "--save-preset " + presetTarget.string() + ": " + message;
+                return false;
+            }
+            reportLine(presetTarget.string() + ": preset '" + shortened(saved.name) + "'");
+            return true;
         };
         if (!makeKitFolder(error)) {
             return false;
@@ -116,10 +129,26 @@ private:
         std::vector<std::uint8_t> bytes;
         std::string message;
         if (!job.savePreset.empty() && !encodePreset(saved, bytes, message)) {
-            error = "--name '" + job.presetName + "': " + message;
+            error = "--name '" + shortened(job.presetName) + "': " + message;
             return false;
         }
         return true;
+    }
+
+    // The user preset folder, made as the editor makes it when a preset is saved into it.
+    bool isInMissingUserFolder() const {
+        std::filesystem::path folder;
+        std::string ignored;
+        std::error_code failure;
+        const auto parent =
+            std::filesystem::absolute(presetTarget).lexically_normal().parent_path();
+        return userPresetFolder(folder, ignored) && parent == folder.lexically_normal() &&
+               !std::filesystem::exists(parent, failure);
+    }
+
+    bool makeUserPresetFolder(std::string& error) const {
+        std::filesystem::path folder;
+        return !isInMissingUserFolder() || createUserPresetFolder(folder, error);
     }
 
     // Made only once the module has loaded, so a bad module leaves nothing.
@@ -193,8 +222,9 @@ private:
             {std::filesystem::is_directory(bundle, ignored) ? bundleBinary(bundle) : bundle,
              "the plug-in module's binary"});
         const std::string fileOption = job.output.empty() ? "--all-presets" : "-o";
+        const Replaces replaces = job.force ? Replaces::anyFile : Replaces::wavFiles;
         for (const FileJob& file : files) {
-            error = outputProblem(fileOption, file.output, inputs);
+            error = outputProblem(fileOption, file.output, inputs, replaces);
             if (!error.empty()) return false;
             if (!job.savePreset.empty() && !toStandardOutput(file.output) &&
                 sameFile(file.output, presetTarget)) {
@@ -207,6 +237,14 @@ private:
             error = outputProblem("--save-preset", job.savePreset, inputs);
             if (error.empty()) error = outputProblem("--save-preset", presetTarget, inputs);
             if (!error.empty()) return false;
+            const auto folder = presetTarget.parent_path();
+            std::error_code failure;
+            if (!folder.empty() && !std::filesystem::is_directory(folder, failure) &&
+                !isInMissingUserFolder()) {
+                error = "--save-preset " + presetTarget.string() + ": the folder " +
+                        folder.string() + " does not exist";
+                return false;
+            }
         }
         return true;
     }
@@ -231,10 +269,12 @@ private:
         spec.format = {job.rate, job.format, job.channels, job.dither};
         spec.block = job.block;
         spec.normalizeDb = job.normalizeDb;
+        spec.silenceReason =
+            "nothing of the sound reaches the output (see the levels in --list-params)";
         if (job.length) {
             spec.frames = framesIn(*job.length, job.rate);
         } else {
-            const std::int64_t last = lastEventSample(played);
+            const std::int64_t last = lastSoundingSample(played);
             spec.frames = last + tail;
             spec.quietFrom = last;
         }
@@ -256,9 +296,18 @@ private:
         if (!renderToFile(spec, makeSource, file.output, written, error, beforeCommit)) {
             return false;
         }
-        report << reportLine(file.output, written, job.rate) << '\n';
-        report.flush();
+        reportLine(fileLine(file.output, written, job.rate));
         return true;
+    }
+
+    // Each thing written gets a line; the first is preceded by the bundle that made it.
+    void reportLine(const std::string& line) {
+        if (!moduleReported) {
+            report << "plug-in: " << bundle.lexically_normal().string() << '\n';
+            moduleReported = true;
+        }
+        report << line << '\n';
+        report.flush();
     }
 
     const RenderJob& job;
@@ -269,6 +318,7 @@ private:
     std::optional<SoundValues> fileSound;
     UserPreset saved;
     std::int64_t tail = 0;
+    bool moduleReported = false;
 };
 
 }  // namespace

@@ -13,10 +13,12 @@ std::int64_t framesIn(double seconds, int rate) noexcept {
     return static_cast<std::int64_t>(sampleAt(seconds, rate));
 }
 
-std::int64_t lastEventSample(const RenderJob& job) noexcept {
+std::int64_t lastSoundingSample(const RenderJob& job) noexcept {
     double last = 0.0;
     for (const Hit& h : job.hits) last = std::max(last, sampleAt(h.time, job.rate));
-    for (const ParamPoint& p : job.points) last = std::max(last, sampleAt(p.time, job.rate));
+    for (const ParamPoint& p : job.points) {
+        if (p.index == auditionTriggerIndex) last = std::max(last, sampleAt(p.time, job.rate));
+    }
     return static_cast<std::int64_t>(std::min(last, 0x1p62));  // far past any WAV file
 }
 
@@ -34,20 +36,23 @@ std::vector<ScheduledEvent> schedule(const RenderJob& job, std::int64_t frames) 
             events.push_back({0, ScheduledEvent::Kind::point, s.index, s.value, 0, 0.0f});
         }
     }
-    const auto inRange = [frames](double sample) {
+    const auto inRange = [&job, frames](double time, double& sample) {
+        if (sample == static_cast<double>(frames) && job.length && time < *job.length) {
+            sample -= 1.0;
+        }
         return sample >= 0.0 && sample < static_cast<double>(frames);
     };
     std::vector<ScheduledEvent> timed;
     for (const ParamPoint& p : job.points) {
-        const double sample = sampleAt(p.time, job.rate);
-        if (inRange(sample)) {
+        double sample = sampleAt(p.time, job.rate);
+        if (inRange(p.time, sample)) {
             timed.push_back({static_cast<std::int64_t>(sample), ScheduledEvent::Kind::point,
                              p.index, p.value, 0, 0.0f});
         }
     }
     for (const Hit& h : job.hits) {
-        const double sample = sampleAt(h.time, job.rate);
-        if (inRange(sample)) {
+        double sample = sampleAt(h.time, job.rate);
+        if (inRange(h.time, sample)) {
             timed.push_back({static_cast<std::int64_t>(sample), ScheduledEvent::Kind::noteOn, 0,
                              0.0, h.note, h.velocity});
         }

@@ -26,8 +26,9 @@ double sampleAt(double seconds, int rate) noexcept;
 // Frames in a render of `seconds` at `rate`.
 std::int64_t framesIn(double seconds, int rate) noexcept;
 
-// The sample of the job's last hit or point (0 without any).
-std::int64_t lastEventSample(const RenderJob& job) noexcept;
+// The sample of the job's last sounding event: a hit or a point to the audition trigger
+// (which plays a kick); other points do not sound by themselves. 0 without any.
+std::int64_t lastSoundingSample(const RenderJob& job) noexcept;
 
 // Whether the processor's state carries a parameter. Pitch bend, the audition trigger
 // and all-sounds-off are performance controls that a restored state resets, so a
@@ -36,7 +37,8 @@ bool carriedByState(unsigned index) noexcept;
 
 // The settings the state does not carry (as points at sample 0, first), then the
 // points and hits in sample order; at one sample, points come before note-ons and
-// otherwise the command line's order holds. Anything at or after `frames` is left out.
+// otherwise the command line's order holds. A time before a fixed length that rounds to
+// `frames` plays on the last sample; anything else at or after `frames` is left out.
 std::vector<ScheduledEvent> schedule(const RenderJob& job, std::int64_t frames);
 
 }  // namespace tarrabel

@@ -20,12 +20,6 @@ bool isInteger(SampleFormat format) {
     return format == SampleFormat::s16 || format == SampleFormat::s24;
 }
 
-std::filesystem::path standardOutputBuffer() {
-    std::error_code failure;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path(failure);
-    return (failure ? std::filesystem::path("/tmp") : folder) / "tarrabel-render.wav";
-}
-
 void put(std::vector<std::uint8_t>& out, std::uint64_t value, int size) {
     for (int i = 0; i < size; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
@@ -91,7 +85,7 @@ bool WavWriter::failed(const std::string& reason, std::string& error) {
 
 bool WavWriter::writeBytes(const std::uint8_t* data, std::size_t size, std::string& error) {
     for (std::size_t done = 0; done < size;) {
-        const ssize_t n = ::write(temporary.descriptor(), data + done, size - done);
+        const ssize_t n = ::write(descriptor(), data + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return failed(n < 0 ? std::strerror(errno) : "nothing was written", error);
         done += static_cast<std::size_t>(n);
@@ -99,20 +93,26 @@ bool WavWriter::writeBytes(const std::uint8_t* data, std::size_t size, std::stri
     return true;
 }
 
-bool WavWriter::open(const std::filesystem::path& path, const WavFormat& wanted, std::string& error,
-                     const TemporaryFile::RandomSource& random) {
+int WavWriter::descriptor() const {
+    return toStandardOutput(target) ? STDOUT_FILENO : temporary.descriptor();
+}
+
+bool WavWriter::open(const std::filesystem::path& path, const WavFormat& wanted,
+                     std::uint64_t frameCount, std::string& error,
+                     const TemporaryFile::Options& options) {
     discard();
     target = path;
     format = wanted;
     frames = 0;
+    expectedFrames = frameCount;
     writtenPeak = 0.0;
     ditherState = ditherSeed;
     std::string reason;
-    if (!temporary.create(toStandardOutput(path) ? standardOutputBuffer() : path, reason, random)) {
+    if (!toStandardOutput(path) && !temporary.create(path, reason, options)) {
         return failed(reason, error);
     }
     isOpen = true;
-    const std::vector<std::uint8_t> start = header(format, 0);
+    const std::vector<std::uint8_t> start = header(format, frameCount);
     return writeBytes(start.data(), start.size(), error);
 }
 
@@ -178,14 +178,23 @@ bool WavWriter::commit(std::string& error) {
         const std::uint8_t pad = 0;
         if (!writeBytes(&pad, 1, error)) return false;
     }
-    const std::vector<std::uint8_t> finished = header(format, frames);
-    if (::lseek(temporary.descriptor(), 0, SEEK_SET) != 0) {
-        return failed(std::strerror(errno), error);
+    if (toStandardOutput(target)) {
+        // The header went out first: a pipe cannot be rewound.
+        isOpen = false;
+        return frames == expectedFrames ||
+               failed("the render has " + std::to_string(frames) + " frames, not the " +
+                          std::to_string(expectedFrames) + " its header gave",
+                      error);
     }
-    if (!writeBytes(finished.data(), finished.size(), error)) return false;
+    if (frames != expectedFrames) {
+        const std::vector<std::uint8_t> finished = header(format, frames);
+        if (::lseek(descriptor(), 0, SEEK_SET) != 0) {
+            return failed(std::strerror(errno), error);
+        }
+        if (!writeBytes(finished.data(), finished.size(), error)) return false;
+    }
     std::string reason;
-    const bool placed = toStandardOutput(target) ? temporary.copyToStandardOutput(reason)
-                                                 : temporary.moveTo(target, reason);
+    const bool placed = temporary.moveTo(target, reason);
     isOpen = false;
     return placed || failed(reason, error);
 }

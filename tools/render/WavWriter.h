@@ -1,7 +1,7 @@
 // Writes a WAV file so that the target appears only when complete: the samples go to
-// a temporary file beside it (see TemporaryFile), which replaces the target on commit()
-// or, for the target "-", is copied to standard output. Integer samples are rounded to
-// the nearest step (s16 optionally with triangular dither). Float files carry the
+// a temporary file for it (see TemporaryFile), which takes the target's place on
+// commit(); for the target "-" they go straight to standard output as they come. Integer samples
+// are rounded to the nearest step (s16 optionally with triangular dither). Float files carry the
 // format chunk's extension field and a fact chunk, as the format asks of every
 // non-PCM file, so that every reader takes them without complaint. Main thread.
 #pragma once
@@ -35,10 +35,12 @@ public:
     WavWriter& operator=(const WavWriter&) = delete;
     ~WavWriter();
 
-    // Starts the temporary file for `target` ("-": standard output, through a temporary
-    // file in the system's temporary folder); false with `error` set if it cannot.
-    bool open(const std::filesystem::path& target, const WavFormat& format, std::string& error,
-              const TemporaryFile::RandomSource& random = {});
+    // Starts the temporary file for `target` ("-": standard output) and writes the header
+    // for `frames` frames, the number that will be written (standard output must get
+    // exactly that many; a file's header is mended at commit if fewer came); false with
+    // `error` set if it cannot.
+    bool open(const std::filesystem::path& target, const WavFormat& format, std::uint64_t frames,
+              std::string& error, const TemporaryFile::Options& options = {});
     // Appends `frames` frames, left[i] and right[i] each.
     bool write(const double* left, const double* right, std::size_t frames, std::string& error);
     // Finishes the file and puts it in place.
@@ -52,6 +54,7 @@ public:
 
 private:
     bool failed(const std::string& reason, std::string& error);
+    int descriptor() const;
     bool writeBytes(const std::uint8_t* data, std::size_t size, std::string& error);
     void discard() noexcept;
     double nextDither() noexcept;
@@ -61,6 +64,7 @@ private:
     bool isOpen = false;
     WavFormat format;
     std::uint64_t frames = 0;  // written so far
+    std::uint64_t expectedFrames = 0;
     double writtenPeak = 0.0;
     std::uint64_t ditherState = 0;
     std::vector<std::uint8_t> bytes;  // scratch for write()

@@ -1,13 +1,16 @@
 // tarrabel-render: renders kicks into WAV files. Parsing, listing, scheduling,
-// rendering and writing live in their own files; this only wires them together.
+// rendering and writing live in their own files; this only wires them together and
+// makes sure that nothing written to standard output is lost without a failing exit.
 #include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "Listings.h"
+#include "Platform.h"
 #include "RenderArgs.h"
 #include "RenderTool.h"
+#include "StandardOutput.h"
 
 namespace {
 
@@ -16,16 +19,47 @@ int failed(const std::string& message) {
     return 2;
 }
 
+// std::cout writes through `buffer` while this object lives; it gets its own buffer back
+// before the exit flushes it.
+class CoutThrough {
+public:
+    explicit CoutThrough(std::streambuf& buffer) : previous(std::cout.rdbuf(&buffer)) {}
+    CoutThrough(const CoutThrough&) = delete;
+    CoutThrough& operator=(const CoutThrough&) = delete;
+    ~CoutThrough() { std::cout.rdbuf(previous); }
+
+private:
+    std::streambuf* previous;
+};
+
+// Flushes and closes standard output; a write that failed on the way turns `status`
+// into a failure with a message.
+int finish(int status, bool outputClosed, tarrabel::StandardOutputBuffer& output) {
+    std::cout.flush();
+    if (outputClosed) {
+        return failed("standard output is closed, so what was written to it is lost");
+    }
+    if (!output.finish()) {
+        return failed("cannot write to standard output: " + output.error());
+    }
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool outputClosed = tarrabel::holdClosedStandardDescriptors();
+    tarrabel::StandardOutputBuffer output;
+    const CoutThrough through(output);
+#ifdef SIGXFSZ
     // A file size limit makes a write fail with a message instead of ending the tool.
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
     const std::vector<std::string> args(argv + 1, argv + argc);
     const tarrabel::ParseResult parsed = tarrabel::parseRenderArgs(args);
     if (parsed.outcome == tarrabel::ParseOutcome::help) {
         std::cout << parsed.message;
-        return 0;
+        return finish(0, outputClosed, output);
     }
     if (parsed.outcome == tarrabel::ParseOutcome::failed) {
         return failed(parsed.message);
@@ -35,14 +69,22 @@ int main(int argc, char** argv) {
     switch (job.listing) {
         case tarrabel::Listing::params:
             std::cout << tarrabel::parameterList();
-            return 0;
-        case tarrabel::Listing::presets:
-            std::cout << tarrabel::presetList(error) << std::flush;
-            return error.empty() ? 0 : failed(error);
+            return finish(0, outputClosed, output);
+        case tarrabel::Listing::presets: {
+            const std::string list = tarrabel::presetList(error);
+            std::cout << list;
+            return finish(error.empty() ? 0 : failed(error), outputClosed, output);
+        }
         case tarrabel::Listing::none:
             break;
     }
+    const bool toPipe = tarrabel::toStandardOutput(job.output);
+    if (toPipe && outputClosed) {
+        return failed("-o -: standard output is closed; send it to a file or a pipe");
+    }
+    if (toPipe) tarrabel::makeStandardOutputBinary();
     // With the WAV on standard output, the report goes to standard error.
-    std::ostream& report = tarrabel::toStandardOutput(job.output) ? std::cerr : std::cout;
-    return tarrabel::runRenderJob(job, report, error) ? 0 : failed(error);
+    std::ostream& report = toPipe ? std::cerr : std::cout;
+    const int status = tarrabel::runRenderJob(job, report, error) ? 0 : failed(error);
+    return toPipe ? status : finish(status, outputClosed, output);
 }

@@ -125,7 +125,7 @@ ChildProcess::~ChildProcess() {
 }
 
 bool ChildProcess::readAvailable() {
-    if (output < 0) return false;
+    if (output < 0 || outputEnded) return false;
     char buffer[4096];
     for (;;) {
         const ssize_t got = ::read(output, buffer, sizeof buffer);
@@ -135,8 +135,9 @@ bool ChildProcess::readAvailable() {
         }
         if (got < 0 && errno == EINTR) continue;
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-        ::close(output);  // the end, or an error that ends the reading as well
-        output = -1;
+        // The end, or an error that ends the reading as well. The descriptor stays open
+        // until this object goes: the host may still watch it until its next timer call.
+        outputEnded = true;
         return false;
     }
 }

@@ -27,7 +27,7 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    // The read end of the output pipe, -1 when not reading or after its end.
+    // The read end of the output pipe, -1 when not reading; open until this object goes.
     int outputDescriptor() const { return output; }
     // Appends what the pipe holds now; false once the output has ended (pipe closed).
     bool readAvailable();
@@ -43,6 +43,7 @@ private:
     int output;
     OnDestroy onDestroy;
     std::string collected;
+    bool outputEnded = false;
     bool finished = false;
     int exitStatus = -1;
 };

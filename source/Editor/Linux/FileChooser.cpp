@@ -22,8 +22,13 @@ public:
         return output.start(loop, process->outputDescriptor(), [this] { onReadable(); });
     }
 
+    // Also reads the pipe: a host that never calls the watch still gets the answer.
     void tick() override {
-        if (outputEnded) finishIfExited();
+        if (outputEnded) {
+            finishIfExited();
+        } else {
+            onReadable();
+        }
     }
 
 private:

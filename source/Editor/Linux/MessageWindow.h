@@ -11,8 +11,8 @@
 #include <string>
 
 #include "Editor/Frame.h"
-#include "Editor/Linux/MenuLayout.h"
 #include "Editor/Linux/XConnection.h"
+#include "Editor/MenuLayout.h"
 
 namespace tarrabel {
 

@@ -40,10 +40,40 @@ xcb_window_t eventWindow(const xcb_generic_event_t& event) {
     }
 }
 
+// Text widths as the cairo back end draws them, from a scratch context the menu keeps.
+TextMeasure cairoMeasure() {
+    struct Scratch {
+        Scratch()
+            : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1)),
+              cr(cairo_create(surface)) {}
+        ~Scratch() {
+            cairo_destroy(cr);
+            cairo_surface_destroy(surface);
+        }
+        Scratch(const Scratch&) = delete;
+        Scratch& operator=(const Scratch&) = delete;
+        cairo_surface_t* surface;
+        cairo_t* cr;
+    };
+    auto scratch = std::make_shared<Scratch>();
+    return [scratch](const std::string& text, float size, bool bold) {
+        return measureText(scratch->cr, text, size, bold);
+    };
+}
+
+// Rows a wheel notch scrolls.
+constexpr int wheelRows = 3;
+
 }  // namespace
 
 PopupMenu::PopupMenu(XConnection& x, const Menu& shown, int rootX, int rootY, float scale)
-    : x(x), menu(shown), metrics(scale) {
+    : x(x),
+      menu(shown),
+      metrics(scale),
+      measure(cairoMeasure()),
+      area(x.workAreaAt(rootX, rootY)),
+      pointerX(rootX),
+      pointerY(rootY) {
     open(menu.items, rootX, rootY, false, nullptr, -1);
     grab();
 }
@@ -74,26 +104,17 @@ void PopupMenu::grab() {
 
 void PopupMenu::open(const std::vector<MenuItem>& items, int rootX, int rootY, bool submenu,
                      const MenuPanel* parent, int parentRow) {
-    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-    cairo_t* cr = cairo_create(scratch);
-    const TextMeasure measure = [cr](const std::string& text, float size, bool bold) {
-        return measureText(cr, text, size, bold);
-    };
     auto level = std::make_unique<Level>();
     level->items = &items;
     level->parentRow = parentRow;
-    level->panel = layoutPanel(items, metrics, measure);
-    cairo_destroy(cr);
-    cairo_surface_destroy(scratch);
-
-    const xcb_screen_t& screen = x.screen();
+    level->panel = layoutPanel(items, metrics, measure, area);
     if (submenu && parent != nullptr) {
-        placeSubmenu(level->panel, *parent, parentRow, metrics, screen.width_in_pixels,
-                     screen.height_in_pixels);
+        placeSubmenu(level->panel, *parent, parentRow, metrics, area);
     } else {
-        placeMenu(level->panel, rootX, rootY, screen.width_in_pixels, screen.height_in_pixels);
+        placeMenu(level->panel, rootX, rootY, area);
     }
 
+    const xcb_screen_t& screen = x.screen();
     level->window = xcb_generate_id(x.get());
     const std::uint32_t values[] = {
         panelColour & 0xFFFFFF,
@@ -131,7 +152,7 @@ void PopupMenu::closeFrom(std::size_t first) {
 
 void PopupMenu::paint(Level& level) {
     if (done) return;
-    const Frame frame = menuFrame(level.panel, *level.items, metrics);
+    const Frame frame = menuFrame(level.panel, *level.items, metrics, measure);
     level.buffer->present(frame, level.panel.width, level.panel.height);
 }
 
@@ -141,7 +162,7 @@ std::pair<int, int> PopupMenu::at(int rootX, int rootY) const {
         const int localX = rootX - panel.x;
         const int localY = rootY - panel.y;
         if (localX >= 0 && localX < panel.width && localY >= 0 && localY < panel.height) {
-            return {static_cast<int>(i), rowAt(panel, *levels[i]->items, localX, localY)};
+            return {static_cast<int>(i), rowAt(panel, *levels[i]->items, localX, localY, metrics)};
         }
     }
     return {-1, -1};
@@ -187,6 +208,80 @@ void PopupMenu::finish(int command) {
 
 void PopupMenu::dismiss() { finish(0); }
 
+void PopupMenu::scroll(int levelIndex, int rows, int rootX, int rootY) {
+    const auto index = static_cast<std::size_t>(levelIndex);
+    Level& level = *levels[index];
+    if (!scrollRows(level.panel, rows, metrics)) return;
+    // Deeper levels belonged to a row that has moved.
+    closeFrom(index + 1);
+    const MenuPanel& panel = level.panel;
+    level.panel.hovered = rowAt(panel, *level.items, rootX - panel.x, rootY - panel.y, metrics);
+    paint(level);
+    xcb_flush(x.get());
+}
+
+void PopupMenu::tick() {
+    if (done || autoScrollLevel < 0 || autoScrollLevel >= static_cast<int>(levels.size())) return;
+    scroll(autoScrollLevel, autoScrollRows, pointerX, pointerY);
+}
+
+bool PopupMenu::openHoveredSubmenu(bool hoverFirst) {
+    Level& level = *levels.back();
+    const int row = level.panel.hovered;
+    if (row < 0) return false;
+    const MenuItem& item = (*level.items)[static_cast<std::size_t>(row)];
+    if (!selectable(item) || item.submenu.empty()) return false;
+    const MenuPanel parent = level.panel;
+    open(item.submenu, 0, 0, true, &parent, row);
+    if (hoverFirst) {
+        Level& opened = *levels.back();
+        if (moveHover(opened.panel, *opened.items, MenuKey::home, metrics)) paint(opened);
+    }
+    return true;
+}
+
+void PopupMenu::key(xcb_keycode_t code) {
+    struct Move {
+        std::uint32_t symbol;
+        std::uint32_t keypad;
+        MenuKey key;
+    };
+    static constexpr Move moves[] = {
+        {keyUp, keyKeypadUp, MenuKey::up},
+        {keyDown, keyKeypadDown, MenuKey::down},
+        {keyPageUp, keyKeypadPageUp, MenuKey::pageUp},
+        {keyPageDown, keyKeypadPageDown, MenuKey::pageDown},
+        {keyHome, keyKeypadHome, MenuKey::home},
+        {keyEnd, keyKeypadEnd, MenuKey::end},
+    };
+    const auto is = [&](std::uint32_t symbol, std::uint32_t keypad) {
+        return x.keyIs(code, symbol) || x.keyIs(code, keypad);
+    };
+    if (x.keyIs(code, keyEscape)) {
+        finish(0);
+        return;
+    }
+    Level& level = *levels.back();
+    for (const Move& move : moves) {
+        if (!is(move.symbol, move.keypad)) continue;
+        autoScrollLevel = -1;
+        if (moveHover(level.panel, *level.items, move.key, metrics)) paint(level);
+        xcb_flush(x.get());
+        return;
+    }
+    if (is(keyRight, keyKeypadRight)) {
+        openHoveredSubmenu(true);
+    } else if (is(keyLeft, keyKeypadLeft)) {
+        if (levels.size() > 1) closeFrom(levels.size() - 1);
+    } else if (is(keyReturn, keyKeypadEnter)) {
+        const int row = level.panel.hovered;
+        if (row < 0 || openHoveredSubmenu(true)) return;
+        const MenuItem& item = (*level.items)[static_cast<std::size_t>(row)];
+        if (selectable(item)) finish(item.command);
+    }
+    xcb_flush(x.get());
+}
+
 std::vector<MenuPanel> PopupMenu::panels() const {
     std::vector<MenuPanel> open;
     for (const auto& level : levels) open.push_back(level->panel);
@@ -211,7 +306,16 @@ bool PopupMenu::handle(const xcb_generic_event_t& event) {
         }
         case XCB_MOTION_NOTIFY: {
             const auto& motion = reinterpret_cast<const xcb_motion_notify_event_t&>(event);
+            pointerX = motion.root_x;
+            pointerY = motion.root_y;
             const auto [level, row] = at(motion.root_x, motion.root_y);
+            autoScrollLevel = -1;
+            if (level >= 0) {
+                const MenuPanel& panel = levels[static_cast<std::size_t>(level)]->panel;
+                autoScrollRows =
+                    scrollArrowAt(panel, motion.root_x - panel.x, motion.root_y - panel.y, metrics);
+                if (autoScrollRows != 0) autoScrollLevel = level;
+            }
             hover(level, row);
             break;
         }
@@ -219,10 +323,22 @@ bool PopupMenu::handle(const xcb_generic_event_t& event) {
             const auto& press = reinterpret_cast<const xcb_button_press_event_t&>(event);
             const auto [level, row] = at(press.root_x, press.root_y);
             if (level < 0) {
-                finish(0);
+                if (press.detail <= 3) finish(0);
                 break;
             }
-            if (press.detail > 3) break;  // the wheel
+            if (press.detail == 4 || press.detail == 5) {
+                scroll(level, press.detail == 4 ? -wheelRows : wheelRows, press.root_x,
+                       press.root_y);
+                break;
+            }
+            if (press.detail > 3) break;  // sideways wheel
+            const MenuPanel& panel = levels[static_cast<std::size_t>(level)]->panel;
+            const int arrow =
+                scrollArrowAt(panel, press.root_x - panel.x, press.root_y - panel.y, metrics);
+            if (arrow != 0) {
+                scroll(level, arrow, press.root_x, press.root_y);
+                break;
+            }
             hover(level, row);
             break;
         }
@@ -236,11 +352,9 @@ bool PopupMenu::handle(const xcb_generic_event_t& event) {
             if (selectable(item) && item.submenu.empty()) finish(item.command);
             break;
         }
-        case XCB_KEY_PRESS: {
-            const auto& key = reinterpret_cast<const xcb_key_press_event_t&>(event);
-            if (x.keyIs(key.detail, keyEscape)) finish(0);
+        case XCB_KEY_PRESS:
+            key(reinterpret_cast<const xcb_key_press_event_t&>(event).detail);
             break;
-        }
         default:
             break;
     }

@@ -1,9 +1,11 @@
 // The editor's pop-up menus on X11: one override-redirect window per open level (the menu,
 // then the submenu under the pointer), drawn with the frame back end in the editor's
-// palette, with check marks, grayed items and submenus. The menu takes the pointer and the
-// keyboard while it is open; it ends with a command when an item is clicked, with 0 on a
+// palette, with check marks, grayed items and submenus. A level taller than the work area
+// scrolls (wheel, keys, the arrows at its ends); long texts end in an ellipsis with the full
+// text in the level's help line. The menu takes the pointer and the keyboard while it is
+// open; it ends with a command when an item is clicked or chosen with Enter, with 0 on a
 // click outside it or Escape. It runs no loop of its own: the editor's window passes it
-// its events and collects the result. User-interface thread.
+// its events and timer ticks and collects the result. User-interface thread.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -12,8 +14,8 @@
 #include <vector>
 
 #include "Editor/EditorWindow.h"
-#include "Editor/Linux/MenuLayout.h"
 #include "Editor/Linux/XConnection.h"
+#include "Editor/MenuLayout.h"
 
 namespace tarrabel {
 
@@ -32,6 +34,8 @@ public:
     bool handle(const xcb_generic_event_t& event);
     // Ends the menu with 0, as a click outside it does.
     void dismiss();
+    // On the window's timer: scrolls while the pointer rests on a scroll arrow.
+    void tick();
 
     bool finished() const { return done; }
     int command() const { return chosen; }
@@ -43,6 +47,11 @@ private:
 
     void open(const std::vector<MenuItem>& items, int rootX, int rootY, bool submenu,
               const MenuPanel* parent, int parentRow);
+    // Opens the submenu of the hovered row of the deepest level, if it has one.
+    bool openHoveredSubmenu(bool hoverFirst);
+    void key(xcb_keycode_t code);
+    // Scrolls level `level` by `rows` and hovers what is now under the pointer.
+    void scroll(int level, int rows, int rootX, int rootY);
     void closeFrom(std::size_t level);
     void paint(Level& level);
     // The level and row under a root point; level -1 when outside every level.
@@ -54,6 +63,12 @@ private:
     XConnection& x;
     Menu menu;
     MenuMetrics metrics;
+    TextMeasure measure;
+    ScreenArea area;           // where the levels may go: the work area around the anchor
+    int autoScrollLevel = -1;  // the level whose scroll arrow the pointer rests on
+    int autoScrollRows = 0;
+    int pointerX = 0;  // root coordinates, the last known
+    int pointerY = 0;
     std::vector<std::unique_ptr<Level>> levels;
     bool done = false;
     int chosen = 0;

@@ -198,6 +198,11 @@ public:
         dbus_connection_unref(bus);
     }
 
+    // Also reads the bus: a host that never calls the watch still gets the answer.
+    void tick() override {
+        if (!finished) onReadable();
+    }
+
     bool begin(const FileDialogRequest& request, const ChooserContext& context) {
         static unsigned counter = 0;
         const std::string token = "tarrabel" + std::to_string(++counter);

@@ -1,7 +1,9 @@
 #include "Editor/Linux/RunLoopHandlers.h"
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
+#include <vector>
 
 namespace tarrabel {
 
@@ -16,8 +18,8 @@ public:
 
     void detach() { detached = true; }
 
-    void PLUGIN_API onFDIsSet(Linux::FileDescriptor) override { call(); }
-    void PLUGIN_API onTimer() override { call(); }
+    void PLUGIN_API onFDIsSet(Linux::FileDescriptor) override;
+    void PLUGIN_API onTimer() override;
 
     tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
         if (FUnknownPrivate::iidEqual(iid, Linux::IEventHandler::iid) ||
@@ -54,6 +56,55 @@ private:
     std::atomic<uint32> references{1};
 };
 
+namespace {
+
+// Hosts walk their list of descriptor watches while they call them, and some break when a
+// watch is added or removed during that walk (the SDK's editorhost walks a hash map in
+// place and crashes). So a watch started or stopped while one of ours is being called is
+// only noted here; the notes are carried out, in order, at the start of our next timer
+// call (hosts call timers outside that walk) or with the next change made outside any
+// watch's call. A registration the host refuses then is not retried: the callers poll
+// their descriptors on their timer as well.
+struct PendingWatch {
+    // Not counted: some hosts' loops ignore counts, and notes never outlive the timer of the
+    // window that made them (stopping it carries them out), which keeps the loop alive.
+    Linux::IRunLoop* loop = nullptr;
+    IPtr<RunLoopCallback> handler;
+    int fd = -1;  // adding; -1 removing
+};
+
+std::vector<PendingWatch>& pendingWatches() {
+    static std::vector<PendingWatch> pending;
+    return pending;
+}
+
+int watchCallDepth = 0;  // descriptor callbacks of ours now running
+
+void carryOutPendingWatches() {
+    std::vector<PendingWatch> due;
+    due.swap(pendingWatches());
+    for (const PendingWatch& change : due) {
+        if (change.fd >= 0) {
+            change.loop->registerEventHandler(change.handler.get(), change.fd);
+        } else {
+            change.loop->unregisterEventHandler(change.handler.get());
+        }
+    }
+}
+
+}  // namespace
+
+void PLUGIN_API RunLoopCallback::onFDIsSet(Linux::FileDescriptor) {
+    ++watchCallDepth;
+    call();
+    --watchCallDepth;
+}
+
+void PLUGIN_API RunLoopCallback::onTimer() {
+    if (watchCallDepth == 0) carryOutPendingWatches();
+    call();
+}
+
 bool HostTimer::start(Linux::IRunLoop& runLoop, unsigned milliseconds,
                       std::function<void()> onTimer) {
     stop();
@@ -69,6 +120,8 @@ bool HostTimer::start(Linux::IRunLoop& runLoop, unsigned milliseconds,
 
 void HostTimer::stop() {
     if (handler == nullptr) return;
+    // Without this timer the notes might never be carried out.
+    if (watchCallDepth == 0) carryOutPendingWatches();
     handler->detach();
     loop->unregisterTimer(handler);
     handler->release();
@@ -78,10 +131,16 @@ void HostTimer::stop() {
 
 bool HostFdWatch::start(Linux::IRunLoop& runLoop, int fd, std::function<void()> onReadable) {
     stop();
+    if (fd < 0) return false;
     auto* created = new RunLoopCallback(std::move(onReadable));
-    if (runLoop.registerEventHandler(created, fd) != kResultOk) {
-        created->release();
-        return false;
+    if (watchCallDepth > 0) {
+        pendingWatches().push_back({&runLoop, created, fd});
+    } else {
+        carryOutPendingWatches();
+        if (runLoop.registerEventHandler(created, fd) != kResultOk) {
+            created->release();
+            return false;
+        }
     }
     loop = &runLoop;
     handler = created;
@@ -91,11 +150,23 @@ bool HostFdWatch::start(Linux::IRunLoop& runLoop, int fd, std::function<void()> 
 void HostFdWatch::stop() {
     if (handler == nullptr) return;
     RunLoopCallback* registered = std::exchange(handler, nullptr);
-    IPtr<Linux::IRunLoop> from = loop;
-    loop = nullptr;
+    IPtr<Linux::IRunLoop> from = std::exchange(loop, nullptr);
     registered->detach();
-    from->unregisterEventHandler(registered);
+    std::vector<PendingWatch>& pending = pendingWatches();
+    const auto notYetAdded = std::find_if(pending.begin(), pending.end(), [&](const auto& p) {
+        return p.handler.get() == registered && p.fd >= 0;
+    });
+    if (notYetAdded != pending.end()) {
+        pending.erase(notYetAdded);
+    } else if (watchCallDepth > 0) {
+        pending.push_back({from.get(), registered, -1});
+    } else {
+        carryOutPendingWatches();
+        from->unregisterEventHandler(registered);
+    }
     registered->release();
 }
+
+bool runLoopChangesPending() { return !pendingWatches().empty(); }
 
 }  // namespace tarrabel

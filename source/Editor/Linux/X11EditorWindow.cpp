@@ -159,6 +159,10 @@ void X11EditorWindow::onReadable() {
 }
 
 void X11EditorWindow::onTimer() {
+    if (window == 0) {  // the window went; the watch changes waiting for this call are done
+        stopTimer();
+        return;
+    }
     inHandler = true;
     retiredChooser.reset();
     if (chooser) chooser->tick();
@@ -168,6 +172,7 @@ void X11EditorWindow::onTimer() {
     }
     // Events are drained here as well: some hosts watch descriptors poorly.
     if (!dead) drainEvents();
+    if (menu) menu->tick();
     editor.poll();
     afterEvents();
     inHandler = false;
@@ -332,7 +337,9 @@ void X11EditorWindow::loseWindow() {
     // to poll for; the view's removal still comes.
     window = 0;
     events.stop();
-    stopTimer();
+    // From inside the descriptor's call the watch goes only at the next timer call, and
+    // the timer after it.
+    if (!inHandler) stopTimer();
     if (counted) --liveCounts().windows;
     counted = false;
     goQuiet();

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "Editor/ClickTracker.h"
 #include "Editor/EditorWindow.h"
-#include "Editor/Linux/ClickTracker.h"
-#include "Editor/Linux/MenuLayout.h"
 #include "Editor/Linux/RunLoopHandlers.h"
+#include "Editor/MenuLayout.h"
 #include "pluginterfaces/base/smartpointer.h"
 #include "pluginterfaces/gui/iplugview.h"
 

@@ -1,6 +1,7 @@
 #include "Editor/Linux/XConnection.h"
 
 #include <cairo-xcb.h>
+#include <xcb/randr.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -95,6 +96,54 @@ bool XConnection::keyIs(xcb_keycode_t code, std::uint32_t symbol) {
         if (keySymbols[i] == symbol) return true;
     }
     return false;
+}
+
+ScreenArea XConnection::workAreaAt(int rootX, int rootY) {
+    const xcb_window_t root = defaultScreen->root;
+    const ScreenArea screenArea{0, 0, defaultScreen->width_in_pixels,
+                                defaultScreen->height_in_pixels};
+    std::vector<ScreenArea> monitors;
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection, &xcb_randr_id);
+    if (randr != nullptr && randr->present != 0) {
+        ReplyPtr<xcb_randr_query_version_reply_t> version{xcb_randr_query_version_reply(
+            connection, xcb_randr_query_version(connection, 1, 5), nullptr)};
+        // Monitors came with version 1.5.
+        if (version && (version->major_version > 1 || version->minor_version >= 5)) {
+            ReplyPtr<xcb_randr_get_monitors_reply_t> reply{xcb_randr_get_monitors_reply(
+                connection, xcb_randr_get_monitors(connection, root, 1), nullptr)};
+            if (reply) {
+                for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.reply); it.rem > 0;
+                     xcb_randr_monitor_info_next(&it)) {
+                    monitors.push_back({it.data->x, it.data->y, it.data->width, it.data->height});
+                }
+            }
+        }
+    }
+    // _NET_WORKAREA: one rectangle per desktop; the current desktop's.
+    std::uint32_t desktop = 0;
+    ReplyPtr<xcb_get_property_reply_t> current{
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, root, atom("_NET_CURRENT_DESKTOP"),
+                                                XCB_ATOM_CARDINAL, 0, 1),
+                               nullptr)};
+    if (current && xcb_get_property_value_length(current.reply) >= 4) {
+        std::memcpy(&desktop, xcb_get_property_value(current.reply), 4);
+    }
+    ReplyPtr<xcb_get_property_reply_t> areas{
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, root, atom("_NET_WORKAREA"),
+                                                XCB_ATOM_CARDINAL, desktop * 4, 4),
+                               nullptr)};
+    ScreenArea workArea;
+    bool haveWorkArea = false;
+    if (areas && areas->format == 32 && xcb_get_property_value_length(areas.reply) >= 16) {
+        std::uint32_t values[4];
+        std::memcpy(values, xcb_get_property_value(areas.reply), sizeof values);
+        workArea = {static_cast<int>(values[0]), static_cast<int>(values[1]),
+                    static_cast<int>(values[2]), static_cast<int>(values[3])};
+        haveWorkArea = true;
+    }
+    return menuArea(monitors, haveWorkArea ? &workArea : nullptr, screenArea, rootX, rootY);
 }
 
 void XConnection::setText(xcb_window_t window, const char* property, const std::string& text,

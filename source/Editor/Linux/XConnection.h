@@ -13,12 +13,30 @@
 #include <string>
 #include <vector>
 
+#include "Editor/MenuLayout.h"
+
 namespace tarrabel {
 
 // X key symbols the editor's windows react to.
 inline constexpr std::uint32_t keyEscape = 0xFF1B;
 inline constexpr std::uint32_t keyReturn = 0xFF0D;
 inline constexpr std::uint32_t keyKeypadEnter = 0xFF8D;
+inline constexpr std::uint32_t keyHome = 0xFF50;
+inline constexpr std::uint32_t keyLeft = 0xFF51;
+inline constexpr std::uint32_t keyUp = 0xFF52;
+inline constexpr std::uint32_t keyRight = 0xFF53;
+inline constexpr std::uint32_t keyDown = 0xFF54;
+inline constexpr std::uint32_t keyPageUp = 0xFF55;
+inline constexpr std::uint32_t keyPageDown = 0xFF56;
+inline constexpr std::uint32_t keyEnd = 0xFF57;
+inline constexpr std::uint32_t keyKeypadHome = 0xFF95;
+inline constexpr std::uint32_t keyKeypadLeft = 0xFF96;
+inline constexpr std::uint32_t keyKeypadUp = 0xFF97;
+inline constexpr std::uint32_t keyKeypadRight = 0xFF98;
+inline constexpr std::uint32_t keyKeypadDown = 0xFF99;
+inline constexpr std::uint32_t keyKeypadPageUp = 0xFF9A;
+inline constexpr std::uint32_t keyKeypadPageDown = 0xFF9B;
+inline constexpr std::uint32_t keyKeypadEnd = 0xFF9C;
 
 class XConnection {
 public:
@@ -42,6 +60,10 @@ public:
     // Sets a string property (type UTF8_STRING or STRING).
     void setText(xcb_window_t window, const char* property, const std::string& text,
                  bool utf8 = true);
+    // Where pop-ups may go around a root point: the work area (the desktop's, without its
+    // panels) within the monitor that holds the point; the whole screen when the server
+    // tells neither.
+    ScreenArea workAreaAt(int rootX, int rootY);
     // The top-level window (a child of the root) that holds `window`; itself when it is one.
     xcb_window_t topLevelOf(xcb_window_t window);
 

@@ -137,6 +137,11 @@ std::string display(unsigned index, double normalizedValue) {
     return fixedWithUnit(p, oneDecimal ? 1 : 0, spec.unit);
 }
 
+std::string paramTitle(unsigned index) {
+    const char* prefix = index < layerBaseB ? "A " : index < 2 * layerParamCount ? "B " : "";
+    return std::string(prefix) + specs[index].name;
+}
+
 SoundValues defaultSound() noexcept {
     SoundValues values{};
     for (unsigned i = 0; i < paramCount; ++i) values[i] = normalized(i, specs[i].defaultValue);

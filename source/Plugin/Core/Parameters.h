@@ -91,6 +91,9 @@ double plain(unsigned index, double normalizedValue) noexcept;
 // Text shown for a value in the host and the editor; index < 51 (callers check). UI thread.
 std::string display(unsigned index, double normalizedValue);
 
+// The title hosts list: the name with "A " or "B " before a layer's parameters. UI thread.
+std::string paramTitle(unsigned index);
+
 // Every parameter at its default normalized value.
 SoundValues defaultSound() noexcept;
 

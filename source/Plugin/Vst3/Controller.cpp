@@ -30,11 +30,6 @@ constexpr std::array<UnitRow, 5> unitRows{{
     {rumbleUnit, "Rumble", kRootUnitId},
 }};
 
-std::string hostTitle(unsigned index) {
-    const char* prefix = index < layerBaseB ? "A " : index < 2 * layerParamCount ? "B " : "";
-    return std::string(prefix) + specs[index].name;
-}
-
 int32 hostFlags(unsigned index) {
     switch (index) {
         case pitchBendIndex:
@@ -70,7 +65,7 @@ tresult PLUGIN_API Controller::initialize(FUnknown* context) {
 
     for (unsigned i = 0; i < paramCount; ++i) {
         const ParamSpec& spec = specs[i];
-        parameters.addParameter(UString128(hostTitle(i).c_str()), UString128(spec.unit),
+        parameters.addParameter(UString128(paramTitle(i).c_str()), UString128(spec.unit),
                                 spec.stepCount, normalized(i, spec.defaultValue), hostFlags(i),
                                 static_cast<int32>(i), spec.unitId, nullptr);
     }

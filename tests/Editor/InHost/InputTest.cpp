@@ -1,11 +1,17 @@
 // Real Win32 input, posted to the editor's window as the system would send it, reaches the
 // editor's gestures: signed client points (a drag may leave the window), the wheel's screen
 // point and Shift flag, the double click of the window class.
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "EditorHost.h"
 #include "Plugin/Core/Parameters.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace tarrabel::test {
 namespace {
@@ -66,6 +72,115 @@ TEST_F(WindowInput, DoubleClickResetsTheKnobToItsDefault) {
     view->run(100);
     EXPECT_NEAR(value(ampDecay), 0.563564626873948, 1e-12);
 }
+
+#ifdef _WIN32
+// Real input through the system's queue (SendInput), as a user gives it, and a timer that
+// answers the modal windows this input opens with real keys: each step waits for a window
+// (a caption, or none for a pop-up menu) and then types its keys.
+struct ModalStep {
+    const wchar_t* caption;  // nullptr: a pop-up menu
+    std::vector<WORD> keys;
+};
+std::vector<ModalStep> modalSteps;
+std::size_t modalStepsDone = 0;
+
+void sendKeys(const std::vector<WORD>& keys) {
+    for (WORD key : keys) {
+        INPUT press[2] = {};
+        press[0].type = INPUT_KEYBOARD;
+        press[0].ki.wVk = key;
+        press[1] = press[0];
+        press[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(2, press, sizeof(INPUT));
+    }
+}
+
+void CALLBACK answerModalWindows(HWND, UINT, UINT_PTR, DWORD) {
+    if (modalStepsDone >= modalSteps.size()) return;
+    const ModalStep& step = modalSteps[modalStepsDone];
+    const HWND shown = step.caption == nullptr ? FindWindowW(L"#32768", nullptr)
+                                               : FindWindowW(nullptr, step.caption);
+    if (shown == nullptr || !IsWindowVisible(shown)) return;
+    ++modalStepsDone;
+    sendKeys(step.keys);
+}
+
+HWND editorWindow() {
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND top, LPARAM out) {
+            const HWND child = FindWindowExW(top, nullptr, L"TarrabelEditorV1", nullptr);
+            if (child != nullptr) *reinterpret_cast<HWND*>(out) = child;
+            return child == nullptr ? TRUE : FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+void realClick(HWND child, int x, int y) {
+    POINT point{x, y};
+    ClientToScreen(child, &point);
+    SetCursorPos(point.x, point.y);
+    INPUT buttons[2] = {};
+    buttons[0].type = INPUT_MOUSE;
+    buttons[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    buttons[1] = buttons[0];
+    buttons[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, buttons, sizeof(INPUT));
+}
+
+// A warning closed with Enter, raised by the arrow or by the preset menu: the next click
+// on the preset name still opens the menu.
+TEST_F(WindowInput, AfterAWarningClosedWithEnterTheNextClickOnThePresetNameCounts) {
+    // A damaged user preset, listed first: loading it warns.
+    const wchar_t* appData = _wgetenv(L"APPDATA");
+    ASSERT_NE(appData, nullptr);
+    const std::filesystem::path damaged = std::filesystem::path(appData) / L"Hollowfen" /
+                                          L"Tarrabel" / L"Presets" / L"!damaged.tarrabel";
+    std::filesystem::create_directories(damaged.parent_path());
+    std::ofstream(damaged, std::ios::binary).put('\0');
+    const HWND child = editorWindow();
+    ASSERT_NE(child, nullptr);
+    const wchar_t* warning = L"Tarrabel - Presets";
+    struct Case {
+        const char* what;
+        int x, y;  // the click that leads to the warning
+        std::vector<ModalStep> steps;
+    };
+    const Case cases[] = {
+        {"the arrow steps over it", 860, 47, {{warning, {VK_RETURN}}}},
+        {"chosen in the menu",
+         600,
+         47,
+         {{nullptr, {VK_DOWN, VK_DOWN, VK_RIGHT, VK_RETURN}}, {warning, {VK_RETURN}}}},
+        {"a save dialog answered with Enter",
+         670,
+         84,
+         {{L"Save Tarrabel preset - choose a name", {'A', VK_OEM_PERIOD, 'T', 'X', 'T', VK_RETURN}},
+          {warning, {VK_RETURN}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        ASSERT_TRUE(host->loadFactoryPreset(19, error)) << error;
+        view->run(100);
+        modalSteps = c.steps;
+        modalStepsDone = 0;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 50, answerModalWindows);
+        realClick(child, c.x, c.y);
+        view->run(2000);
+        EXPECT_EQ(modalStepsDone, c.steps.size());
+
+        modalSteps = {{nullptr, {VK_ESCAPE}}};
+        modalStepsDone = 0;
+        realClick(child, 600, 47);  // the preset name: the preset menu
+        view->run(1500);
+        KillTimer(nullptr, timer);
+        EXPECT_EQ(modalStepsDone, 1u) << "the click on the preset name was lost";
+    }
+    std::filesystem::remove(damaged);
+}
+#endif
 
 }  // namespace
 }  // namespace tarrabel::test

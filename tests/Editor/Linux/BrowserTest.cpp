@@ -1,10 +1,12 @@
 // The preset browser of the built module's editor on a Linux desktop, with real clicks:
 // SAVE AS and LOAD through the desktop's file dialog (a zenity on PATH) finishing when its
-// answer arrives, the user submenu showing file names as they are ("&" itself, invalid
-// UTF-8 as U+FFFD), FOLDER through xdg-open, and the messages as the editor's own windows.
+// answer arrives, the user submenu showing file names as they are ("&" itself; names no
+// preset can have left out), FOLDER through xdg-open, and the messages as the editor's own windows.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "EditorInHost.h"
@@ -62,7 +64,7 @@ TEST_F(Browser, SaveAsFinishesWhenTheDialogAnswers) {
     EXPECT_EQ(controller->presetTitle(), "Saved Kick");
     const std::string arguments = desktop->zenityArguments();
     EXPECT_NE(arguments.find("--save\n"), std::string::npos) << arguments;
-    EXPECT_NE(arguments.find("Presets/01  Warehouse 909.tarrabel\n"), std::string::npos)
+    EXPECT_NE(arguments.find("Presets/01 Warehouse 909.tarrabel\n"), std::string::npos)
         << arguments;
 
     // A name with another extension is refused, in the editor's own message window.
@@ -96,6 +98,32 @@ TEST_F(Browser, LoadTakesTheFileNameAsThePresetsName) {
     EXPECT_TRUE(messageWindows().empty());
 }
 
+// The SDK's editorhost walks its descriptor handlers in place while calling them: the
+// dialog's pipe must be watched and let go without changing that list during the walk.
+TEST_F(Browser, DialogsInAHostThatWalksItsHandlersInPlace) {
+    loop.walkInPlace(true);
+    loop.callHandlersAlways(true);
+    open();
+    const int watchesBefore = loop.eventHandlerCount();
+    const std::filesystem::path saved = desktop->root / "In Place.tarrabel";
+    desktop->answer(saved.string());
+    input->click(at(670), at(84));  // SAVE AS...
+    settle();
+    EXPECT_TRUE(std::filesystem::exists(saved));
+    EXPECT_EQ(controller->presetTitle(), "In Place");
+    desktop->answer("");
+    input->click(at(765), at(84));  // LOAD..., cancelled
+    settle();
+    desktop->answer(saved.string());
+    controller->controller()->setParamNormalized(2, 0.01);
+    input->click(at(765), at(84));  // LOAD...
+    settle();
+    EXPECT_EQ(controller->presetTitle(), "In Place");
+    EXPECT_GE(loop.eventHandlersRegistered(), watchesBefore + 3);  // a pipe per dialog
+    EXPECT_EQ(loop.eventHandlerCount(), watchesBefore);
+    EXPECT_EQ(loop.changesDuringWalk(), 0);
+}
+
 TEST_F(Browser, TheUserSubmenuShowsFileNamesAsTheyAre) {
     writePreset(desktop->presetFolder() / "Rock & Roll.tarrabel", 0.7);
     writePreset(desktop->presetFolder() / "Bad \xFF name.tarrabel", 0.1);
@@ -107,18 +135,139 @@ TEST_F(Browser, TheUserSubmenuShowsFileNamesAsTheyAre) {
     input->moveRoot(userX, userY);
     open = menus();
     ASSERT_EQ(open.size(), 2u);
-    EXPECT_EQ(open[1].height, 2 * MenuMetrics(1.0f).padding + 2 * MenuMetrics(1.0f).rowHeight);
+    // A name with an invalid byte can be no preset's: it is not listed.
+    EXPECT_EQ(open[1].height, 2 * MenuMetrics(1.0f).padding + MenuMetrics(1.0f).rowHeight);
     std::string error;
     EXPECT_TRUE(view->saveScreenshot(
         std::filesystem::path(TARRABEL_SCREENSHOTS) / "preset-menu-user.png", error))
         << error;
-    // Listed by name: the file with the invalid byte first.
-    const auto [rockX, rockY] = rowOf(open[1], 1);
+    const auto [rockX, rockY] = rowOf(open[1], 0);
     input->moveRoot(rockX, rockY);
     input->clickRoot(rockX, rockY);
     view->run(100);
     EXPECT_EQ(controller->presetTitle(), "Rock & Roll");
     EXPECT_NEAR(value(2), 0.7, 1e-12);
+}
+
+// A library of 2,000 presets: the user submenu fits the screen, scrolls, and its last item
+// is reached and chosen by keys and by the wheel.
+class LargeLibrary : public Browser {
+protected:
+    void SetUp() override {
+        Browser::SetUp();
+        UserPreset preset;
+        preset.name = "stored";
+        preset.values[2] = 0.42;
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(encodePreset(preset, bytes, error)) << error;
+        std::filesystem::create_directories(desktop->presetFolder());
+        for (int i = 1; i <= presetCount; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "Kick %04d.tarrabel", i);
+            std::ofstream(desktop->presetFolder() / name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+        }
+        open();
+    }
+
+    // Opens the preset menu and its user submenu under the pointer; the submenu's level.
+    WindowState openUserSubmenu() {
+        input->click(at(600), at(47));
+        std::vector<WindowState> levels = menus();
+        EXPECT_EQ(levels.size(), 1u);
+        if (levels.empty()) return {};
+        const auto [userX, userY] = rowOf(levels[0], 1);
+        input->moveRoot(userX, userY);
+        levels = menus();
+        EXPECT_EQ(levels.size(), 2u);
+        return levels.size() == 2 ? levels[1] : WindowState{};
+    }
+
+    // The left part of the screen, where the editor and its menus are.
+    void screenshot(const char* name) {
+        view->captureArea(0, 0, 1400, 1600);
+        std::string error;
+        EXPECT_TRUE(view->saveScreenshot(std::filesystem::path(TARRABEL_SCREENSHOTS) / name, error))
+            << error;
+    }
+
+    static constexpr int presetCount = 2000;
+};
+
+TEST_F(LargeLibrary, TheLastPresetIsChosenByKeys) {
+    const WindowState user = openUserSubmenu();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(view->connection())).data;
+    EXPECT_EQ(user.height, screen->height_in_pixels);  // as tall as the screen, no taller
+    screenshot("preset-menu-2000-top.png");
+    input->tap(0xFF57);  // End
+    screenshot("preset-menu-2000-end.png");
+    input->tap(0xFF0D);  // Return
+    view->run(100);
+    EXPECT_TRUE(menus().empty());
+    EXPECT_EQ(controller->presetTitle(), "Kick 2000");
+    EXPECT_NEAR(value(2), 0.42, 1e-12);
+
+    // The check mark follows into the scrolled list: Home, Page Down twice, Return.
+    openUserSubmenu();
+    input->tap(0xFF50);  // Home
+    input->tap(0xFF56);  // Page Down
+    input->tap(0xFF56);
+    input->tap(0xFF0D);
+    view->run(100);
+    const int inView =
+        (user.height - 2 * MenuMetrics(1.0f).scrollArrowHeight) / MenuMetrics(1.0f).rowHeight;
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "Kick %04d", 1 + 2 * (inView - 1));
+    EXPECT_EQ(controller->presetTitle(), expected);
+}
+
+TEST_F(LargeLibrary, TheLastPresetIsChosenByTheWheel) {
+    const WindowState user = openUserSubmenu();
+    const int x = user.x + user.width / 2;
+    input->moveRoot(x, user.y + user.height / 2);
+    for (int notch = 0; notch < presetCount / 3 + 10; ++notch) {
+        input->press(5, 0);  // towards the user: down
+        input->release(5, 0);
+    }
+    view->run(300);
+    screenshot("preset-menu-2000-wheel.png");
+    // The bottom row above the scroll arrow is the last preset.
+    const MenuMetrics metrics(1.0f);
+    const int lastRowY = user.y + user.height - metrics.scrollArrowHeight - metrics.rowHeight / 2;
+    input->moveRoot(x, lastRowY);
+    input->clickRoot(x, lastRowY);
+    view->run(100);
+    EXPECT_TRUE(menus().empty());
+    EXPECT_EQ(controller->presetTitle(), "Kick 2000");
+}
+
+// A 200-character name: the submenu keeps a readable width beside its parent, and the
+// full name shows in its help line while the item is under the pointer.
+TEST_F(Browser, LongNamesAreCappedBesideTheirParent) {
+    std::string longName;
+    for (int i = 0; i < 20; ++i) longName += "Very long " + std::to_string(i % 10);
+    writePreset(desktop->presetFolder() / (longName.substr(0, 200) + ".tarrabel"), 0.3);
+    open();
+    input->click(at(600), at(47));
+    std::vector<WindowState> levels = menus();
+    ASSERT_EQ(levels.size(), 1u);
+    const auto [userX, userY] = rowOf(levels[0], 1);
+    input->moveRoot(userX, userY);
+    levels = menus();
+    ASSERT_EQ(levels.size(), 2u);
+    const MenuMetrics metrics(1.0f);
+    EXPECT_EQ(levels[1].width, metrics.maximumWidth);
+    EXPECT_GE(levels[1].x, levels[0].x + levels[0].width - metrics.padding);
+    const auto [itemX, itemY] = rowOf(levels[1], 0);
+    input->moveRoot(itemX, itemY);
+    view->captureArea(0, 0, 1500, 400);
+    std::string error;
+    EXPECT_TRUE(view->saveScreenshot(
+        std::filesystem::path(TARRABEL_SCREENSHOTS) / "preset-menu-long-name.png", error))
+        << error;
+    input->tap(0xFF1B);
 }
 
 TEST_F(Browser, FolderOpensThePresetFolderWithXdgOpen) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Editor/Linux/MenuLayout.h"
+#include "Editor/MenuLayout.h"
 #include "HostController.h"
 #include "HostViewX11.h"
 #include "Module.h"

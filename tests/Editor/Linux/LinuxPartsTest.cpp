@@ -1,6 +1,6 @@
-// The Linux window's parts that need no X server: menu geometry and frames, the double
-// click, the file dialog helpers' argument vectors and answers, portal URIs, helper
-// processes, and the run-loop registrations.
+// The Linux window's parts that need no X server: the message layout, the file dialog
+// helpers' argument vectors and answers, portal URIs, helper processes, and the run-loop
+// registrations.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,9 +11,7 @@
 
 #include "Editor/Layout.h"
 #include "Editor/Linux/ChildProcess.h"
-#include "Editor/Linux/ClickTracker.h"
 #include "Editor/Linux/FileChooser.h"
-#include "Editor/Linux/MenuLayout.h"
 #include "Editor/Linux/MessageWindow.h"
 #include "Editor/Linux/RunLoopHandlers.h"
 #include "X11RunLoop.h"
@@ -24,143 +22,6 @@ namespace {
 // 7 pixels a byte at 12 px, in proportion to the size.
 float fakeMeasure(const std::string& text, float size, bool) {
     return static_cast<float>(text.size()) * 7.0f * size / 12.0f;
-}
-
-MenuItem item(const char* text, int command, bool checked = false, bool grayed = false) {
-    MenuItem made;
-    made.text = text;
-    made.command = command;
-    made.checked = checked;
-    made.grayed = grayed;
-    return made;
-}
-
-MenuItem submenu(const char* text, std::vector<MenuItem> items) {
-    MenuItem made;
-    made.text = text;
-    made.submenu = std::move(items);
-    return made;
-}
-
-MenuItem separator() {
-    MenuItem made;
-    made.separator = true;
-    return made;
-}
-
-Menu presetLikeMenu() {
-    return Menu{{submenu("FACTORY PRESETS",
-                         {item("01  Warehouse 909", 100, true), item("02  Sub Pressure", 101)}),
-                 submenu("USER PRESETS", {item("No presets yet - use SAVE AS...", 0, false, true)}),
-                 separator(), item("Save as...", 1), item("Load file...", 2),
-                 item("Open user preset folder", 3)}};
-}
-
-TEST(MenuLayout, RowsSeparatorsAndWidthFollowTheItemsAndTheScale) {
-    const Menu menu = presetLikeMenu();
-    const MenuMetrics one(1.0f);
-    const MenuPanel panel = layoutPanel(menu.items, one, fakeMeasure);
-    ASSERT_EQ(panel.rowTop.size(), 6u);
-    EXPECT_EQ(panel.rowTop[0], one.padding);
-    EXPECT_EQ(panel.rowHeight[2], one.separatorHeight);
-    EXPECT_EQ(panel.height, 2 * one.padding + 5 * one.rowHeight + one.separatorHeight);
-    // "Open user preset folder": 23 bytes of 7 pixels, plus both columns.
-    EXPECT_EQ(panel.width, one.checkColumn + one.arrowColumn + 23 * 7);
-
-    const MenuPanel doubled = layoutPanel(menu.items, MenuMetrics(2.0f), fakeMeasure);
-    EXPECT_EQ(doubled.height, 2 * panel.height);
-    EXPECT_EQ(doubled.width, 2 * panel.width);
-
-    // Rows under points: separators and the padding are no row.
-    EXPECT_EQ(rowAt(panel, menu.items, 20, one.padding + 1), 0);
-    EXPECT_EQ(rowAt(panel, menu.items, 20, panel.rowTop[2] + 2), -1);
-    EXPECT_EQ(rowAt(panel, menu.items, 20, panel.rowTop[5] + 3), 5);
-    EXPECT_EQ(rowAt(panel, menu.items, 20, 1), -1);
-    EXPECT_EQ(rowAt(panel, menu.items, panel.width, panel.rowTop[0] + 3), -1);
-    EXPECT_FALSE(selectable(menu.items[1].submenu[0]));  // the grayed placeholder
-    EXPECT_TRUE(selectable(menu.items[3]));
-}
-
-TEST(MenuLayout, MenusStayOnTheScreen) {
-    MenuPanel panel;
-    panel.width = 200;
-    panel.height = 300;
-    placeMenu(panel, 100, 50, 1000, 800);
-    EXPECT_EQ(panel.x, 100);
-    EXPECT_EQ(panel.y, 50);
-    placeMenu(panel, 900, 600, 1000, 800);  // no room right or below: left, and above
-    EXPECT_EQ(panel.x, 800);
-    EXPECT_EQ(panel.y, 300);
-
-    const MenuMetrics metrics(1.0f);
-    MenuPanel parent;
-    parent.x = 100;
-    parent.y = 50;
-    parent.width = 200;
-    parent.height = 100;
-    parent.rowTop = {4, 28};
-    parent.rowHeight = {24, 24};
-    MenuPanel sub;
-    sub.width = 150;
-    sub.height = 80;
-    placeSubmenu(sub, parent, 1, metrics, 1000, 800);
-    EXPECT_EQ(sub.x, 300 - metrics.padding / 2);
-    EXPECT_EQ(sub.y, 50 + 28 - metrics.padding);
-    parent.x = 800;
-    placeSubmenu(sub, parent, 0, metrics, 1000, 800);  // no room right: left of the parent
-    EXPECT_EQ(sub.x, 800 - 150 + metrics.padding / 2);
-}
-
-TEST(MenuLayout, FrameShowsChecksGrayedItemsSubmenusAndTheHoveredRow) {
-    const Menu menu = presetLikeMenu();
-    const MenuMetrics metrics(1.0f);
-    MenuPanel factory = layoutPanel(menu.items[0].submenu, metrics, fakeMeasure);
-    factory.hovered = 1;
-    const Frame frame = menuFrame(factory, menu.items[0].submenu, metrics);
-    EXPECT_EQ(frame.clear, panelColour);
-    int checks = 0;
-    int texts = 0;
-    bool hoverFill = false;
-    for (const DrawOp& op : frame.ops) {
-        if (const auto* line = std::get_if<StrokePolyline>(&op)) {
-            if (line->pen.colour == accentA) ++checks;
-        } else if (const auto* text = std::get_if<TextBox>(&op)) {
-            ++texts;
-            EXPECT_EQ(text->colour, textColour);
-        } else if (const auto* fill = std::get_if<FillBox>(&op)) {
-            hoverFill = hoverFill || (fill->colour == highlightColour &&
-                                      fill->box.y == static_cast<float>(factory.rowTop[1]));
-        }
-    }
-    EXPECT_EQ(checks, 1);
-    EXPECT_EQ(texts, 2);
-    EXPECT_TRUE(hoverFill);
-
-    // The grayed placeholder is drawn muted and is never highlighted; "&" stays as it is.
-    std::vector<MenuItem> user = {item("No presets yet - use SAVE AS...", 0, false, true),
-                                  item("Rock & Roll", 1000)};
-    MenuPanel panel = layoutPanel(user, metrics, fakeMeasure);
-    panel.hovered = 0;
-    const Frame userFrame = menuFrame(panel, user, metrics);
-    std::vector<const TextBox*> shown;
-    for (const DrawOp& op : userFrame.ops) {
-        if (const auto* text = std::get_if<TextBox>(&op)) shown.push_back(text);
-        if (const auto* fill = std::get_if<FillBox>(&op)) {
-            EXPECT_NE(fill->colour, highlightColour);
-        }
-    }
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0]->colour, mutedColour);
-    EXPECT_EQ(shown[1]->text, "Rock & Roll");
-
-    // Submenu rows carry an arrow.
-    const MenuPanel main = layoutPanel(menu.items, metrics, fakeMeasure);
-    int arrows = 0;
-    for (const DrawOp& op : menuFrame(main, menu.items, metrics).ops) {
-        if (const auto* line = std::get_if<StrokePolyline>(&op))
-            arrows += line->pen.colour == textColour;
-    }
-    EXPECT_EQ(arrows, 2);
 }
 
 TEST(MessageLayout, WrapsLongMessagesAndPlacesTheButtonBelow) {
@@ -174,27 +35,6 @@ TEST(MessageLayout, WrapsLongMessagesAndPlacesTheButtonBelow) {
         "Invalid preset name or settings. The current sound was kept.", 2.0f, fakeMeasure);
     EXPECT_EQ(scaled.lines, one.lines);
     EXPECT_EQ(scaled.width, 2 * one.width);
-}
-
-TEST(ClickTracker, SecondPressOnTheSameSpotWithinTheTimeIsADoubleClick) {
-    struct Press {
-        std::uint32_t time;
-        int x;
-        int y;
-        bool isDouble;
-    };
-    const std::vector<std::vector<Press>> sequences = {
-        {{1000, 50, 50, false}, {1300, 51, 49, true}},
-        {{1000, 50, 50, false}, {1400, 50, 50, true}},
-        {{1000, 50, 50, false}, {1401, 50, 50, false}},
-        {{1000, 50, 50, false}, {1100, 53, 50, false}},
-        {{1000, 50, 50, false}, {1100, 50, 50, true}, {1200, 50, 50, false}},  // a third
-        {{0xFFFFFF00u, 5, 5, false}, {0x40, 5, 5, true}},  // the server clock wraps
-    };
-    for (const auto& sequence : sequences) {
-        ClickTracker clicks;
-        for (const Press& p : sequence) EXPECT_EQ(clicks.press(p.time, p.x, p.y), p.isDouble);
-    }
 }
 
 TEST(FileDialogHelpers, ArgumentVectorsForZenityAndKdialog) {
@@ -348,6 +188,8 @@ TEST(HelperChooser, AZenityOnPathAnswersThroughTheRunLoop) {
                        "'\ncase \"$*\" in *--save*) echo /tmp/Chosen; exit 0;; esac\nexit 1");
     Environment environment(helpers.folder.string() + ":/bin:/usr/bin");
     X11RunLoop loop;
+    HostTimer timer;  // as the editor's window has: watch changes from inside a call wait for it
+    ASSERT_TRUE(timer.start(loop, 10, [] {}));
     ChooserContext context;
     context.runLoop = &loop;
 
@@ -363,6 +205,7 @@ TEST(HelperChooser, AZenityOnPathAnswersThroughTheRunLoop) {
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->outcome, FileDialogResult::Outcome::chosen);
     EXPECT_EQ(answer->path, "/tmp/Chosen.tarrabel");
+    loop.runFor(30);
     EXPECT_EQ(loop.eventHandlerCount(), 0);
     std::ifstream arguments(log);
     std::string first;
@@ -443,6 +286,50 @@ TEST(RunLoopHandlers, RegisterOnceAndLeaveNothingBehind) {
     }
     EXPECT_GE(ticks, 2);
     EXPECT_EQ(loop.timerCount(), 0);
+}
+
+// A host that walks its handlers in place (the SDK's editorhost) sees no change of its list
+// during the walk: watches started and stopped from inside a watch's call reach it at the
+// next timer call, in order.
+TEST(RunLoopHandlers, ChangesFromInsideAWatchWaitForTheNextTimerCall) {
+    X11RunLoop loop;
+    loop.walkInPlace(true);
+    int first[2];
+    int second[2];
+    ASSERT_EQ(::pipe(first), 0);
+    ASSERT_EQ(::pipe(second), 0);
+    int secondReads = 0;
+    {
+        HostTimer timer;
+        ASSERT_TRUE(timer.start(loop, 20, [] {}));
+        HostFdWatch next;
+        HostFdWatch shortLived;  // started and stopped again before the host sees it
+        HostFdWatch watch;
+        ASSERT_TRUE(watch.start(loop, first[0], [&] {
+            char byte;
+            ASSERT_EQ(::read(first[0], &byte, 1), 1);
+            watch.stop();
+            ASSERT_TRUE(shortLived.start(loop, first[0], [] { FAIL(); }));
+            shortLived.stop();
+            ASSERT_TRUE(next.start(loop, second[0], [&] {
+                char b;
+                if (::read(second[0], &b, 1) == 1) ++secondReads;
+            }));
+        }));
+        ASSERT_EQ(::write(first[1], "x", 1), 1);
+        ASSERT_EQ(::write(second[1], "y", 1), 1);
+        loop.runFor(5);
+        EXPECT_TRUE(runLoopChangesPending());
+        EXPECT_EQ(loop.eventHandlerCount(), 1);
+        loop.runFor(80);
+        EXPECT_FALSE(runLoopChangesPending());
+        EXPECT_EQ(loop.eventHandlerCount(), 1);
+        EXPECT_EQ(secondReads, 1);
+    }
+    EXPECT_EQ(loop.changesDuringWalk(), 0);
+    EXPECT_EQ(loop.eventHandlerCount(), 0);
+    EXPECT_EQ(loop.timerCount(), 0);
+    for (int fd : {first[0], first[1], second[0], second[1]}) ::close(fd);
 }
 
 }  // namespace

@@ -6,23 +6,25 @@
 namespace tarrabel {
 namespace {
 
-TEST(ModulePath, TheStagedBundleBesideTheToolWinsOverTheBuildTree) {
-    test::ScratchFolder out;
-    std::filesystem::create_directories(out / "bin");
-    const auto tool = out / "bin" / "tarrabel-render";
-    const std::filesystem::path built = "/build/Tarrabel.vst3";
-    EXPECT_EQ(defaultModulePath(tool, built), built);
-    std::filesystem::create_directories(out / "linux" / "Tarrabel.vst3");
-    EXPECT_EQ(defaultModulePath(tool, built), out / "linux" / "Tarrabel.vst3");
-    EXPECT_EQ(defaultModulePath({}, built), built);
-}
-
-TEST(ModulePath, AnInstalledToolFindsTheInstalledBundle) {
-    test::ScratchFolder usr;
-    std::filesystem::create_directories(usr / "bin");
-    std::filesystem::create_directories(usr / "lib" / "vst3" / "Tarrabel.vst3");
-    EXPECT_EQ(defaultModulePath(usr / "bin" / "tarrabel-render", "/build/Tarrabel.vst3"),
-              usr / "lib" / "vst3" / "Tarrabel.vst3");
+// Beside the tool, staged (out/bin beside out/linux), installed (bin beside lib/vst3),
+// then the system's VST 3 folders; nothing else.
+TEST(ModulePath, OnlyAnInstalledBundleIsFoundInOrder) {
+    test::ScratchFolder root;
+    std::filesystem::create_directories(root / "bin");
+    const auto tool = root / "bin" / "tarrabel-render";
+    const std::vector<std::filesystem::path> system{root / "vst3"};
+    EXPECT_EQ(defaultModulePath(tool, system), std::filesystem::path());
+    EXPECT_EQ(defaultModulePath({}, {}), std::filesystem::path());
+    const std::filesystem::path places[] = {
+        root / "vst3" / "Tarrabel.vst3",
+        root / "lib" / "vst3" / "Tarrabel.vst3",
+        root / "linux" / "Tarrabel.vst3",
+        root / "bin" / "Tarrabel.vst3",
+    };
+    for (const auto& place : places) {
+        std::filesystem::create_directories(place);
+        EXPECT_EQ(defaultModulePath(tool, system), place);
+    }
 }
 
 TEST(ModulePath, TheRunningProgramIsFound) {

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "ManPage.h"
 #include "RenderArgs.h"
+#include "RenderOptions.h"
 
 namespace tarrabel {
 namespace {
@@ -37,7 +39,7 @@ TEST(RenderArgs, DefaultsRenderOneHitOfNote36) {
 
 TEST(RenderArgs, RepeatedOptionsKeepTheirOrderAndHitsReplaceTheDefault) {
     const ParseResult r =
-        parse({"--set", "3=0.25", "--hit", "0.5:48:0.7", "--set", "50=1", "--hit", "0:24:1",
+        parse({"--set", "3=0.25", "--hit", "0.5:48:0.7", "--set", "50=0.25", "--hit", "0:24:1",
                "--param", "1.5:47:0", "-o", "k.wav", "--param", "0.1:1:1"});
     ASSERT_EQ(r.outcome, ParseOutcome::run) << r.message;
     const RenderJob& job = r.job;
@@ -45,7 +47,7 @@ TEST(RenderArgs, RepeatedOptionsKeepTheirOrderAndHitsReplaceTheDefault) {
     EXPECT_EQ(job.settings[0].index, 3u);
     EXPECT_EQ(job.settings[0].value, 0.25);
     EXPECT_EQ(job.settings[1].index, 50u);
-    EXPECT_EQ(job.settings[1].value, 1.0);
+    EXPECT_EQ(job.settings[1].value, 0.25);
     ASSERT_EQ(job.hits.size(), 2u);
     EXPECT_EQ(job.hits[0].time, 0.5);
     EXPECT_EQ(job.hits[0].note, 48);
@@ -112,7 +114,8 @@ TEST(RenderArgs, BoundsAreInclusive) {
          std::vector<std::vector<std::string>>{{"--rate", "8000"},
                                                {"--rate", "384000"},
                                                {"--set", "0=0"},
-                                               {"--set", "50=1"},
+                                               {"--set", "50=0.4"},
+                                               {"--set", "46=1"},
                                                {"--preset", "1"},
                                                {"--preset", "20"},
                                                {"--block", "1048576"},
@@ -120,6 +123,7 @@ TEST(RenderArgs, BoundsAreInclusive) {
                                                {"--hit", "0:0:1"},
                                                {"--hit", "0:127:1e-45"},
                                                {"--hit", "1.99998:36:1"},
+                                               {"--hit", "1.99999:36:1"},  // rounds to the end
                                                {"--normalize", "0"},
                                                {"--normalize", "-100"}}) {
         SCOPED_TRACE(args[0] + " " + args[1]);
@@ -142,17 +146,29 @@ TEST(RenderArgs, OtherJobsNeedNoOutputFile) {
     EXPECT_TRUE(save.job.output.empty());
 }
 
-TEST(RenderArgs, HelpListsTheOptions) {
+// Help and manual are made from one table: every option is in both, with its value.
+TEST(RenderArgs, HelpAndManualListEveryOption) {
     const ParseResult r = parse({"--help"});
     ASSERT_EQ(r.outcome, ParseOutcome::help);
-    for (const char* text :
-         {"--set", "--hit", "--rate", "--length", "--format", "--module", "--block", "--param",
-          "--preset", "--all-presets", "--preset-file", "--save-preset", "--name", "--dither",
-          "--normalize", "--mono", "--velocities", "--list-params", "--list-presets",
-          // defaults, and examples of one hit, a kit, key tracking and a user preset
-          "default 48000", "default 512", "f32 (default)", "default: 2 with -o", "0:36:1",
-          "Examples:", "-o kick.wav", "--all-presets kit", "--set 46=1", "--preset-file ~/"}) {
-        EXPECT_NE(r.message.find(text), std::string::npos) << text;
+    const std::string manual = manPage("1.0", "2026-01-01");
+    const auto roff = [](const std::string& text) {
+        std::string escaped;
+        for (const char c : text) {
+            if (c == '-') escaped += '\\';
+            escaped += c;
+        }
+        return escaped;
+    };
+    for (const OptionSpec& option : renderOptions()) {
+        const std::string name(longName(option));
+        SCOPED_TRACE(name);
+        EXPECT_NE(r.message.find(name + " " + option.valueName), std::string::npos);
+        EXPECT_NE(r.message.find(helpWithDefault(option)), std::string::npos);
+        EXPECT_NE(manual.find("\\fB" + roff(name) + "\\fR"), std::string::npos);
+    }
+    for (const ExampleSpec& example : renderExamples()) {
+        EXPECT_NE(r.message.find(example.command), std::string::npos);
+        EXPECT_NE(manual.find(roff(example.command)), std::string::npos);
     }
 }
 
@@ -174,6 +190,12 @@ TEST_P(RenderArgsRejects, WithOneLine) {
 const BadCase badCases[] = {
     {{"--bogus", "-o", "k.wav"}, "--bogus"},
     {{"-o", "k.wav", "extra"}, "extra"},
+    {{"-o", "k.wav", "-1", "--normalise"}, "not expected: -1 --normalise"},
+    {{"--mono=false", "-o", "k.wav"}, "--mono takes no value"},
+    {{"--mono=0", "-o", "k.wav"}, "--mono takes no value"},
+    {{"--dither=false", "--format", "s16", "-o", "k.wav"}, "--dither takes no value"},
+    {{"--list-params=false"}, "--list-params takes no value"},
+    {{"--force=yes", "-o", "k.wav"}, "--force takes no value"},
     {{"--set", "51=0.5", "-o", "k.wav"}, "above 50"},
     {{"--set", "-1=0.5", "-o", "k.wav"}, "not a parameter index"},
     {{"--set", "x=0.5", "-o", "k.wav"}, "not a parameter index"},
@@ -201,7 +223,6 @@ const BadCase badCases[] = {
     {{"--hit", "0:36:1e-50", "-o", "k.wav"}, "above 0 and at most 1"},  // 0 as a float
     {{"--hit", "2:36:1", "-o", "k.wav"},
      "--hit 2:36:1: the time must be inside the render, before 2 s"},
-    {{"--hit", "1.99999:36:1", "-o", "k.wav"}, "inside the render"},  // rounds to sample 96000
     {{"--length", "0.5", "--hit", "0.6:36:1", "-o", "k.wav"}, "before 0.5 s"},
     {{"--param", "2:1:0.5", "-o", "k.wav"}, "--param 2:1:0.5: the time must be inside"},
     {{"--param", "0:51:0.5", "-o", "k.wav"}, "above 50"},

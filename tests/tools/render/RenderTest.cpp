@@ -191,9 +191,17 @@ TEST(Render, NormalizingPutsThePeakAtTheLevelAsked) {
         double peak = 0.0;
         for (const double x : readLeft(folder / "n.wav", info)) peak = std::max(peak, std::abs(x));
         EXPECT_NEAR(peak, wanted, wanted * 1e-15);
-        // In 16 bits the peak is the step nearest the level (or the top step, at 0 dBFS).
+        // In 16 bits the peak is the step nearest the level (or the top step, at 0 dBFS);
+        // below the smallest step the file would be silent, which is refused.
         spec.format.format = SampleFormat::s16;
-        ASSERT_TRUE(renderToFile(spec, source.maker(), folder / "n16.wav", written, error));
+        const bool quantized =
+            renderToFile(spec, source.maker(), folder / "n16.wav", written, error);
+        if (db < -96.4) {
+            EXPECT_FALSE(quantized);
+            EXPECT_NE(error.find("silent (every sample rounds to zero)"), std::string::npos);
+            continue;
+        }
+        ASSERT_TRUE(quantized) << error;
         EXPECT_NEAR(written.peak * 32768, wanted * 32768, 1.0);
     }
     // Silence cannot be brought to a level.

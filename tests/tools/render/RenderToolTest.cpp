@@ -117,6 +117,7 @@ enum class Plant {
     presetLinkedAtOut,  // ... and out.wav another hard link to it
     fifoAtPreset,       // p.tarrabel is a FIFO
     folderAtPreset,     // p.tarrabel is a folder
+    textAtOut,          // out.wav holds text
 };
 
 struct BadRun {
@@ -162,6 +163,9 @@ void plant(const ScratchFolder& folder, Plant what) {
         case Plant::folderAtPreset:
             std::filesystem::create_directory(preset);
             break;
+        case Plant::textAtOut:
+            std::ofstream(out) << "my notes";
+            break;
     }
 }
 
@@ -198,6 +202,8 @@ TEST_P(ToolRejects, WithStatus2OneLineAndNothingChanged) {
         {"NOWHERE", root + "/nowhere/Tarrabel.vst3"},
         {"MISSING", root + "/missing/out.wav"},
         {"MISSINGP", root + "/missing/p.tarrabel"},
+        {"LONG", root + "/" + std::string(252, 'k') + ".wav"},  // 256 bytes
+        {"LONGP", root + "/" + std::string(250, 'p')},          // 259 with .tarrabel
         {"BINARY", TARRABEL_BUNDLE "/Contents/x86_64-linux/Tarrabel.so"},
     };
     std::vector<std::string> args = GetParam().args;
@@ -241,7 +247,7 @@ const BadRun badRuns[] = {
     {{"--module", "NOWHERE", "-o", "OUT"}, "cannot load the plug-in module: No plug-in binary at"},
     {{"--module", "NOWHERE", "--all-presets", "OUT"}, "cannot load the plug-in module"},
     {{"--preset-file", "MISSINGP", "-o", "OUT"}, "Cannot open this preset file."},
-    {{"--save-preset", "MISSINGP", "--name", "Fat"}, "Cannot save in this folder"},
+    {{"--save-preset", "MISSINGP", "--name", "Fat"}, "/missing does not exist"},
     {{"--save-preset", "PRESET", "--name", ""}, "--name '': Use a non-empty name"},
     {{"--save-preset", "PRESET", "--name", "", "-o", "OUT"}, "--name"},
     {{"--save-preset", "PRESET", "--name", "Fat", "--module", "NOWHERE", "-o", "OUT"},
@@ -276,9 +282,37 @@ const BadRun badRuns[] = {
      "This is a folder, not a preset file.",
      Plant::folderAtPreset},
     {{"--preset-file", "/dev/zero", "-o", "OUT"}, "device or a pipe"},
+    // What would replace something that is not a render, or write where it cannot.
+    {{"-o", "OUT"},
+     "out.wav: this file exists and is not a WAV file; give --force",
+     Plant::textAtOut},
+    {{"-o", "BINARY", "--force"}, "the plug-in module's binary"},
+    {{"-o", "/dev/stdout"}, "symbolic link; name the file itself (-o - writes to standard output)"},
+    {{"-o", "LONG"}, "the file name is 256 bytes long; a file name here can have at most 255"},
+    {{"--save-preset", "LONGP", "--name", "X"}, "the file name is 259 bytes long"},
+    // Renders that would be silent, and actions given as sound.
+    {{"--set", "50=1", "--length", "auto", "-o", "OUT"},
+     "--set 50=1 turns Bypass on, so every render would be silent"},
+    {{"--set", "50=0.7", "-o", "-"}, "turns Bypass on"},
+    {{"--normalize", "-100", "--format", "s16", "-o", "OUT"},
+     "--normalize -100: below -90.31 dBFS, the smallest step of --format s16"},
+    {{"--set", "48=1", "-o", "OUT"}, "--set 48=1: Audition trigger is an action"},
+    {{"--set", "47=0.7", "-o", "OUT"}, "is an action, not part of the sound"},
+    {{"--set", "49=1", "-o", "OUT"}, "is an action, not part of the sound"},
+    {{"--velocities", "0,5", "-o", "OUT"},
+     "--velocities 0,5: '0': the velocity must be above 0 and at most 1"},
+    {{"--save-preset", "PRESET", "--name", std::string(10000, 'n')}, "nnnnnnnn...': "},
 };
 
+// 4096 note-ons at one time: more than a block can carry, refused before the module loads.
+const BadRun crowdedHits = [] {
+    BadRun run{{"--module", "NOWHERE", "-o", "OUT"}, "more than 2048 hits at 0.5 s"};
+    for (int k = 0; k < 4096; ++k) run.args.insert(run.args.end(), {"--hit", "0.5:36:1"});
+    return run;
+}();
+
 INSTANTIATE_TEST_SUITE_P(Table, ToolRejects, testing::ValuesIn(badRuns));
+INSTANTIATE_TEST_SUITE_P(Crowd, ToolRejects, testing::Values(crowdedHits));
 
 TEST(Tool, AFailedRenderLeavesAnEarlierFileAlone) {
     ScratchFolder folder;
@@ -455,12 +489,15 @@ TEST(Tool, ASavedPresetRendersAsTheSoundItWasSavedFrom) {
     EXPECT_FALSE(direct == presetOnly);
 }
 
+// Kick A off and Kick B off through --set silence preset 7 entirely: a silent render is
+// refused with the reason, and leaves no file.
 TEST(Tool, SettingsOverrideThePreset) {
     ScratchFolder folder;
-    // Kick A off and Kick B off through --set silence preset 7 entirely.
-    const Wav wav = readWav(render(
-        folder, "off.wav", {"--length", "0.2", "--preset", "7", "--set", "0=0", "--set", "18=0"}));
-    EXPECT_EQ(peak(wav.left, 0, wav.left.size()), 0.0);
+    const ToolRun run = runTool({"--length", "0.2", "--preset", "7", "--set", "0=0", "--set",
+                                 "18=0", "-o", (folder / "off.wav").string()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("off.wav: the render is silent"), std::string::npos) << run.err;
+    EXPECT_TRUE(folder.entries().empty());
 }
 
 TEST(Tool, NoteOnsPlayAsThePlugInTurnsThemIntoVelocityAndPitch) {
@@ -472,8 +509,9 @@ TEST(Tool, NoteOnsPlayAsThePlugInTurnsThemIntoVelocityAndPitch) {
         {{"--hit", "0:48:1"}, 52.0},  // "MIDI tuning" off: every note at the layer's pitch
         {{"--set", "46=1", "--hit", "0:48:1"}, 104.0},
         {{"--set", "46=1", "--hit", "0:24:1"}, 26.0},
-        {{"--set", "47=1"}, 52.0 * std::pow(2.0, 2.0 / 12)},  // "Pitch bend" +2 st
-        {{"--set", "47=1", "--set", "46=1", "--hit", "0:48:1"}, 104.0 * std::pow(2.0, 2.0 / 12)},
+        {{"--param", "0:47:1"}, 52.0 * std::pow(2.0, 2.0 / 12)},  // "Pitch bend" +2 st
+        {{"--param", "0:47:1", "--set", "46=1", "--hit", "0:48:1"},
+         104.0 * std::pow(2.0, 2.0 / 12)},
     };
     ScratchFolder folder;
     int n = 0;
@@ -649,12 +687,23 @@ std::vector<std::string> lines(const std::string& text) {
     return all;
 }
 
+// A render's report: the bundle used, then a line for each file.
+std::vector<std::string> fileLines(const std::string& text) {
+    std::vector<std::string> all = lines(text);
+    if (all.empty() || all.front() != "plug-in: " TARRABEL_BUNDLE) {
+        ADD_FAILURE() << "no plug-in line first: " << text;
+        return all;
+    }
+    all.erase(all.begin());
+    return all;
+}
+
 TEST(Tool, TheKitRunsEachPresetUntilItsTailHasDiedAway) {
     ScratchFolder folder;
     const auto kit = folder / "kit";
     const ToolRun run = runTool({"--all-presets", kit.string(), "--format", "f64"});
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<std::string> reported = lines(run.out);
+    const std::vector<std::string> reported = fileLines(run.out);
     ASSERT_EQ(reported.size(), 20u) << run.out;
     for (std::size_t k = 0; k < 20; ++k) {
         const auto path = kit / (std::string(presets()[k].name) + ".wav");
@@ -685,7 +734,7 @@ TEST(Tool, NormalizeMonoAndVelocitiesShapeEachFile) {
     const ToolRun run = runTool({"--all-presets", kit.string(), "--velocities", "0.5,1", "--mono",
                                  "--normalize", "-0.3", "--format", "s24", "--length", "0.3"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(lines(run.out).size(), 40u);
+    EXPECT_EQ(fileLines(run.out).size(), 40u);
     const double wanted = std::nearbyint(std::pow(10.0, -0.3 / 20) * 8388608) / 8388608;
     for (const FactoryPreset& preset : presets()) {
         for (const char* velocity : {" v0.5.wav", " v1.wav"}) {
@@ -713,7 +762,7 @@ TEST(Tool, DashWritesTheWavToStandardOutputAndTheReportToStandardError) {
     const ToolRun run = runTool({"-o", "-", "--length", "0.2"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(run.out == test::readBytes(file));
-    std::string report = "standard output";
+    std::string report = "plug-in: " TARRABEL_BUNDLE "\nstandard output";
     report += expectedReport("", readWav(file)) + "\n";
     EXPECT_EQ(run.err, report);
 }
@@ -728,8 +777,22 @@ TEST(Tool, ASaveWithoutExtensionGetsThePresetExtension) {
 
 // --- what the tool leaves behind -----------------------------------------------------
 
-TEST(Tool, ASignalDuringARenderLeavesNoTemporaryFile) {
-    for (const int signal : {SIGTERM, SIGINT}) {
+// Whether process `pid` has a file open in `folder` (an unnamed one shows as
+// "folder/#inode (deleted)").
+bool hasFileOpenIn(int pid, const std::filesystem::path& folder) {
+    std::error_code failure;
+    const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto& entry : std::filesystem::directory_iterator(fds, failure)) {
+        const auto target = std::filesystem::read_symlink(entry.path(), failure);
+        if (!failure && target.string().rfind(folder.string() + "/", 0) == 0) return true;
+    }
+    return false;
+}
+
+// The render is written without a name: while it runs there is nothing in the folder to
+// swap for a link, and however it ends (SIGKILL included) nothing is left.
+TEST(Tool, ARenderHasNoNameUntilCompleteAndASignalLeavesNothing) {
+    for (const int signal : {SIGTERM, SIGINT, SIGKILL}) {
         SCOPED_TRACE(signal);
         ScratchFolder folder;
         // Long enough to be caught while the samples are written: 1200 s in 16-bit mono.
@@ -737,15 +800,113 @@ TEST(Tool, ASignalDuringARenderLeavesNoTemporaryFile) {
             test::startTool({"--length", "1200", "--rate", "8000", "--block", "1", "--format",
                              "s16", "--mono", "-o", (folder / "long.wav").string()});
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (folder.entries().empty() && std::chrono::steady_clock::now() < deadline) {
+        while (!hasFileOpenIn(pid, folder.path()) && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        ASSERT_EQ(folder.entries().size(), 1u);
-        EXPECT_EQ(folder.entries()[0].rfind("long.wav.tmp-", 0), 0u);
+        ASSERT_TRUE(hasFileOpenIn(pid, folder.path()));
+        EXPECT_TRUE(folder.entries().empty());
         kill(pid, signal);
         EXPECT_EQ(test::waitForSignal(pid), signal);  // ended as the signal ends it
         EXPECT_TRUE(folder.entries().empty());
     }
+}
+
+// Text meant for standard output that cannot get there fails the run with a message.
+TEST(Tool, LostStandardOutputIsAFailure) {
+    ScratchFolder folder;
+    const std::string out = (folder / "kick.wav").string();
+    const struct {
+        std::vector<std::string> args;
+        test::Stdout to;
+        const char* mentions;
+    } cases[] = {
+        {{"--help"}, test::Stdout::full, "cannot write to standard output: No space left"},
+        {{"--list-params"}, test::Stdout::full, "No space left on device"},
+        {{"--list-params"}, test::Stdout::closed, "standard output is closed"},
+        {{"--list-presets"}, test::Stdout::closed, "standard output is closed"},
+        {{"-o", "-", "--length", "0.1"}, test::Stdout::closed, "-o -: standard output is closed"},
+        {{"-o", "-", "--length", "0.1"}, test::Stdout::full, "cannot write to standard output"},
+        // The report line is lost (the file itself is written).
+        {{"-o", out, "--length", "0.1"}, test::Stdout::full, "No space left on device"},
+        {{"-o", out, "--length", "0.1"}, test::Stdout::closed, "standard output is closed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + (c.to == test::Stdout::full ? " >/dev/full" : " >&-"));
+        std::filesystem::remove(out);
+        const ToolRun run = runTool(c.args, 0, c.to);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err.rfind("tarrabel-render: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.mentions), std::string::npos) << run.err;
+        if (c.args.size() > 1 && c.args[1] == out) {
+            // Nothing of the report went into the WAV file that took descriptor 1's place.
+            EXPECT_EQ(readWav(out).info.frames, 4800);
+        }
+    }
+}
+
+// Renders the last round refused or got wrong: a hit before the end that rounds to it, a
+// level change after the last hit with an automatic length, a module named by a bare
+// file name.
+TEST(Tool, RendersAtTheEdgesComeOutAsAsked) {
+    ScratchFolder folder;
+    std::filesystem::copy_file(TARRABEL_BUNDLE "/Contents/x86_64-linux/Tarrabel.so",
+                               folder / "Tarrabel.so");
+    const struct {
+        std::vector<std::string> args;
+        std::int64_t mostFrames;  // the file's frames are at most this
+        std::int64_t leastFrames;
+    } cases[] = {
+        {{"--hit", "1.99999:36:1", "--length", "2", "--module", TARRABEL_BUNDLE}, 96000, 96000},
+        {{"--param", "20:1:0.5", "--length", "auto", "--module", TARRABEL_BUNDLE}, 48000, 4800},
+        {{"--module", "Tarrabel.so", "--length", "0.1"}, 4800, 4800},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-o", "out.wav"});
+        const ToolRun run = test::runToolIn(folder.path(), args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Wav wav = readWav(folder / "out.wav");
+        EXPECT_LE(wav.info.frames, c.mostFrames);
+        EXPECT_GE(wav.info.frames, c.leastFrames);
+        EXPECT_GT(peak(wav.left, 0, wav.left.size()), 0.0);  // the late hit: its first sample
+        std::filesystem::remove(folder / "out.wav");
+    }
+}
+
+// Saving into the user preset folder on a fresh home makes the folder, as the editor does,
+// and says what it wrote; the listing then shows the stored name.
+TEST(Tool, ASaveMakesTheUserPresetFolderAndSaysSo) {
+    ScratchFolder home;
+    const test::ScopedVariable dataHome("XDG_DATA_HOME", home.path().c_str());
+    const auto folder = home / "Hollowfen" / "Tarrabel" / "Presets";
+    const auto file = folder / "Mine.tarrabel";
+    const ToolRun run = runTool(
+        {"--preset", "3", "--save-preset", (folder / "Mine").string(), "--name", "My Kick"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(fileLines(run.out), std::vector<std::string>{file.string() + ": preset 'My Kick'"});
+    const ToolRun listed = runTool({"--list-presets"});
+    EXPECT_EQ(lines(listed.out).back(), file.string() + "\tMy Kick");
+}
+
+// A file that is not a WAV is replaced only with --force; a WAV file always.
+TEST(Tool, OnlyWavFilesAreReplacedWithoutForce) {
+    ScratchFolder folder;
+    const auto out = folder / "notes.wav";
+    std::ofstream(out) << "my notes";
+    ASSERT_EQ(::chmod(out.c_str(), 0600), 0);
+    const ToolRun refused = runTool({"-o", out.string(), "--length", "0.1"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("not a WAV file; give --force"), std::string::npos) << refused.err;
+    EXPECT_EQ(test::readBytes(out), "my notes");
+    const ToolRun forced = runTool({"-o", out.string(), "--length", "0.1", "--force"});
+    ASSERT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(readWav(out).info.frames, 4800);
+    ASSERT_EQ(runTool({"-o", out.string(), "--length", "0.2"}).status, 0);
+    EXPECT_EQ(readWav(out).info.frames, 9600);
+    EXPECT_EQ(std::filesystem::status(out).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"notes.wav"});
 }
 
 TEST(Tool, AKitThatFailsHalfWaySaysWhichFilesItWrote) {
@@ -772,7 +933,7 @@ TEST(Tool, AKitThatFailsHalfWaySaysWhichFilesItWrote) {
     expected += name(failing) + ": File too large; written before it: ";
     expected += std::to_string(failing) + " files, " + name(0) + " to " + name(failing - 1) + "\n";
     EXPECT_EQ(run.err, expected);
-    EXPECT_EQ(lines(run.out).size(), failing);
+    EXPECT_EQ(fileLines(run.out).size(), failing);
     EXPECT_EQ(std::count_if(std::filesystem::directory_iterator(kit), {},
                             [](const auto&) { return true; }),
               static_cast<long>(failing));  // the files written stay; no temporary file does
@@ -809,15 +970,19 @@ TEST(Tool, ListsShowTheParametersAndThePresetsInTheEditorsOrder) {
     const auto presetFolder = home / "Hollowfen" / "Tarrabel" / "Presets";
     std::filesystem::create_directories(presetFolder);
     std::string error;
-    ASSERT_TRUE(writePresetFile(presetFolder / "b.tarrabel", {"b", defaultSound()}, error));
+    ASSERT_TRUE(writePresetFile(presetFolder / "b.tarrabel", {"Big Boom", defaultSound()}, error));
     ASSERT_TRUE(writePresetFile(presetFolder / "A.tarrabel", {"A", defaultSound()}, error));
+    std::ofstream(presetFolder / "c.tarrabel") << "a broken preset";
     std::ofstream(presetFolder / "notes.txt") << "not a preset";
     const ToolRun listed = runTool({"--list-presets"});
     ASSERT_EQ(listed.status, 0) << listed.err;
     const std::vector<std::string> ring = lines(listed.out);
-    ASSERT_EQ(ring.size(), 22u);
+    ASSERT_EQ(ring.size(), 23u);
+    // The path the options take, then the name stored inside, as the editor shows it.
     EXPECT_EQ(ring[20], (presetFolder / "A.tarrabel").string() + "\tA");
-    EXPECT_EQ(ring[21], (presetFolder / "b.tarrabel").string() + "\tb");
+    EXPECT_EQ(ring[21], (presetFolder / "b.tarrabel").string() + "\tBig Boom");
+    EXPECT_EQ(ring[22], (presetFolder / "c.tarrabel").string() +
+                            "\tdamaged: This is not a Tarrabel .tarrabel file.");
     // Each line's first field is what the options take.
     EXPECT_EQ(runTool({"--preset", ring[19].substr(0, 2), "--save-preset",
                        (home / "x.tarrabel").string(), "--name", "x"})

@@ -34,11 +34,18 @@ namespace {
 
 // Starts `program` with its standard output and error going to the two files.
 pid_t spawn(const std::filesystem::path& program, const std::vector<std::string>& args,
-            const std::string& outPath, const std::string& errPath, long fileLimit) {
+            const std::string& outPath, const std::string& errPath, long fileLimit,
+            Stdout out = Stdout::captured, const std::filesystem::path& folder = {}) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    if (out == Stdout::closed) {
+        posix_spawn_file_actions_addclose(&actions, 1);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1,
+                                         out == Stdout::full ? "/dev/full" : outPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     std::vector<std::string> command{program.string()};
@@ -67,18 +74,33 @@ pid_t spawn(const std::filesystem::path& program, const std::vector<std::string>
     return child;
 }
 
+// The build's bundle for a render that names none.
+std::vector<std::string> withBundle(std::vector<std::string> args) {
+    const auto has = [&args](const char* option) {
+        return std::find(args.begin(), args.end(), option) != args.end();
+    };
+    if (!has("--module") && (has("-o") || has("--all-presets") || has("--save-preset"))) {
+        args.insert(args.end(), {"--module", TARRABEL_BUNDLE});
+    }
+    return args;
+}
+
 }  // namespace
 
-ToolRun runTool(const std::vector<std::string>& args, long fileLimit) {
-    return runProgram(TARRABEL_RENDER_EXE, args, fileLimit);
+ToolRun runTool(const std::vector<std::string>& args, long fileLimit, Stdout out) {
+    return runProgram(TARRABEL_RENDER_EXE, withBundle(args), fileLimit, out);
+}
+
+ToolRun runToolIn(const std::filesystem::path& folder, const std::vector<std::string>& args) {
+    return runProgram(TARRABEL_RENDER_EXE, args, 0, Stdout::captured, folder);
 }
 
 ToolRun runProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
-                   long fileLimit) {
+                   long fileLimit, Stdout out, const std::filesystem::path& folder) {
     ScratchFolder captures;
     const std::string outPath = (captures / "stdout").string();
     const std::string errPath = (captures / "stderr").string();
-    const pid_t child = spawn(program, args, outPath, errPath, fileLimit);
+    const pid_t child = spawn(program, args, outPath, errPath, fileLimit, out, folder);
     int wstatus = 0;
     waitpid(child, &wstatus, 0);
     ToolRun run;
@@ -89,7 +111,7 @@ ToolRun runProgram(const std::filesystem::path& program, const std::vector<std::
 }
 
 int startTool(const std::vector<std::string>& args) {
-    return spawn(TARRABEL_RENDER_EXE, args, "/dev/null", "/dev/null", 0);
+    return spawn(TARRABEL_RENDER_EXE, withBundle(args), "/dev/null", "/dev/null", 0);
 }
 
 int waitForSignal(int pid) {

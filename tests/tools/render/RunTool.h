@@ -14,13 +14,23 @@ struct ToolRun {
     std::string err;
 };
 
-// The built tool, or any program, with `args`. `fileLimit`, when not 0, is the largest
-// file the program may write, in bytes (as `ulimit -f` sets it).
-ToolRun runTool(const std::vector<std::string>& args, long fileLimit = 0);
-ToolRun runProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
-                   long fileLimit = 0);
+// Where the program's standard output goes: a file the run's `out` is read from, a
+// closed descriptor (`>&-`) or /dev/full.
+enum class Stdout { captured, closed, full };
 
-// The built tool started without waiting for it, its output thrown away; its process id.
+// The built tool, or any program, with `args`. `fileLimit`, when not 0, is the largest
+// file the program may write, in bytes (as `ulimit -f` sets it). The built tool renders
+// with the build's bundle unless `args` name a --module or are no render.
+ToolRun runTool(const std::vector<std::string>& args, long fileLimit = 0,
+                Stdout out = Stdout::captured);
+ToolRun runProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                   long fileLimit = 0, Stdout out = Stdout::captured,
+                   const std::filesystem::path& folder = {});
+// The built tool with `args` as they are, run in `folder`.
+ToolRun runToolIn(const std::filesystem::path& folder, const std::vector<std::string>& args);
+
+// The built tool started without waiting for it (with the build's bundle, as runTool),
+// its output thrown away; its process id.
 int startTool(const std::vector<std::string>& args);
 // Waits for a started tool: the signal that ended it, or 0 when it exited by itself.
 int waitForSignal(int pid);

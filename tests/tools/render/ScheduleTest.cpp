@@ -59,7 +59,8 @@ TEST(Schedule, TransientSettingsComeFirstThenEventsInSampleOrderPointsBeforeNote
     EXPECT_EQ(events[2].value, 0.3);
 }
 
-TEST(Schedule, EventsFromTheLastFrameOnAreLeftOut) {
+// Before the end in seconds is inside, even where it rounds to the end.
+TEST(Schedule, EventsFromTheEndOnAreLeftOut) {
     RenderJob job;
     job.rate = 1000;
     job.length = 0.5;  // 500 frames
@@ -67,11 +68,14 @@ TEST(Schedule, EventsFromTheLastFrameOnAreLeftOut) {
     job.points = {{0.4994, 1, 0.5}, {0.4996, 2, 0.5}};
     ASSERT_EQ(framesIn(*job.length, job.rate), 500);
     const std::vector<ScheduledEvent> events = schedule(job, 500);
-    ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[0].sample, 499);
+    ASSERT_EQ(events.size(), 4u);
+    for (const ScheduledEvent& e : events) EXPECT_EQ(e.sample, 499);
     EXPECT_EQ(events[0].index, 1u);
-    EXPECT_EQ(events[1].sample, 499);
-    EXPECT_EQ(events[1].note, 36);
+    EXPECT_EQ(events[1].index, 2u);
+    EXPECT_EQ(events[2].note, 36);
+    EXPECT_EQ(events[3].note, 37);
+    job.length.reset();  // automatic: the frame count is the most it may run to
+    EXPECT_EQ(schedule(job, 500).size(), 2u);
 }
 
 TEST(Schedule, LengthRoundsLikeTimes) {
@@ -79,14 +83,16 @@ TEST(Schedule, LengthRoundsLikeTimes) {
     EXPECT_EQ(framesIn(2.0, 44100), 88200);
 }
 
-TEST(Schedule, TheLastEventIsTheLatestHitOrPoint) {
+TEST(Schedule, TheLastSoundingEventIsTheLatestHitOrAuditionTrigger) {
     RenderJob job;
     job.rate = 1000;
-    EXPECT_EQ(lastEventSample(job), 0);  // the default hit
+    EXPECT_EQ(lastSoundingSample(job), 0);  // the default hit
     job.hits = {{0.3, 36, 1.0f}, {0.1, 36, 1.0f}};
-    EXPECT_EQ(lastEventSample(job), 300);
+    EXPECT_EQ(lastSoundingSample(job), 300);
     job.points = {{0.4004, 48, 1.0}};  // an audition trigger fires a kick as well
-    EXPECT_EQ(lastEventSample(job), 400);
+    EXPECT_EQ(lastSoundingSample(job), 400);
+    job.points.push_back({20.0, 1, 0.5});  // a level change plays nothing by itself
+    EXPECT_EQ(lastSoundingSample(job), 400);
 }
 
 }  // namespace

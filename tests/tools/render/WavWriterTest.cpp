@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -38,7 +39,7 @@ bool writeWav(const std::filesystem::path& target, const WavFormat& format,
               const std::vector<double>& left, const std::vector<double>& right) {
     WavWriter writer;
     std::string error;
-    const bool written = writer.open(target, format, error) &&
+    const bool written = writer.open(target, format, left.size(), error) &&
                          writer.write(left.data(), right.data(), left.size(), error) &&
                          writer.commit(error);
     EXPECT_TRUE(written) << error;
@@ -69,7 +70,7 @@ TEST(WavWriter, EachFormatIsAWavOfItsSampleTypeInEitherChannelCount) {
             const auto target = folder / "out.wav";
             WavWriter writer;
             std::string error;
-            ASSERT_TRUE(writer.open(target, {44100, c.format, channels, false}, error)) << error;
+            ASSERT_TRUE(writer.open(target, {44100, c.format, channels, false}, 0, error)) << error;
             // Two writes: the file continues where the first stopped.
             ASSERT_TRUE(writer.write(left.data(), right.data(), 2, error)) << error;
             ASSERT_TRUE(writer.write(left.data() + 2, right.data() + 2, left.size() - 2, error))
@@ -181,22 +182,131 @@ TEST(WavWriter, DitherDecorrelatesTheErrorAndLeavesSilenceSilent) {
     }
 }
 
+// Unnamed where the file system allows it (nothing to see in the folder, nothing left
+// by a killed run); named beside the target where it does not.
 TEST(WavWriter, AnAbandonedWriteLeavesTheOldFileAndNoTemporary) {
-    ScratchFolder folder;
-    const auto target = folder / "out.wav";
-    std::ofstream(target) << "earlier";
-    {
-        WavWriter writer;
-        std::string error;
-        ASSERT_TRUE(writer.open(target, {}, error)) << error;
-        const double zero = 0.0;
-        ASSERT_TRUE(writer.write(&zero, &zero, 1, error)) << error;
-        EXPECT_EQ(writer.temporaryPath().parent_path(), folder.path());
-        EXPECT_EQ(writer.temporaryPath().filename().string().rfind("out.wav.tmp-", 0), 0u);
-        EXPECT_TRUE(std::filesystem::exists(writer.temporaryPath()));
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named" : "unnamed");
+        ScratchFolder folder;
+        const auto target = folder / "out.wav";
+        std::ofstream(target) << "earlier";
+        {
+            WavWriter writer;
+            std::string error;
+            ASSERT_TRUE(writer.open(target, {}, 1, error, {{}, named, {}})) << error;
+            const double zero = 0.0;
+            ASSERT_TRUE(writer.write(&zero, &zero, 1, error)) << error;
+            if (named) {
+                EXPECT_EQ(writer.temporaryPath().parent_path(), folder.path());
+                EXPECT_EQ(writer.temporaryPath().filename().string().rfind("out.wav.tmp-", 0), 0u);
+                EXPECT_TRUE(std::filesystem::exists(writer.temporaryPath()));
+            } else {
+                EXPECT_TRUE(writer.temporaryPath().empty());
+                EXPECT_EQ(folder.entries(), std::vector<std::string>{"out.wav"});
+            }
+        }
+        EXPECT_EQ(folder.entries(), std::vector<std::string>{"out.wav"});
+        EXPECT_EQ(test::readBytes(target), "earlier");
     }
-    EXPECT_EQ(folder.entries(), std::vector<std::string>{"out.wav"});
-    EXPECT_EQ(test::readBytes(target), "earlier");
+}
+
+// Every way a file is put in place: a new name, or an existing file replaced, through a
+// named temporary file or an unnamed one.
+struct Placing {
+    const char* what;
+    bool named;
+    bool replaces;
+};
+constexpr Placing placings[] = {
+    {"named, new", true, false},
+    {"named, replacing", true, true},
+    {"unnamed, new", false, false},
+    {"unnamed, replacing", false, true},
+};
+
+// One sample written to `target` and committed; the result and the error.
+bool writeOne(const std::filesystem::path& target, const TemporaryFile::Options& options,
+              std::string& error) {
+    WavWriter writer;
+    const double zero[] = {0.5};
+    return writer.open(target, {}, 1, error, options) && writer.write(zero, zero, 1, error) &&
+           writer.commit(error);
+}
+
+// A name swapped for a link to another file just before the rename: nothing is put in
+// place, the link's target is untouched, and the failure says why.
+TEST(TemporaryFile, ANameSwappedBeforeTheRenameIsNotPutInPlace) {
+    for (const Placing& p : placings) {
+        SCOPED_TRACE(p.what);
+        ScratchFolder folder;
+        const auto target = folder / "out.wav";
+        if (p.replaces) std::ofstream(target) << "earlier";
+        std::ofstream(folder / "victim") << "keep";
+        bool swapped = false;
+        const auto swap = [&](const std::filesystem::path& name) {
+            std::filesystem::create_symlink(folder / "victim", folder / "link");
+            std::filesystem::rename(folder / "link", name);
+            swapped = true;
+        };
+        std::string error;
+        const bool written = writeOne(target, {{}, p.named, swap}, error);
+        if (!p.named && !p.replaces) {
+            // No name exists at any time to swap: linked straight into place.
+            EXPECT_TRUE(written) << error;
+            EXPECT_FALSE(swapped);
+            continue;
+        }
+        EXPECT_TRUE(swapped);
+        EXPECT_FALSE(written);
+        EXPECT_NE(error.find("was taken by another file"), std::string::npos) << error;
+        EXPECT_EQ(test::readBytes(folder / "victim"), "keep");
+        EXPECT_FALSE(std::filesystem::is_symlink(target));
+        if (p.replaces) {
+            EXPECT_EQ(test::readBytes(target), "earlier");
+        }
+    }
+}
+
+// A replaced file keeps its mode and (where this process may give it) its owner.
+TEST(TemporaryFile, AReplacedFileKeepsItsModeAndOwner) {
+    const bool root = ::geteuid() == 0;
+    for (const Placing& p : placings) {
+        if (!p.replaces) continue;
+        SCOPED_TRACE(p.what);
+        ScratchFolder folder;
+        const auto target = folder / "out.wav";
+        std::ofstream(target) << "earlier";
+        ASSERT_EQ(::chmod(target.c_str(), 0604), 0);
+        if (root) {
+            ASSERT_EQ(::chown(target.c_str(), 4321, 4322), 0);
+        }
+        std::string error;
+        ASSERT_TRUE(writeOne(target, {{}, p.named, {}}, error)) << error;
+        struct stat info {};
+        ASSERT_EQ(::stat(target.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0604u);
+        if (root) {
+            EXPECT_EQ(info.st_uid, 4321u);
+            EXPECT_EQ(info.st_gid, 4322u);
+        }
+        EXPECT_EQ(readWav(target).info.frames, 1);
+    }
+}
+
+// Names up to the file system's limit: the temporary name is cut to fit beside them.
+TEST(TemporaryFile, NamesUpToTheLimitAreWritten) {
+    for (const Placing& p : placings) {
+        for (const std::size_t length : {200u, 235u, 255u}) {
+            SCOPED_TRACE(std::string(p.what) + " " + std::to_string(length));
+            ScratchFolder folder;
+            const auto target = folder / (std::string(length - 4, 'k') + ".wav");
+            if (p.replaces) std::ofstream(target) << "earlier";
+            std::string error;
+            ASSERT_TRUE(writeOne(target, {{}, p.named, {}}, error)) << error;
+            EXPECT_EQ(folder.entries(), std::vector<std::string>{target.filename().string()});
+            EXPECT_EQ(readWav(target).info.frames, 1);
+        }
+    }
 }
 
 TEST(WavWriter, UnwritableTargetsFailWithAMessageAndLeaveNothing) {
@@ -211,7 +321,7 @@ TEST(WavWriter, UnwritableTargetsFailWithAMessageAndLeaveNothing) {
         WavWriter writer;
         std::string error;
         const double zero = 0.0;
-        const bool written = writer.open(target, {}, error) &&
+        const bool written = writer.open(target, {}, 1, error) &&
                              writer.write(&zero, &zero, 1, error) && writer.commit(error);
         EXPECT_FALSE(written);
         EXPECT_NE(error.find(target.string()), std::string::npos) << error;
@@ -240,7 +350,7 @@ TEST(TemporaryFile, WhatIsFoundAtATemporaryNameIsNeverUsedOrRemoved) {
 
     WavWriter writer;
     std::string error;
-    ASSERT_TRUE(writer.open(target, {}, error, counting)) << error;
+    ASSERT_TRUE(writer.open(target, {}, 1, error, {counting, true, {}})) << error;
     EXPECT_EQ(writer.temporaryPath(), nameFor(3));
     const double zero = 0.0;
     ASSERT_TRUE(writer.write(&zero, &zero, 1, error) && writer.commit(error)) << error;
@@ -251,7 +361,7 @@ TEST(TemporaryFile, WhatIsFoundAtATemporaryNameIsNeverUsedOrRemoved) {
 
     // A file put in place of the temporary one while it was open is not the tool's to remove.
     TemporaryFile temporary;
-    ASSERT_TRUE(temporary.create(target, error, counting)) << error;
+    ASSERT_TRUE(temporary.create(target, error, {counting, true, {}})) << error;
     std::ofstream(folder / "other") << "someone else's";
     std::filesystem::rename(folder / "other", temporary.path());
     const auto planted = temporary.path();

@@ -1,5 +1,3 @@
-#include "TemporaryFile.h"
-
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -11,7 +9,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <random>
+
+#include "TemporaryFile.h"
 
 namespace tarrabel {
 namespace {
@@ -82,30 +81,48 @@ void arm(const std::filesystem::path& path) {
 
 void disarm() { armed = 0; }
 
-std::uint64_t systemRandom() {
-    static std::random_device device;
-    return (static_cast<std::uint64_t>(device()) << 32) ^ device();
-}
-
-std::string hex(std::uint64_t value) {
-    char digits[17];
-    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(value));
-    return digits;
-}
-
 std::string systemError(int code) { return std::strerror(code); }
+
+std::string procPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 }  // namespace
 
 TemporaryFile::~TemporaryFile() { discard(); }
 
 bool TemporaryFile::create(const std::filesystem::path& target, std::string& error,
-                           const RandomSource& random) {
+                           const Options& wanted) {
     discard();
+    options = wanted;
+    const std::filesystem::path folder =
+        target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+    // An unnamed file can only be given a name through /proc.
+    if (!options.named && ::access("/proc/self/fd", X_OK) == 0) {
+        int created = -1;
+        do {
+            created = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        } while (created < 0 && errno == EINTR);
+        if (created >= 0) {
+            struct stat info {};
+            ::fstat(created, &info);
+            fd = created;
+            device = info.st_dev;
+            inode = info.st_ino;
+            return true;
+        }
+        // File systems without unnamed files refuse in one of these ways.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            error = systemError(errno);
+            return false;
+        }
+    }
+    return createNamed(target, error);
+}
+
+bool TemporaryFile::createNamed(const std::filesystem::path& target, std::string& error) {
     installHandlers();
     for (int attempt = 0; attempt < maxAttempts; ++attempt) {
-        std::filesystem::path candidate = target;
-        candidate += ".tmp-" + hex(random ? random() : systemRandom());
+        const std::filesystem::path candidate =
+            temporaryName(target, options.random ? options.random() : randomNumber());
         const SignalsBlocked blocked;
         int created = -1;
         do {
@@ -131,6 +148,35 @@ bool TemporaryFile::create(const std::filesystem::path& target, std::string& err
     return false;
 }
 
+// For an unnamed file that is to replace an existing one: a rename needs a name.
+bool TemporaryFile::linkUnderTemporaryName(const std::filesystem::path& target,
+                                           std::string& error) {
+    installHandlers();
+    for (int attempt = 0; attempt < maxAttempts; ++attempt) {
+        const std::filesystem::path candidate =
+            temporaryName(target, options.random ? options.random() : randomNumber());
+        const SignalsBlocked blocked;
+        // linkat never replaces what exists.
+        if (::linkat(AT_FDCWD, procPath(fd).c_str(), AT_FDCWD, candidate.c_str(),
+                     AT_SYMLINK_FOLLOW) != 0) {
+            if (errno == EEXIST) continue;
+            error = systemError(errno);
+            return false;
+        }
+        name = candidate;
+        arm(name);
+        return true;
+    }
+    error = "no free temporary name beside it";
+    return false;
+}
+
+bool TemporaryFile::isStillOurs(const std::filesystem::path& path) const {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_dev == device &&
+           info.st_ino == inode;
+}
+
 void TemporaryFile::closeDescriptor() noexcept {
     if (fd >= 0) {
         ::close(fd);
@@ -145,9 +191,6 @@ bool TemporaryFile::moveTo(const std::filesystem::path& target, std::string& err
         return false;
     };
     if (::fsync(fd) != 0) return fail(systemError(errno));
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) return fail(systemError(errno));
     const SignalsBlocked blocked;
     // Checked again at the last moment: a target that became a folder, a device or a
     // link while the render ran is not replaced.
@@ -156,6 +199,33 @@ bool TemporaryFile::moveTo(const std::filesystem::path& target, std::string& err
     if (exists && !S_ISREG(info.st_mode)) {
         return fail("it is no longer a regular file, so it was left alone");
     }
+    if (exists) {
+        // The replaced file's mode, and its owner where this process may give it.
+        if (::fchmod(fd, info.st_mode & 07777) != 0) return fail(systemError(errno));
+        if (::fchown(fd, info.st_uid, info.st_gid) != 0) {
+            // Where the owner cannot be given, the group may still be (one the user is
+            // in); otherwise the file stays this user's, as any file it makes.
+            const int groupOnly = ::fchown(fd, static_cast<uid_t>(-1), info.st_gid);
+            (void)groupOnly;
+        }
+    }
+    if (name.empty()) {
+        if (!exists) {
+            if (::linkat(AT_FDCWD, procPath(fd).c_str(), AT_FDCWD, target.c_str(),
+                         AT_SYMLINK_FOLLOW) != 0) {
+                return fail(errno == EEXIST ? "something appeared at its name while it was rendered"
+                                            : systemError(errno));
+            }
+            closeDescriptor();
+            return true;
+        }
+        std::string reason;
+        if (!linkUnderTemporaryName(target, reason)) return fail(reason);
+    }
+    if (options.beforeRename) options.beforeRename(name);
+    const std::string swapped =
+        "its temporary name " + name.string() + " was taken by another file while it was written";
+    if (!isStillOurs(name)) return fail(swapped);
     int moved =
         exists ? ::rename(name.c_str(), target.c_str())
                : ::renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
@@ -168,30 +238,13 @@ bool TemporaryFile::moveTo(const std::filesystem::path& target, std::string& err
     }
     disarm();
     name.clear();
-    return true;
-}
-
-bool TemporaryFile::copyToStandardOutput(std::string& error) {
-    char buffer[1 << 16];
-    int failure = ::lseek(fd, 0, SEEK_SET) == 0 ? 0 : errno;
-    while (failure == 0) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            failure = n < 0 ? errno : 0;
-            break;
-        }
-        for (ssize_t done = 0; failure == 0 && done < n;) {
-            const ssize_t w = ::write(STDOUT_FILENO, buffer + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno != EINTR) failure = errno;
-            if (w > 0) done += w;
-        }
-    }
-    discard();
-    if (failure != 0) {
-        error = systemError(failure);
+    // Between the check and the rename the name could still be swapped: say so.
+    if (!isStillOurs(target)) {
+        closeDescriptor();
+        error = swapped + "; what now stands at its name is not the render";
         return false;
     }
+    closeDescriptor();
     return true;
 }
 
@@ -203,8 +256,7 @@ void TemporaryFile::discard() noexcept {
     const SignalsBlocked blocked;
     closeDescriptor();
     // Only the file made here: something put in its place meanwhile stays.
-    struct stat info {};
-    if (::lstat(name.c_str(), &info) == 0 && info.st_dev == device && info.st_ino == inode) {
+    if (isStillOurs(name)) {
         ::unlink(name.c_str());
     }
     disarm();
