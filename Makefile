@@ -12,14 +12,16 @@ PACKAGES := cmake ninja-build pkg-config g++ clang libclang-rt-14-dev \
     fonts-wine fonts-dejavu-core juce-modules-source-data clang-format clang-tidy python3 \
     libxcb1-dev libxcb-xtest0-dev libxcb-randr0-dev libcairo2-dev libpango1.0-dev libdbus-1-dev \
     dbus-daemon libxsimd-dev nsis lintian imagemagick dpkg-dev zip unzip man-db \
-    lv2-dev liblilv-dev lilv-utils sordi jalv jackd2 xdotool valgrind
+    lv2-dev liblilv-dev lilv-utils sordi jalv jackd2 xdotool ardour \
+    libebur128-dev nlohmann-json3-dev valgrind
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 FUZZ_SECONDS ?= 30
+MODULE_FUZZ_SECONDS ?= 60
 WINE_PREFIX := $(CURDIR)/build/wine
 
 .PHONY: all deps build-linux build-windows stage check lint test-linux test-asan test-tsan \
-        test-windows screenshots fuzz-check fuzz render install bench clean
+        test-windows screenshots fuzz-check fuzz soak render install bench clean
 
 all: deps build-linux build-windows stage
 
@@ -47,6 +49,11 @@ stage: build-linux build-windows
 	cp -a build/linux-release/Tarrabel.vst3 out/linux/
 	cp -a build/linux-release/lv2/Tarrabel.lv2 out/linux/
 	cp build/windows/Tarrabel.vst3/Contents/x86_64-win/Tarrabel.vst3 out/windows/Tarrabel.vst3/Contents/x86_64-win/
+	# Both bundles carry the snapshots the Linux build painted through cairo.
+	cp -a build/linux-release/Tarrabel.vst3/Contents/Resources out/windows/Tarrabel.vst3/Contents/
+	classId=$$(build/linux-release/tools/vstpresets/tarrabel-vstpresets --module out/linux/Tarrabel.vst3 --class-id)
+	packaging/check-snapshots out/linux/Tarrabel.vst3 "$$classId" >/dev/null
+	packaging/check-snapshots out/windows/Tarrabel.vst3 "$$classId" >/dev/null
 	for tool in build/linux-release/tools/*/tarrabel-*; do [ -x "$$tool" ] && cp "$$tool" out/bin/; done
 	$(MAKE) --no-print-directory render
 
@@ -88,11 +95,17 @@ screenshots: build-windows
 
 fuzz-check: build/fuzz/build.ninja
 	cmake --build build/fuzz -j $(JOBS)
-	tools/dev/run-fuzzers build/fuzz $(FUZZ_SECONDS)
+	ctest --test-dir build/fuzz --output-on-failure --no-tests=error
+	tools/dev/run-fuzzers build/fuzz $(FUZZ_SECONDS) fuzz-module=$(MODULE_FUZZ_SECONDS)
 
 fuzz: build/fuzz/build.ninja
 	cmake --build build/fuzz -j $(JOBS)
+	ctest --test-dir build/fuzz --output-on-failure --no-tests=error
 	tools/dev/run-fuzzers build/fuzz 600
+
+# One instance for 10 minutes of audio (make check runs the same soak for 60 s of audio).
+soak: build-linux
+	TARRABEL_SOAK_SECONDS=600 build/linux-release/tests/stress/stress-soak-tests
 
 # Every benchmark, its figures printed as one table with the goals beside them; the GDI+
 # player's frames under Wine for comparison. Logs and JSON in build/linux-release/bench/results/.
@@ -116,12 +129,10 @@ clean:
 
 # --- Releases: factory presets as VST 3 preset files, installer, package, archives ----------
 # make dist writes out/dist/ from both builds, every name carrying the version that
-# project(VERSION ...) sets. The bundles carry the editor's snapshots for hosts' plug-in
-# browsers when SNAPSHOT and SNAPSHOT_2X exist (make-dist notes it when they do not).
+# project(VERSION ...) sets. Both bundles carry the editor's snapshots for hosts' plug-in
+# browsers, painted by the Linux build (tools/snapshots); make-dist fails without them.
 # make test-dist checks the .deb (unpacked, and lintian) and the archive, and runs the
 # installer and its uninstaller under Wine.
-SNAPSHOT ?= out/screenshots/editor.png
-SNAPSHOT_2X ?= out/screenshots/editor_2.0x.png
 DIST := out/dist
 USER_PRESETS := $(HOME)/.vst3/presets/Hollowfen/Tarrabel
 
@@ -133,8 +144,7 @@ vstpresets: build-linux build-windows
 	cmake --build build/windows --target vstpresets
 
 dist: deps vstpresets
-	packaging/make-dist --linux build/linux-release --windows build/windows --out $(DIST) \
-	    --snapshot $(SNAPSHOT) --snapshot-2x $(SNAPSHOT_2X)
+	packaging/make-dist --linux build/linux-release --windows build/windows --out $(DIST)
 
 test-dist: dist
 	packaging/check-linux-dist $(DIST) build/linux-release

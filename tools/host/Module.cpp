@@ -67,41 +67,63 @@ std::shared_ptr<Module> Module::load(const std::filesystem::path& path, std::str
     module->library = Library::open(module->binary, error);
     if (!module->library) return nullptr;
 
-    auto entry = reinterpret_cast<EntryFunction>(module->library->symbol(entryName));
-    if (entry == nullptr) {
+    LinkedEntryPoints found;
+    found.entry = reinterpret_cast<EntryFunction>(module->library->symbol(entryName));
+    if (found.entry == nullptr) {
         error = module->binary.string() + " exports no " + entryName;
         return nullptr;
     }
-#if SMTG_OS_WINDOWS
-    const bool entered = entry();
-#else
-    const bool entered = entry(module->library->handle());
-#endif
-    if (!entered) {
-        error = std::string(entryName) + " of " + module->binary.string() + " failed";
-        return nullptr;
-    }
-    module->entered = true;
-
-    auto getFactory = reinterpret_cast<GetFactoryProc>(module->library->symbol("GetPluginFactory"));
-    if (getFactory == nullptr) {
+    found.exit = reinterpret_cast<ExitFunction>(module->library->symbol(exitName));
+    found.getFactory =
+        reinterpret_cast<GetFactoryProc>(module->library->symbol("GetPluginFactory"));
+    if (found.getFactory == nullptr) {
         error = module->binary.string() + " exports no GetPluginFactory";
         return nullptr;
     }
-    IPluginFactory* factory = getFactory();
-    if (factory == nullptr) {
-        error = "GetPluginFactory of " + module->binary.string() + " returned no factory";
+    if (!module->start(found, module->library->handle(), error)) return nullptr;
+    return module;
+}
+
+std::shared_ptr<Module> Module::linked(const LinkedEntryPoints& entryPoints, std::string& error) {
+    error.clear();
+    if (entryPoints.entry == nullptr || entryPoints.getFactory == nullptr) {
+        error = "The linked module lacks its entry or factory function";
         return nullptr;
     }
-    module->pluginFactory = owned(factory);
-    if (factory->getFactoryInfo(&module->info) != kResultOk) {
-        error = "The factory of " + module->binary.string() + " gives no description";
-        return nullptr;
+    std::shared_ptr<Module> module(new Module());
+    module->binary = "(linked)";
+    if (!module->start(entryPoints, nullptr, error)) return nullptr;
+    return module;
+}
+
+bool Module::start(const LinkedEntryPoints& entryPoints, void* handle, std::string& error) {
+    functions = entryPoints;
+#if SMTG_OS_WINDOWS
+    (void)handle;
+    const bool started = functions.entry();
+#else
+    const bool started = functions.entry(handle);
+#endif
+    if (!started) {
+        error = std::string(entryName) + " of " + binary.string() + " failed";
+        return false;
+    }
+    entered = true;
+
+    IPluginFactory* factory = functions.getFactory();
+    if (factory == nullptr) {
+        error = "GetPluginFactory of " + binary.string() + " returned no factory";
+        return false;
+    }
+    pluginFactory = owned(factory);
+    if (factory->getFactoryInfo(&info) != kResultOk) {
+        error = "The factory of " + binary.string() + " gives no description";
+        return false;
     }
 
     if (FUnknownPtr<IPluginFactory3> factory3(factory); factory3) {
-        module->hostContext = owned(static_cast<FUnknown*>(new HostApplication()));
-        factory3->setHostContext(module->hostContext.get());
+        hostContext = owned(static_cast<FUnknown*>(new HostApplication()));
+        factory3->setHostContext(hostContext.get());
     }
 
     // The newest record the factory offers, as hosts read them.
@@ -110,29 +132,27 @@ std::shared_ptr<Module> Module::load(const std::filesystem::path& path, std::str
     for (int32 i = 0; i < count; ++i) {
         PClassInfo2 info2;
         if (factory2 && factory2->getClassInfo2(i, &info2) == kResultOk) {
-            module->records.push_back(recordOf(info2));
+            records.push_back(recordOf(info2));
             continue;
         }
-        PClassInfo info;
-        if (factory->getClassInfo(i, &info) != kResultOk) {
-            error = "The factory of " + module->binary.string() + " cannot describe class " +
-                    std::to_string(i);
-            return nullptr;
+        PClassInfo classInfo;
+        if (factory->getClassInfo(i, &classInfo) != kResultOk) {
+            error =
+                "The factory of " + binary.string() + " cannot describe class " + std::to_string(i);
+            return false;
         }
-        module->records.push_back(
-            recordOf(PClassInfo2(info.cid, info.cardinality, info.category, info.name, 0, nullptr,
-                                 nullptr, nullptr, nullptr)));
+        records.push_back(
+            recordOf(PClassInfo2(classInfo.cid, classInfo.cardinality, classInfo.category,
+                                 classInfo.name, 0, nullptr, nullptr, nullptr, nullptr)));
     }
-    return module;
+    return true;
 }
 
 Module::~Module() {
     records.clear();
     pluginFactory = nullptr;
     hostContext = nullptr;
-    if (entered && library) {
-        if (auto exit = reinterpret_cast<ExitFunction>(library->symbol(exitName))) exit();
-    }
+    if (entered && functions.exit != nullptr) functions.exit();
     library.reset();
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pluginterfaces/base/fplatform.h"
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/base/smartpointer.h"
 
@@ -32,11 +33,27 @@ struct ClassRecord {
     std::string sdkVersion;
 };
 
+// The exported functions of a module whose code is linked into this program (a fuzzer or
+// stress test that compiles the plug-in in, for its coverage and sanitizers).
+struct LinkedEntryPoints {
+#if SMTG_OS_WINDOWS
+    bool(PLUGIN_API* entry)() = nullptr;  // InitDll
+#else
+    bool (*entry)(void*) = nullptr;  // ModuleEntry, given no library handle
+#endif
+    bool(PLUGIN_API* exit)() = nullptr;  // ExitDll / ModuleExit
+    GetFactoryProc getFactory = nullptr;
+};
+
 class Module {
 public:
     // `path` is the bundle (".../Tarrabel.vst3", a folder holding Contents/<arch>/...)
     // or the binary itself. Null, with an English message in `error`, on any failure.
     static std::shared_ptr<Module> load(const std::filesystem::path& path, std::string& error);
+
+    // The same for a module linked into this program: entry, factory and class records as
+    // load() takes them from a binary; destroying it calls the exit function.
+    static std::shared_ptr<Module> linked(const LinkedEntryPoints& entryPoints, std::string& error);
 
     ~Module();
     Module(const Module&) = delete;
@@ -73,10 +90,13 @@ public:
 
 private:
     Module() = default;
+    // From the entry call on, for both kinds: enters, takes the factory and its records.
+    bool start(const LinkedEntryPoints& entryPoints, void* handle, std::string& error);
 
     std::filesystem::path binary;
     std::unique_ptr<Library> library;
     bool entered = false;  // the entry function succeeded; the exit function is owed
+    LinkedEntryPoints functions;
     Steinberg::IPtr<Steinberg::FUnknown> hostContext;  // handed to an IPluginFactory3
     Steinberg::IPtr<Steinberg::IPluginFactory> pluginFactory;
     Steinberg::PFactoryInfo info;

@@ -6,18 +6,11 @@
 #include "Plugin/Core/FactoryPresets.h"
 #include "Plugin/Core/Parameters.h"
 #include "RenderJob.h"
+#include "SetText.h"
 #include "UserPresets/PresetFiles.h"
 #include "UserPresets/PresetFolder.h"
 
 namespace tarrabel {
-namespace {
-
-std::string qualifiedName(unsigned index) {
-    const std::string prefix = index < layerBaseB ? "A " : index < 2 * layerParamCount ? "B " : "";
-    return prefix + specs[index].name;
-}
-
-}  // namespace
 
 std::string parameterList() {
     std::string text;
@@ -31,7 +24,7 @@ std::string parameterList() {
         char normalText[32];
         std::snprintf(normalText, sizeof normalText, "%.6g", normal);
         std::snprintf(line, sizeof line, "%-5u  %-22s %-4s %8s %8s  %-13s %-10s %-5s %d\n", i,
-                      qualifiedName(i).c_str(), spec.unit, shortestText(spec.min).c_str(),
+                      qualifiedParamName(i).c_str(), spec.unit, shortestText(spec.min).c_str(),
                       shortestText(spec.max).c_str(), display(i, normal).c_str(), normalText,
                       spec.logarithmic ? "log" : "lin", spec.stepCount);
         text += line;

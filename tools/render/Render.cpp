@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Loudness.h"
 #include "Schedule.h"
 
 namespace tarrabel {
@@ -24,19 +25,14 @@ struct Chunk {
     std::vector<double> right;
 };
 
-struct Measured {
-    std::int64_t frames = 0;
-    bool endsQuiet = false;
-    double peak = 0.0;
-};
-
-bool measure(const RenderSpec& spec, const SampleSource& source, Measured& measured,
+bool measure(const RenderSpec& spec, const SampleSource& source, RenderMeasure& measured,
              std::string& error) {
     const std::int64_t chunk = chunkSize(spec.block);
     Chunk samples(std::min(chunk, spec.frames));
     QuietEnd quiet(spec.quietFrom.value_or(0),
                    std::max<std::int64_t>(1, framesIn(quietSeconds, spec.format.rate)));
     measured = {};
+    LoudnessMeter loudness(spec.format.rate, spec.format.channels);
     for (std::int64_t done = 0; done < spec.frames;) {
         const auto count = static_cast<std::size_t>(std::min(chunk, spec.frames - done));
         if (!source(count, samples.left.data(), samples.right.data(), error)) {
@@ -53,14 +49,17 @@ bool measure(const RenderSpec& spec, const SampleSource& source, Measured& measu
             measured.peak =
                 std::max({measured.peak, std::abs(samples.left[k]), std::abs(samples.right[k])});
         }
+        loudness.add(samples.left.data(), samples.right.data(), static_cast<std::size_t>(kept));
         done += static_cast<std::int64_t>(count);
         if (ended) {
             measured.frames = end + 1;
             measured.endsQuiet = true;
+            measured.loudness = loudness.integrated();
             return true;
         }
     }
     measured.frames = spec.frames;
+    measured.loudness = loudness.integrated();
     return true;
 }
 
@@ -80,15 +79,18 @@ bool QuietEnd::take(std::int64_t at, const double* left, const double* right, st
     return end >= 0;
 }
 
+bool measureRender(const RenderSpec& spec, const SourceMaker& makeSource, RenderMeasure& measured,
+                   std::string& error) {
+    const SampleSource source = makeSource(error);
+    return source && measure(spec, source, measured, error);
+}
+
 bool renderToFile(const RenderSpec& spec, const SourceMaker& makeSource,
                   const std::filesystem::path& output, WrittenFile& written, std::string& error,
                   const CommitStep& beforeCommit) {
-    Measured plan{spec.frames, false, 0.0};
-    if (spec.quietFrom || spec.normalizeDb) {
-        const SampleSource first = makeSource(error);
-        if (!first || !measure(spec, first, plan, error)) {
-            return false;
-        }
+    RenderMeasure plan{spec.frames, false, 0.0, std::nullopt};
+    if (spec.quietFrom || (!spec.gain && spec.level.any())) {
+        if (!measureRender(spec, makeSource, plan, error)) return false;
     }
     const std::string name = toStandardOutput(output) ? "standard output" : output.string();
     const auto silent = [&](const char* level) {
@@ -96,26 +98,24 @@ bool renderToFile(const RenderSpec& spec, const SourceMaker& makeSource,
                 (spec.silenceReason.empty() ? "" : ": " + spec.silenceReason);
         return false;
     };
-    if ((spec.quietFrom || spec.normalizeDb) && plan.peak == 0.0) {
+    if ((spec.quietFrom || (!spec.gain && spec.level.any())) && plan.peak == 0.0) {
         return silent("every sample is zero");
     }
-    double gain = 1.0;
-    if (spec.normalizeDb) {
-        if (!(plan.peak >= quietLevel)) {
-            error = "cannot normalize " + output.string() +
-                    ": the render is silent (its peak is below -120 dBFS)";
-            return false;
-        }
-        gain = std::pow(10.0, *spec.normalizeDb / 20.0) / plan.peak;
+    double gain = spec.gain.value_or(1.0);
+    if (!spec.gain && spec.level.any() &&
+        !levelGain(spec.level, spec.format.format, {plan}, name, gain, error)) {
+        return false;
     }
     const SampleSource source = makeSource(error);
     if (!source) {
         return false;
     }
     WavWriter writer;
-    if (!writer.open(output, spec.format, static_cast<std::uint64_t>(plan.frames), error)) {
+    if (!writer.open(output, spec.format, static_cast<std::uint64_t>(plan.frames), error, {},
+                     spec.tags)) {
         return false;
     }
+    LoudnessMeter loudness(spec.format.rate, spec.format.channels);
     const std::int64_t chunk = chunkSize(spec.block);
     Chunk samples(std::min(chunk, plan.frames));
     for (std::int64_t done = 0; done < plan.frames;) {
@@ -134,6 +134,7 @@ bool renderToFile(const RenderSpec& spec, const SourceMaker& makeSource,
             samples.left[count - 1] = 0.0;
             samples.right[count - 1] = 0.0;
         }
+        loudness.add(samples.left.data(), samples.right.data(), count);
         if (!writer.write(samples.left.data(), samples.right.data(), count, error)) {
             return false;
         }
@@ -146,7 +147,7 @@ bool renderToFile(const RenderSpec& spec, const SourceMaker& makeSource,
     }
     if (beforeCommit && !beforeCommit(error)) return false;
     if (!writer.commit(error)) return false;
-    written = {plan.frames, writer.peak()};
+    written = {plan.frames, writer.peak(), loudness.integrated()};
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "Levels.h"
 #include "RenderJob.h"
 #include "WavWriter.h"
 
@@ -50,15 +51,23 @@ struct RenderSpec {
     std::int64_t frames = 0;
     // Automatic length: look for the end from this sample on (the last event's).
     std::optional<std::int64_t> quietFrom;
-    std::optional<double> normalizeDb;  // the peak wanted, dBFS
+    LevelTarget level;           // the level wanted for this file alone
+    std::optional<double> gain;  // or a gain set for it (one for a sound's files)
+    WavTags tags;
     // Why the render may be silent, for the message that refuses a silent file.
     std::string silenceReason;
 };
 
 struct WrittenFile {
     std::int64_t frames = 0;
-    double peak = 0.0;  // the largest magnitude in the file, linear
+    double peak = 0.0;               // the largest magnitude in the file, linear
+    std::optional<double> loudness;  // LUFS, where it can be measured
 };
+
+// The first pass alone: where an automatic length ends, the peak and loudness of what
+// would be written at gain 1.
+bool measureRender(const RenderSpec& spec, const SourceMaker& makeSource, RenderMeasure& measured,
+                   std::string& error);
 
 // A render that is all zeros (after rounding) is refused: no file is left.
 // With an automatic length the file holds the samples before the quiet run and ends on

@@ -14,9 +14,11 @@
 #include <string_view>
 
 #include "EventList.h"
+#include "KitArgs.h"
 #include "ParameterChanges.h"
 #include "Plugin/Core/FactoryPresets.h"
 #include "Plugin/Core/Parameters.h"
+#include "ProjectVersion.h"
 #include "RenderOptions.h"
 #include "Schedule.h"
 #include "UserPresets/PresetFiles.h"
@@ -331,6 +333,12 @@ ParseResult parseRenderArgs(const std::vector<std::string>& args) {
     RenderJob& job = result.job;
     const auto given = [&app](const char* option) { return app.count(option) > 0; };
     try {
+        if (given("--version")) {
+            if (args.size() != 1) fail("--version takes no other options");
+            result.outcome = ParseOutcome::help;
+            result.message = std::string(toolName) + " " + versionString + "\n";
+            return result;
+        }
         for (const char* listing : {"--list-params", "--list-presets"}) {
             if (!given(listing)) continue;
             if (args.size() != 1) {
@@ -352,6 +360,10 @@ ParseResult parseRenderArgs(const std::vector<std::string>& args) {
         }
         for (const std::string& p : points) {
             job.points.push_back(readPoint(p));
+        }
+        const GivenOptions kitOptions{line.values, line.lists, given};
+        if (const std::string problem = readKitArgs(kitOptions, job); !problem.empty()) {
+            fail(problem);
         }
         if (given("--rate")) {
             const auto value = readInt<int>(rate);
@@ -414,6 +426,13 @@ ParseResult parseRenderArgs(const std::vector<std::string>& args) {
         }
         for (std::size_t i = 0; i < job.points.size(); ++i) {
             checkInside("--param " + points[i], job.points[i].time, job);
+        }
+        if (!job.kit.midiFile.empty()) {
+            for (const Hit& h : job.hits) {
+                checkInside("--midi " + job.kit.midiFile.string() + ": the note-on at " +
+                                shortestText(h.time) + " s",
+                            h.time, job);
+            }
         }
         checkCrowding(job);
         const auto step = smallestStepDb(job.format);
@@ -506,6 +525,9 @@ ParseResult parseRenderArgs(const std::vector<std::string>& args) {
         }
         if (given("--velocities") && toStandardOutput(job.output)) {
             fail("--velocities writes several files, which -o - cannot");
+        }
+        if (const std::string problem = checkKitArgs(kitOptions, job); !problem.empty()) {
+            fail(problem);
         }
     } catch (const BadArgument& e) {
         result.message = e.message;

@@ -55,6 +55,21 @@ inline constexpr double maxWavDataBytes = 4294967295.0 - 4096.0;
 
 enum class Listing { none, params, presets };
 
+// How a kit is laid out and described: what a sample-pack maker adds to a render.
+struct KitOptions {
+    std::vector<int> notes;          // empty: the hits' own notes
+    std::string namePattern;         // empty: the default (see NamePattern.h)
+    std::optional<double> loudness;  // the integrated loudness wanted, LUFS
+    bool normalizeEach = false;      // one gain per file instead of one per sound
+    std::filesystem::path manifest;  // empty: none
+    bool sfz = false;                // an SFZ instrument per sound
+    bool dspreset = false;           // a DecentSampler instrument per sound
+    std::filesystem::path midiFile;  // where the hits came from, if not from --hit
+};
+
+inline constexpr double minLoudness = -70.0;  // LUFS; the measure's absolute gate
+inline constexpr double maxLoudness = 0.0;
+
 struct RenderJob {
     Listing listing = Listing::none;     // print a list and do nothing else
     std::vector<ParamSetting> settings;  // applied in order, after any preset
@@ -77,6 +92,7 @@ struct RenderJob {
     std::filesystem::path presetFile;        // empty: none
     std::filesystem::path savePreset;        // empty: none; as given (see presetSavePath)
     std::string presetName;                  // for savePreset
+    KitOptions kit;
 };
 
 inline int bytesPerSample(SampleFormat format) {

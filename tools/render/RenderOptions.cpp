@@ -32,11 +32,27 @@ constexpr OptionSpec options[] = {
      "leave the render silent; pitch bend, all sounds off and the audition trigger are "
      "actions, not sound, and are refused.",
      ""},
+    {"--set-text", "PARAM=TEXT", OptionKind::repeatable, sound,
+     "Give a parameter a value as its display reads it, in its unit (\"60 Hz\", \"-6 dB\", "
+     "\"SAW\"), read by the parameter's own text parsing as a host reads typed text. PARAM "
+     "is an index or the name --list-params shows (\"A Pitch=60 Hz\"); repeatable, applied "
+     "after --set.",
+     ""},
     {"--hit", "TIME:NOTE:VELOCITY", OptionKind::repeatable, playing,
      "A note-on at TIME seconds: MIDI note 0 to 127, velocity above 0 up to 1; repeatable.",
      "one hit 0:36:1"},
     {"--param", "TIME:INDEX:VALUE", OptionKind::repeatable, playing,
      "Parameter INDEX takes the normalized value VALUE from TIME seconds on; repeatable.", ""},
+    {"--midi", "FILE.mid", OptionKind::value, playing,
+     "Take the hits from a standard MIDI file (format 0 or 1) instead of --hit: every "
+     "note-on of every track and channel at its time by the file's tempo map, its velocity "
+     "1 to 127 read as 1/127 to 1. Note-offs and controllers are ignored.",
+     ""},
+    {"--notes", "N,N,...", OptionKind::value, playing,
+     "Render each file once per MIDI note (0 to 127), every hit at that note. The sound "
+     "follows the note only with MIDI tuning on (--set 46=1); with it off the notes give "
+     "identical files, and the tool says so.",
+     ""},
     {"--length", "SECONDS|auto", OptionKind::value, playing,
      "Length of each render in seconds, or auto: until the output has stayed below -120 dBFS "
      "for 50 ms after the last hit (at most 15 s after it), ending on an exact zero. Only "
@@ -48,15 +64,47 @@ constexpr OptionSpec options[] = {
     {"--dither", "", OptionKind::flag, files,
      "Add triangular dither before rounding to 16 bits (s16 only).", ""},
     {"--normalize", "DB", OptionKind::value, files,
-     "Scale each file so its peak sits at DB dBFS, -100 to 0; a level below the smallest step "
-     "of an integer format is refused.",
+     "Scale so the peak sits at DB dBFS, -100 to 0; a level below the smallest step of an "
+     "integer format is refused. The files of one sound (its velocity layers and notes) get "
+     "one gain together, set by the loudest, so they keep their level differences; "
+     "--normalize-each scales every file on its own.",
      "no scaling"},
+    {"--loudness", "LUFS", OptionKind::value, files,
+     "Scale so the integrated loudness (ITU-R BS.1770, measured over the whole file; a file "
+     "shorter than 0.4 s as if silence filled 0.4 s) sits at LUFS, -70 to 0; one gain per "
+     "sound as with --normalize. A gain that would clip an integer format is refused. Not "
+     "with --normalize.",
+     ""},
+    {"--normalize-each", "", OptionKind::flag, files,
+     "With --normalize or --loudness: scale every file on its own instead of one gain for "
+     "all files of a sound.",
+     ""},
     {"--mono", "", OptionKind::flag, files, "Write one channel instead of two (the sound is mono).",
      ""},
     {"--velocities", "V,V,...", OptionKind::value, files,
      "Render each file once per velocity (each above 0 up to 1), every hit at that velocity; "
-     "the file names end in \" vVELOCITY\".",
+     "the file names end in \" v\" and the velocity in percent (\" v075\").",
      ""},
+    {"--name-pattern", "PATTERN", OptionKind::value, files,
+     "Name the files from fields: {name} (the preset's name, or the name given to -o), "
+     "{preset} (the sound's preset name), {number} (its factory number, 01 to 20), "
+     "{velocity} (in percent: 075), {note}, {index} (the file's place in the run, as many "
+     "digits as the last has); "
+     "{{ and }} are braces. An empty field takes one space beside it along. The extension "
+     "is .wav, or that of -o, beside which the files go.",
+     "{name}, then n{note} with --notes and v{velocity} with --velocities"},
+    {"--manifest", "FILE.json", OptionKind::value, files,
+     "Also write a JSON list of every file written: its path (relative to the manifest), "
+     "preset, number, velocity, note, frames, length (s), peak (dBFS) and integrated "
+     "loudness (LUFS), null where silent.",
+     ""},
+    {"--sfz", "", OptionKind::flag, files,
+     "Also write an SFZ instrument per sound beside its files (NAME.sfz) that maps its notes "
+     "and velocity layers: every key and velocity plays one file, as rendered (no velocity "
+     "scaling, played to its end).",
+     ""},
+    {"--dspreset", "", OptionKind::flag, files,
+     "Also write a DecentSampler instrument (NAME.dspreset) per sound, mapped as --sfz.", ""},
     {"-o,--output", "FILE.wav", OptionKind::value, files,
      "The WAV file to write; - writes it to standard output, as it is rendered when the "
      "length is fixed. An existing file is replaced only when it is a WAV file (or with "
@@ -79,6 +127,7 @@ constexpr OptionSpec options[] = {
      "The Tarrabel.vst3 bundle to render with; the report names the one loaded.",
      "the one beside the tool or installed with it, see DESCRIPTION in the manual"},
     {"-h,--help", "", OptionKind::flag, other, "Print the options and exit.", ""},
+    {"--version", "", OptionKind::flag, other, "Print the tool's version and exit.", ""},
     {"--block", "N", OptionKind::value, other,
      "Block size the plug-in is driven with, 1 to 1048576.", "512"},
 };
@@ -93,6 +142,14 @@ constexpr ExampleSpec examples[] = {
      "tarrabel-render --all-presets layers --velocities 0.25,0.5,0.75,1 --mono"},
     {"Key tracking (\"MIDI tuning\" on): note 36, then an octave up:",
      "tarrabel-render --set 46=1 --hit 0:36:1 --hit 0.5:48:1 --length auto -o keys.wav"},
+    {"A sample pack: three notes, four velocity layers normalised together, with an SFZ "
+     "instrument and a manifest:",
+     "tarrabel-render --preset 3 --set 46=1 --notes 36,48,60 --velocities 0.25,0.5,0.75,1 "
+     "--normalize -0.3 --format s24 --sfz --manifest pack.json -o pack/Kick.wav"},
+    {"The factory kit at -14 LUFS, numbered:",
+     "tarrabel-render --all-presets kit --loudness -14 --name-pattern \"{number} {preset}\""},
+    {"The hits of a MIDI file, a value given in its unit:",
+     "tarrabel-render --midi groove.mid --set-text \"A Pitch=60 Hz\" --length auto -o groove.wav"},
     {"Half a second into a pipe:", "tarrabel-render -o - --length 0.5 | sox -t wav - -n stat"},
     {"A new user preset saved from a factory preset:",
      "tarrabel-render --preset 4 --set 45=0.9 --save-preset Loud --name \"Loud Peak\""},

@@ -30,8 +30,9 @@ void putText(std::vector<std::uint8_t>& out, const char (&fourCharacters)[5]) {
 
 // The header for `frames` frames: RIFF, "fmt " (16 bytes for PCM; 18 with the empty
 // extension for float) and for float a fact chunk with the frame count, then the data
-// chunk's own header. Its length does not depend on `frames`.
-std::vector<std::uint8_t> header(const WavFormat& format, std::uint64_t frames) {
+// chunk's own header, with the tag chunks between. Its length does not depend on `frames`.
+std::vector<std::uint8_t> header(const WavFormat& format, std::uint64_t frames,
+                                 const std::vector<std::uint8_t>& tags) {
     const bool floating = !isInteger(format.format);
     const auto sampleBytes = static_cast<std::uint64_t>(bytesPerSample(format.format));
     const std::uint64_t frameBytes = sampleBytes * static_cast<std::uint64_t>(format.channels);
@@ -41,7 +42,7 @@ std::vector<std::uint8_t> header(const WavFormat& format, std::uint64_t frames) 
     const std::uint64_t pad = dataBytes % 2;  // chunks are padded to an even length
     std::vector<std::uint8_t> out;
     putText(out, "RIFF");
-    put(out, 4 + (8 + formatBytes) + factBytes + 8 + dataBytes + pad, 4);
+    put(out, 4 + (8 + formatBytes) + factBytes + tags.size() + 8 + dataBytes + pad, 4);
     putText(out, "WAVE");
     putText(out, "fmt ");
     put(out, formatBytes, 4);
@@ -57,6 +58,7 @@ std::vector<std::uint8_t> header(const WavFormat& format, std::uint64_t frames) 
         put(out, 4, 4);
         put(out, frames, 4);
     }
+    out.insert(out.end(), tags.begin(), tags.end());
     putText(out, "data");
     put(out, dataBytes, 4);
     return out;
@@ -99,8 +101,9 @@ int WavWriter::descriptor() const {
 
 bool WavWriter::open(const std::filesystem::path& path, const WavFormat& wanted,
                      std::uint64_t frameCount, std::string& error,
-                     const TemporaryFile::Options& options) {
+                     const TemporaryFile::Options& options, const WavTags& tags) {
     discard();
+    tagBytes = tagChunks(tags, wanted.rate);
     target = path;
     format = wanted;
     frames = 0;
@@ -112,7 +115,7 @@ bool WavWriter::open(const std::filesystem::path& path, const WavFormat& wanted,
         return failed(reason, error);
     }
     isOpen = true;
-    const std::vector<std::uint8_t> start = header(format, frameCount);
+    const std::vector<std::uint8_t> start = header(format, frameCount, tagBytes);
     return writeBytes(start.data(), start.size(), error);
 }
 
@@ -187,7 +190,7 @@ bool WavWriter::commit(std::string& error) {
                       error);
     }
     if (frames != expectedFrames) {
-        const std::vector<std::uint8_t> finished = header(format, frames);
+        const std::vector<std::uint8_t> finished = header(format, frames, tagBytes);
         if (::lseek(descriptor(), 0, SEEK_SET) != 0) {
             return failed(std::strerror(errno), error);
         }

@@ -14,6 +14,7 @@
 
 #include "RenderJob.h"
 #include "TemporaryFile.h"
+#include "WavChunks.h"
 
 namespace tarrabel {
 
@@ -37,10 +38,11 @@ public:
 
     // Starts the temporary file for `target` ("-": standard output) and writes the header
     // for `frames` frames, the number that will be written (standard output must get
-    // exactly that many; a file's header is mended at commit if fewer came); false with
-    // `error` set if it cannot.
+    // exactly that many; a file's header is mended at commit if fewer came), with the
+    // `tags` before the samples; false with `error` set if it cannot.
     bool open(const std::filesystem::path& target, const WavFormat& format, std::uint64_t frames,
-              std::string& error, const TemporaryFile::Options& options = {});
+              std::string& error, const TemporaryFile::Options& options = {},
+              const WavTags& tags = {});
     // Appends `frames` frames, left[i] and right[i] each.
     bool write(const double* left, const double* right, std::size_t frames, std::string& error);
     // Finishes the file and puts it in place.
@@ -67,7 +69,8 @@ private:
     std::uint64_t expectedFrames = 0;
     double writtenPeak = 0.0;
     std::uint64_t ditherState = 0;
-    std::vector<std::uint8_t> bytes;  // scratch for write()
+    std::vector<std::uint8_t> tagBytes;  // the tag chunks, as written
+    std::vector<std::uint8_t> bytes;     // scratch for write()
 };
 
 }  // namespace tarrabel

@@ -140,6 +140,26 @@ bool Controller::sendAudition(double value) {
     return sendMessage(message) == kResultOk;
 }
 
+tresult Controller::beginEdit(ParamID id) {
+    if (id < paramCount && openGestures[id]++ > 0) return kResultOk;
+    return EditControllerEx1::beginEdit(id);
+}
+
+tresult Controller::endEdit(ParamID id) {
+    if (id < paramCount && openGestures[id] > 0 && --openGestures[id] > 0) return kResultOk;
+    return EditControllerEx1::endEdit(id);
+}
+
+tresult PLUGIN_API Controller::getParameterInfo(int32 paramIndex, ParameterInfo& info) {
+    if (paramIndex < 0 || paramIndex >= getParameterCount()) return kResultFalse;
+    return EditControllerEx1::getParameterInfo(paramIndex, info);
+}
+
+tresult PLUGIN_API Controller::getUnitInfo(int32 unitIndex, UnitInfo& info) {
+    if (unitIndex < 0 || unitIndex >= getUnitCount()) return kResultFalse;
+    return EditControllerEx1::getUnitInfo(unitIndex, info);
+}
+
 void Controller::forgetUserPreset() { userPreset = UserPreset{}; }
 
 }  // namespace tarrabel

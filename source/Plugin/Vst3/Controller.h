@@ -4,6 +4,7 @@
 // The host and the editor call every method on the user-interface thread.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "Plugin/Core/Parameters.h"
@@ -66,10 +67,23 @@ public:
     // The view factory's view of kind `name`; null without a factory.
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
 
+    // The base reads its parameter and unit lists with at(), which throws for an index
+    // outside them; a host asking for one gets kResultFalse instead.
+    tresult PLUGIN_API getParameterInfo(Steinberg::int32 paramIndex,
+                                        Steinberg::Vst::ParameterInfo& info) override;
+    tresult PLUGIN_API getUnitInfo(Steinberg::int32 unitIndex,
+                                   Steinberg::Vst::UnitInfo& info) override;
+
     tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex,
                                                    Steinberg::int16 channel,
                                                    Steinberg::Vst::CtrlNumber midiControllerNumber,
                                                    ParamID& id) override;
+
+    // Edit gestures nest here (a preset loaded while a knob is dragged, two views on one
+    // parameter); the host sees one beginEdit ... endEdit of a parameter at a time, begun by
+    // the first and ended by the last.
+    tresult beginEdit(ParamID id) override;
+    tresult endEdit(ParamID id) override;
 
     // --- presets (CurrentPreset.cpp) ---
     // Pushes parameters 0..46 of `values` to the host as one group edit; marks the state dirty.
@@ -108,6 +122,7 @@ private:
 
     int shownFinePage = 0;
     const ViewFactory* views;
+    std::array<int, paramCount> openGestures{};  // nested beginEdit calls per parameter
 
     // The private preset interface as a part of this object: its references are the
     // controller's own (CurrentPreset.cpp).

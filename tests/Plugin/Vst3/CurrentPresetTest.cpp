@@ -51,6 +51,27 @@ TEST_F(CurrentPresetTest, LoadingAPresetIsOneGroupEditOfTheSoundParametersThenDi
         EXPECT_EQ(controller->getParamNormalized(i), presets()[6].values[i]) << i;
 }
 
+// A preset loaded while a knob's gesture is open (the user still holds it): the host sees
+// that parameter's one gesture go on, with the preset's value performed inside it.
+TEST_F(CurrentPresetTest, LoadingDuringAGestureKeepsOneGesturePerParameter) {
+    constexpr uint32 held = 3;
+    controller->beginEdit(held);
+    controller->loadPreset(6);
+    controller->performEdit(held, 0.25);
+    controller->endEdit(held);
+    std::vector<HandlerCall> ofHeld;
+    for (const HandlerCall& call : handler.calls)
+        if (call.id == held && call.kind <= HandlerCall::end) ofHeld.push_back(call);
+    const std::vector<HandlerCall> expected{{HandlerCall::begin, held, 0},
+                                            {HandlerCall::perform, held, presets()[6].values[held]},
+                                            {HandlerCall::perform, held, 0.25},
+                                            {HandlerCall::end, held, 0}};
+    EXPECT_EQ(ofHeld, expected);
+    // Every other parameter still gets a gesture of its own: the group edit's calls, the
+    // held one's begin and end moved out to its gesture, and its own perform added.
+    EXPECT_EQ(handler.calls.size(), groupEditOf(presets()[6].values).size() + 1);
+}
+
 TEST_F(CurrentPresetTest, LoadingLeavesTheControlsAbove46Alone) {
     for (unsigned i = 47; i < paramCount; ++i) controller->setParamNormalized(i, 1.0);
     controller->loadPreset(19);

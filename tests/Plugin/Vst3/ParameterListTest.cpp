@@ -143,6 +143,15 @@ TEST_F(ParameterListTest, PublishesFiveUnitsAndNoProgramList) {
         EXPECT_EQ(info.programListId, kNoProgramListId);
     }
     EXPECT_EQ(controller->getProgramListCount(), 0);
+    // Indices outside the lists are refused, not thrown at the host.
+    for (int32 outside : {-1, 5, 51, 1 << 30}) {
+        UnitInfo unit{};
+        EXPECT_EQ(controller->getUnitInfo(outside, unit), kResultFalse) << outside;
+        ParameterInfo parameter{};
+        if (outside != 5) {
+            EXPECT_EQ(controller->getParameterInfo(outside, parameter), kResultFalse) << outside;
+        }
+    }
 }
 
 TEST_F(ParameterListTest, SecondInitializeRegistersNothingMore) {

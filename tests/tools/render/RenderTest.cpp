@@ -181,7 +181,7 @@ TEST(Render, NormalizingPutsThePeakAtTheLevelAsked) {
     for (const double db : {-0.3, -6.0, 0.0, -100.0}) {
         SCOPED_TRACE(db);
         RenderSpec spec = fixedSpec(20000);
-        spec.normalizeDb = db;
+        spec.level.peakDb = db;
         WrittenFile written;
         std::string error;
         ASSERT_TRUE(renderToFile(spec, source.maker(), folder / "n.wav", written, error)) << error;
@@ -207,7 +207,7 @@ TEST(Render, NormalizingPutsThePeakAtTheLevelAsked) {
     // Silence cannot be brought to a level.
     ScriptedSource silence([](std::int64_t) { return 1e-7; });
     RenderSpec spec = fixedSpec(100);
-    spec.normalizeDb = -1.0;
+    spec.level.peakDb = -1.0;
     WrittenFile written;
     std::string error;
     EXPECT_FALSE(renderToFile(spec, silence.maker(), folder / "s.wav", written, error));

@@ -33,6 +33,13 @@ struct Wav {
     std::vector<double> right;
 };
 
+// A factory preset's file in a kit: "07 Industrial Press.wav" for "07  Industrial Press".
+std::string kitFileName(const FactoryPreset& preset) {
+    std::string name = preset.name;
+    name.erase(2, 1);
+    return name + ".wav";
+}
+
 Wav readWav(const std::filesystem::path& path) {
     Wav wav;
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &wav.info);
@@ -302,6 +309,39 @@ const BadRun badRuns[] = {
     {{"--velocities", "0,5", "-o", "OUT"},
      "--velocities 0,5: '0': the velocity must be above 0 and at most 1"},
     {{"--save-preset", "PRESET", "--name", std::string(10000, 'n')}, "nnnnnnnn...': "},
+    // Kits: notes, names, levels, the files that describe them, MIDI and text values.
+    {{"--notes", "36,128", "-o", "OUT"}, "--notes 36,128: 128 is not a MIDI note from 0 to 127"},
+    {{"--notes", "36,,48", "-o", "OUT"}, "'' is not a MIDI note number"},
+    {{"--notes", "36,36", "-o", "OUT"}, "36 is given twice"},
+    {{"--notes", "36,48", "-o", "-"}, "--notes writes several files, which -o - cannot"},
+    {{"--name-pattern", "{name} {vel}", "-o", "OUT"}, "{vel} is not a field; the fields are"},
+    {{"--name-pattern", "kit/{name}", "-o", "OUT"}, "no / or \\"},
+    {{"--name-pattern", "Kick", "--velocities", "0.5,1", "-o", "OUT"},
+     "gives two files one name, Kick.wav: add {velocity}"},
+    {{"--name-pattern", "{number}", "-o", "OUT"}, "gives file 1 no name"},
+    {{"--loudness", "-71", "-o", "OUT"}, "the loudness must be a number of LUFS from -70 to 0"},
+    {{"--loudness", "-14", "--normalize", "-1", "-o", "OUT"}, "cannot be used together"},
+    {{"--loudness", "0", "--format", "s24", "--length", "0.3", "-o", "OUT"},
+     "would clip (its peak would reach +"},
+    {{"--normalize-each", "-o", "OUT"}, "--normalize-each goes with --normalize or --loudness"},
+    {{"--sfz", "--save-preset", "PRESET", "--name", "X"}, "--sfz needs a render"},
+    {{"--manifest", "OUT", "--sfz", "-o", "-"}, "--manifest names or lists files"},
+    {{"--manifest", "OUT", "-o", "OUT"}, "out.wav names a WAV file of the run"},
+    {{"--sfz", "--name-pattern", "a={name}", "-o", "OUT"}, "an SFZ file cannot name a sample"},
+    {{"--sfz", "--velocities", "0.001,0.002", "-o", "OUT"},
+     "fall on one note and MIDI velocity (1)"},
+    {{"--midi", "MISSING", "-o", "OUT"}, "/missing/out.wav: no such file"},
+    {{"--midi", "/dev/null", "-o", "OUT"}, "not a regular file"},
+    {{"--midi", "OUT", "-o", "OUTT"},
+     "not a standard MIDI file (no MThd header)",
+     Plant::textAtOut},
+    {{"--midi", "OUT", "--hit", "0:36:1", "-o", "OUTT"}, "--midi and --hit cannot be used"},
+    {{"--set-text", "A Pitch=5000 Hz", "-o", "OUT"}, "A Pitch goes from 25"},
+    {{"--set-text", "A Pitchy=60", "-o", "OUT"}, "'A Pitchy' is neither a parameter index"},
+    {{"--set-text", "2=loud", "-o", "OUT"}, "'loud' is not a value of A Pitch"},
+    {{"--set-text", "2", "-o", "OUT"}, "expected INDEX=TEXT or NAME=TEXT"},
+    {{"--set-text", "Audition trigger=1", "-o", "OUT"}, "Audition trigger is an action"},
+    {{"--version", "-o", "OUT"}, "--version takes no other options"},
 };
 
 // 4096 note-ons at one time: more than a block can carry, refused before the module loads.
@@ -452,12 +492,14 @@ TEST(Tool, EveryFactoryPresetGetsAFileNamedAfterIt) {
     }
     std::sort(names.begin(), names.end());
     ASSERT_EQ(names.size(), 20u);
-    EXPECT_EQ(names.front(), "01  Warehouse 909.wav");
-    EXPECT_EQ(names[6], "07  Industrial Press.wav");
-    EXPECT_EQ(names.back(), "20  Hardstyle Tail.wav");
-    // The first preset is the default sound; the others differ from it and from each other.
-    const std::string plain = test::readBytes(render(folder, "plain.wav", {"--length", "0.2"}));
-    EXPECT_TRUE(test::readBytes(kit / names.front()) == plain);
+    EXPECT_EQ(names.front(), "01 Warehouse 909.wav");  // one blank, not the table's two
+    EXPECT_EQ(names[6], "07 Industrial Press.wav");
+    EXPECT_EQ(names.back(), "20 Hardstyle Tail.wav");
+    // The first preset is the default sound (the files differ only in the preset's name
+    // they carry); the others differ from it and from each other.
+    const Wav plain = readWav(render(folder, "plain.wav", {"--length", "0.2"}));
+    const Wav first = readWav(kit / names.front());
+    EXPECT_TRUE(first.left == plain.left && first.right == plain.right);
     std::vector<std::string> sounds;
     for (const std::string& name : names) {
         sounds.push_back(test::readBytes(kit / name));
@@ -478,13 +520,13 @@ TEST(Tool, ASavedPresetRendersAsTheSoundItWasSavedFrom) {
     const std::vector<std::string> common{"--length", "0.3", "--format", "f64"};
     auto args = common;
     args.insert(args.end(), {"--preset", "7", "--set", "1=0.5", "--set", "40=0.25"});
-    const std::string direct = test::readBytes(render(folder, "direct.wav", args));
+    const std::vector<double> direct = readWav(render(folder, "direct.wav", args)).left;
     args = common;
     args.insert(args.end(), {"--preset-file", preset});
-    const std::string fromFile = test::readBytes(render(folder, "file.wav", args));
+    const std::vector<double> fromFile = readWav(render(folder, "file.wav", args)).left;
     args = common;
     args.insert(args.end(), {"--preset", "7"});
-    const std::string presetOnly = test::readBytes(render(folder, "preset.wav", args));
+    const std::vector<double> presetOnly = readWav(render(folder, "preset.wav", args)).left;
     EXPECT_TRUE(direct == fromFile);
     EXPECT_FALSE(direct == presetOnly);
 }
@@ -620,7 +662,7 @@ TEST(Tool, EveryFactoryPresetPlaysAsTheReferenceEngineFromTheFirstSample) {
     ASSERT_EQ(run.status, 0) << run.err;
     for (const FactoryPreset& preset : presets()) {
         SCOPED_TRACE(preset.name);
-        const Wav wav = readWav(folder / "kit" / (std::string(preset.name) + ".wav"));
+        const Wav wav = readWav(folder / "kit" / kitFileName(preset));
         EXPECT_EQ(wav.left, wav.right);
         EXPECT_LE(
             largestDifference(wav.left, referenceRender(preset.values, {{0, 36, 1.0}}, 24000)),
@@ -706,7 +748,7 @@ TEST(Tool, TheKitRunsEachPresetUntilItsTailHasDiedAway) {
     const std::vector<std::string> reported = fileLines(run.out);
     ASSERT_EQ(reported.size(), 20u) << run.out;
     for (std::size_t k = 0; k < 20; ++k) {
-        const auto path = kit / (std::string(presets()[k].name) + ".wav");
+        const auto path = kit / kitFileName(presets()[k]);
         SCOPED_TRACE(path.string());
         const Wav wav = readWav(path);
         ASSERT_GT(wav.left.size(), 2400u);
@@ -717,7 +759,7 @@ TEST(Tool, TheKitRunsEachPresetUntilItsTailHasDiedAway) {
     }
     // "10  Dub Concrete" rings past 2 s; its file holds exactly what a longer render holds,
     // up to where the next 50 ms stay below -120 dBFS.
-    const Wav dub = readWav(kit / "10  Dub Concrete.wav");
+    const Wav dub = readWav(kit / "10 Dub Concrete.wav");
     const Wav longer =
         readWav(render(folder, "dub.wav", {"--preset", "10", "--length", "5", "--format", "f64"}));
     const std::size_t end = dub.left.size() - 1;
@@ -731,14 +773,16 @@ TEST(Tool, TheKitRunsEachPresetUntilItsTailHasDiedAway) {
 TEST(Tool, NormalizeMonoAndVelocitiesShapeEachFile) {
     ScratchFolder folder;
     const auto kit = folder / "kit";
-    const ToolRun run = runTool({"--all-presets", kit.string(), "--velocities", "0.5,1", "--mono",
-                                 "--normalize", "-0.3", "--format", "s24", "--length", "0.3"});
+    const ToolRun run =
+        runTool({"--all-presets", kit.string(), "--velocities", "0.5,1", "--mono", "--normalize",
+                 "-0.3", "--normalize-each", "--format", "s24", "--length", "0.3"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(fileLines(run.out).size(), 40u);
     const double wanted = std::nearbyint(std::pow(10.0, -0.3 / 20) * 8388608) / 8388608;
     for (const FactoryPreset& preset : presets()) {
-        for (const char* velocity : {" v0.5.wav", " v1.wav"}) {
-            const auto path = kit / (std::string(preset.name) + velocity);
+        for (const char* velocity : {" v050.wav", " v100.wav"}) {
+            std::string name = kitFileName(preset);
+            const auto path = kit / name.replace(name.size() - 4, 4, velocity);
             SCOPED_TRACE(path.string());
             const Wav wav = readWav(path);
             ASSERT_EQ(wav.info.channels, 1);
@@ -752,8 +796,8 @@ TEST(Tool, NormalizeMonoAndVelocitiesShapeEachFile) {
     const auto single = render(
         folder, "press.wav",
         {"--preset", "7", "--mono", "--normalize", "-0.3", "--format", "s24", "--length", "0.3"});
-    EXPECT_TRUE(test::readBytes(kit / "07  Industrial Press v1.wav") == test::readBytes(single));
-    EXPECT_FALSE(test::readBytes(kit / "07  Industrial Press v0.5.wav") == test::readBytes(single));
+    EXPECT_TRUE(test::readBytes(kit / "07 Industrial Press v100.wav") == test::readBytes(single));
+    EXPECT_FALSE(test::readBytes(kit / "07 Industrial Press v050.wav") == test::readBytes(single));
 }
 
 TEST(Tool, DashWritesTheWavToStandardOutputAndTheReportToStandardError) {
@@ -915,7 +959,7 @@ TEST(Tool, AKitThatFailsHalfWaySaysWhichFilesItWrote) {
     ASSERT_EQ(runTool({"--all-presets", kit.string()}).status, 0);
     std::vector<std::uintmax_t> sizes;
     for (const FactoryPreset& p : presets()) {
-        sizes.push_back(std::filesystem::file_size(kit / (std::string(p.name) + ".wav")));
+        sizes.push_back(std::filesystem::file_size(kit / kitFileName(p)));
     }
     std::filesystem::remove_all(kit);
     // A file size limit (as a full disk would) that the first three files fit.
@@ -926,9 +970,7 @@ TEST(Tool, AKitThatFailsHalfWaySaysWhichFilesItWrote) {
     ASSERT_LT(failing, sizes.size());
     const ToolRun run = runTool({"--all-presets", kit.string()}, static_cast<long>(limit));
     EXPECT_EQ(run.status, 2);
-    const auto name = [&](std::size_t k) {
-        return (kit / (std::string(presets()[k].name) + ".wav")).string();
-    };
+    const auto name = [&](std::size_t k) { return (kit / kitFileName(presets()[k])).string(); };
     std::string expected = "tarrabel-render: cannot write ";
     expected += name(failing) + ": File too large; written before it: ";
     expected += std::to_string(failing) + " files, " + name(0) + " to " + name(failing - 1) + "\n";

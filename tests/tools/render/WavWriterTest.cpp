@@ -106,6 +106,52 @@ TEST(WavWriter, EachFormatIsAWavOfItsSampleTypeInEitherChannelCount) {
     }
 }
 
+TEST(WavWriter, TagsGiveTheRootNoteTheNameAndTheToolAndLeaveTheSamplesAlone) {
+    const std::vector<double> left{0.5, -0.25, 0.125};
+    const std::vector<double> right{0.0, 0.75, -1.0};
+    struct Case {
+        WavTags tags;
+        SampleFormat format;
+    };
+    const Case cases[] = {
+        {{36, "Deep Sub", "tarrabel-render 1.0.0"}, SampleFormat::s24},
+        {{127, "Odd", ""}, SampleFormat::f32},  // an odd-length text is padded
+        {{std::nullopt, "", "tool"}, SampleFormat::s16},
+        {{0, std::string(3000, 'x'), "t"}, SampleFormat::f64},  // long names are cut
+    };
+    for (const Case& c : cases) {
+        ScratchFolder folder;
+        WavWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.open(folder / "t.wav", {48000, c.format, 2, false}, left.size(), error,
+                                {}, c.tags) &&
+                    writer.write(left.data(), right.data(), left.size(), error) &&
+                    writer.commit(error))
+            << error;
+        SF_INFO info{};
+        SNDFILE* file = sf_open((folder / "t.wav").c_str(), SFM_READ, &info);
+        ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+        SF_INSTRUMENT instrument{};
+        const bool hasSmpl =
+            sf_command(file, SFC_GET_INSTRUMENT, &instrument, sizeof instrument) == SF_TRUE;
+        EXPECT_EQ(hasSmpl, c.tags.rootNote.has_value());
+        if (hasSmpl) {
+            EXPECT_EQ(instrument.basenote, *c.tags.rootNote);
+        }
+        const char* title = sf_get_string(file, SF_STR_TITLE);
+        const char* software = sf_get_string(file, SF_STR_SOFTWARE);
+        EXPECT_EQ(title ? std::string(title) : "", c.tags.title.substr(0, 1024));
+        EXPECT_EQ(software ? std::string(software) : "", c.tags.software);
+        std::vector<double> samples(6);
+        ASSERT_EQ(sf_readf_double(file, samples.data(), 3), 3);
+        sf_close(file);
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_NEAR(samples[2 * i], left[i], 1e-6);
+            EXPECT_NEAR(samples[2 * i + 1], right[i], 1e-6);
+        }
+    }
+}
+
 TEST(WavWriter, IntegerSamplesRoundToTheNearestStep) {
     struct Case {
         double steps;  // the sample in steps of the format

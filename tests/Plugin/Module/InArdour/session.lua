@@ -1,0 +1,105 @@
+-- Drives Ardour's headless Lua session (ardour7-lua) the way a user works with Tarrabel:
+-- a MIDI track with the plug-in, one note in a MIDI region, every factory .vstpreset loaded
+-- through Ardour's own preset calls, its values read back and the track bounced through the
+-- plug-in, then a save; a second run reopens the saved session (Ardour 7.3 cannot start
+-- its engine again in the process that closed a session). The test program prepends the
+-- globals REOPEN (false: the first run), SESSION_FOLDER, PRESETS (the preset labels, in
+-- order) and LAST_PRESET (the one saved), and reads the tab-separated lines this prints:
+--   value <TAB> preset <TAB> parameter title <TAB> plain value
+--   bounce <TAB> preset <TAB> left file <TAB> right file
+--   reopened-preset <TAB> label    (then value and bounce lines for "reopened")
+--   done
+local rate = 48000
+local bounceLength = 2 * rate  -- as tarrabel-render renders by default
+
+local function emit(...)
+    print(table.concat({...}, "\t"))
+    io.stdout:flush()
+end
+
+local function fail(message)
+    emit("error", message)
+    io.stdout:flush()
+    os.exit(3)
+end
+
+local function tarrabelInsert(track)
+    local processor = track:nth_plugin(0)
+    if processor:isnil() then fail("the track has no plug-in") end
+    return processor:to_insert()
+end
+
+local function emitValues(label, insert)
+    local plugin = insert:plugin(0)
+    for i = 0, plugin:parameter_count() - 1 do
+        local ok = false
+        local value = ARDOUR.LuaAPI.get_plugin_insert_param(insert, i, ok)
+        emit("value", label, plugin:parameter_label(i), string.format("%.9g", value))
+    end
+end
+
+-- The track through the plug-in (not its fader or panner), one file per channel.
+local function emitBounce(label, track, insert)
+    local region = track:bounce_range(0, bounceLength, ARDOUR.InterThreadInfo(), insert, true,
+                                      "bounce")
+    if region:isnil() then fail("the bounce of " .. label .. " failed") end
+    emit("bounce", label, region:source(0):to_filesource():path(),
+         region:source(1):to_filesource():path())
+end
+
+local function create()
+    -- A new session with the plug-in on a MIDI track.
+    if not create_session(SESSION_FOLDER, "tarrabel", rate) then fail("create_session failed") end
+    local info = ARDOUR.LuaAPI.new_plugin_info("Tarrabel", ARDOUR.PluginType.VST3)
+    if info:isnil() then fail("Ardour does not know Tarrabel (VST3 cache)") end
+    local tracks = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
+        ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), true, info, nil, nil, 1, "Kick",
+        ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false)
+    if tracks:size() ~= 1 then fail("new_midi_track failed") end
+    local track = tracks:front()
+    local insert = tarrabelInsert(track)
+
+    -- One note (36, velocity 127, one beat) at the start: Lua cannot make an empty MIDI region
+    -- directly, a bounce of the empty track before the plug-in makes one.
+    local notes = track:bounce_range(0, bounceLength, ARDOUR.InterThreadInfo(),
+                                     ARDOUR.LuaAPI.nil_proc(), false, "notes"):to_midiregion()
+    if notes:isnil() then fail("no MIDI region") end
+    local model = notes:midi_source(0):model()
+    local command = model:new_note_diff_command("kick")
+    command:add(ARDOUR.LuaAPI.new_noteptr(0, Temporal.Beats(0, 0), Temporal.Beats(1, 0), 36, 127))
+    model:apply_command(Session, command)
+    track:playlist():add_region(notes, Temporal.timepos_t(0), 1, false, 0, 0, false)
+    -- The playlist's MIDI reaches the disk reader after the change has been handled: a bounce
+    -- up to the plug-in first, and a moment for the butler.
+    track:bounce_range(0, bounceLength, ARDOUR.InterThreadInfo(), ARDOUR.LuaAPI.nil_proc(), false, "check")
+    sleep(1)
+
+    for _, label in ipairs(PRESETS) do
+        local plugin = insert:plugin(0)
+        local preset = plugin:preset_by_label(label)
+        if preset == nil or not preset.valid then fail("Ardour lists no preset " .. label) end
+        if not plugin:load_preset(preset) then fail("Ardour could not load " .. label) end
+        emitValues(label, insert)
+        emitBounce(label, track, insert)
+    end
+
+    local plugin = insert:plugin(0)
+    if not plugin:load_preset(plugin:preset_by_label(LAST_PRESET)) then fail("reloading failed") end
+    if Session:save_state("", false, false, false, false, false) ~= 0 then fail("save_state failed") end
+    close_session()
+end
+
+local function reopen()
+    -- The saved session, in a process of its own.
+    if not load_session(SESSION_FOLDER, "tarrabel") then fail("load_session failed") end
+    local track = Session:route_by_name("Kick"):to_track()
+    if track:isnil() then fail("the reopened session has no track Kick") end
+    local insert = tarrabelInsert(track)
+    emit("reopened-preset", insert:plugin(0):last_preset().label)
+    emitValues("reopened", insert)
+    emitBounce("reopened", track, insert)
+    close_session()
+end
+
+if REOPEN then reopen() else create() end
+emit("done")
