@@ -13,7 +13,7 @@ PACKAGES := cmake ninja-build pkg-config g++ clang libclang-rt-14-dev \
     libxcb1-dev libxcb-xtest0-dev libxcb-randr0-dev libcairo2-dev libpango1.0-dev libdbus-1-dev \
     dbus-daemon libxsimd-dev nsis lintian imagemagick dpkg-dev zip unzip man-db \
     lv2-dev liblilv-dev lilv-utils sordi jalv jackd2 xdotool ardour \
-    libebur128-dev nlohmann-json3-dev
+    libebur128-dev nlohmann-json3-dev valgrind
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 FUZZ_SECONDS ?= 30
@@ -107,8 +107,11 @@ fuzz: build/fuzz/build.ninja
 soak: build-linux
 	TARRABEL_SOAK_SECONDS=600 build/linux-release/tests/stress/stress-soak-tests
 
-bench: build-linux
-	@for b in build/linux-release/bench/*/tarrabel-bench-*; do "$$b"; done
+# Every benchmark, its figures printed as one table with the goals beside them; the GDI+
+# player's frames under Wine for comparison. Logs and JSON in build/linux-release/bench/results/.
+bench: build-linux build-windows
+	@trap 'WINEPREFIX=$(WINE_PREFIX) wineserver -k 2>/dev/null || true' EXIT
+	bench/run-all --linux build/linux-release --windows build/windows
 
 # make install also puts the factory presets where Linux DAWs' preset browsers look.
 install: build-linux install-presets

@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "Interleaved.h"
+#include "BenchSupport.h"
 #include "Module.h"
 #include "Plugin/Core/Parameters.h"
 #include "Plugin/Dsp/Engine.h"
@@ -98,53 +98,31 @@ void throughHost(benchmark::State& state, int32 sampleSize) {
 void processor32(benchmark::State& state) { throughHost(state, Vst::kSample32); }
 void processor64(benchmark::State& state) { throughHost(state, Vst::kSample64); }
 
-// The fastest of nine runs: on a shared machine the slow runs measure the neighbours,
-// and the comparison must not hinge on them.
-double fastest(const std::vector<double>& times) {
-    return *std::min_element(times.begin(), times.end());
-}
-#define TARRABEL_COMPARED(name)         \
-    BENCHMARK(name)                     \
-        ->Unit(benchmark::kMillisecond) \
-        ->Repetitions(9)                \
-        ->ReportAggregatesOnly(true)    \
-        ->ComputeStatistics("min", fastest)
-TARRABEL_COMPARED(bareEngine);
-TARRABEL_COMPARED(processor32);
-TARRABEL_COMPARED(processor64);
-
-// The console output, and the fastest time per iteration of every benchmark for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min" &&
-                !run.error_occurred)
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
+void registerCases(const BenchOptions& options) {
+    for (const auto& [name, body] :
+         {std::pair{"bareEngine", &bareEngine}, std::pair{"processor32", &processor32},
+          std::pair{"processor64", &processor64}}) {
+        repeated(benchmark::RegisterBenchmark(name, body), options)->Unit(benchmark::kMillisecond);
     }
-    std::map<std::string, double> times;
-};
+}
 
 }  // namespace
 }  // namespace tarrabel
 
 int main(int argc, char** argv) {
-    std::vector<char*> args = tarrabel::interleavedArguments(argc, argv);
-    argc = static_cast<int>(args.size());
-    argv = args.data();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    tarrabel::SummaryReporter reporter;
+    using namespace tarrabel;
+    BenchOptions options;
+    if (!initializeBenchmarks(argc, argv, options)) return 1;
+    registerCases(options);
+    FastestReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto engine = reporter.times.find("bareEngine");
-    if (engine == reporter.times.end()) return 0;
+    const auto* engine = reporter.find("bareEngine");
+    if (engine == nullptr) return 0;
     for (const char* name : {"processor32", "processor64"}) {
-        const auto found = reporter.times.find(name);
-        if (found != reporter.times.end())
+        if (const auto* found = reporter.find(name))
             std::printf("%s: overhead over the bare engine %+.1f %%\n", name,
-                        100.0 * (found->second / engine->second - 1.0));
+                        100.0 * (found->seconds / engine->seconds - 1.0));
     }
     return 0;
 }

@@ -2,8 +2,6 @@
 
 #include <cairo-xcb.h>
 
-#include "Editor/Linux/CairoPainter.h"
-
 namespace tarrabel {
 
 BufferedWindow::BufferedWindow(XConnection& x, xcb_window_t window, xcb_visualid_t visual,
@@ -20,6 +18,7 @@ BufferedWindow::~BufferedWindow() {
 }
 
 void BufferedWindow::release() {
+    cache.reset();
     if (surface != nullptr) {
         cairo_surface_finish(surface);
         cairo_surface_destroy(surface);
@@ -43,9 +42,7 @@ void BufferedWindow::present(const Frame& frame, int newWidth, int newHeight) {
         surface = cairo_xcb_surface_create(x.get(), pixmap, visualType, width, height);
         x.noteSurface(surface);
     }
-    cairo_t* cr = cairo_create(surface);
-    playFrame(cr, frame);
-    cairo_destroy(cr);
+    cache.play(surface, frame, width, height);
     cairo_surface_flush(surface);
     xcb_copy_area(x.get(), pixmap, window, gc, 0, 0, 0, 0, static_cast<std::uint16_t>(width),
                   static_cast<std::uint16_t>(height));

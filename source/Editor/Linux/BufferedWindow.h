@@ -1,12 +1,14 @@
 // Double-buffered drawing into one X window: a frame is played into an off-screen pixmap
-// of the window's size with the cairo back end, then copied to the window in one request,
-// so no half-drawn frame is ever seen. User-interface thread.
+// of the window's size with the cairo back end (through a cache of what the previous frame
+// drew alike), then copied to the window in one request, so no half-drawn frame is ever
+// seen. User-interface thread.
 #pragma once
 
 #include <cairo.h>
 #include <xcb/xcb.h>
 
 #include "Editor/Frame.h"
+#include "Editor/Linux/FrameCache.h"
 #include "Editor/Linux/XConnection.h"
 
 namespace tarrabel {
@@ -34,6 +36,7 @@ private:
     cairo_surface_t* surface = nullptr;
     int width = 0;
     int height = 0;
+    FrameCache cache;
 };
 
 }  // namespace tarrabel

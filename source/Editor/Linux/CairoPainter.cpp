@@ -170,23 +170,43 @@ void play(cairo_t* cr, const StrokePolyline& op) {
 
 void play(cairo_t* cr, const TextBox& op) { drawText(cr, op); }
 
+// Plays the operations for which `wanted(index)` holds, in order, over what is there.
+template <class Wanted>
+void playWhere(cairo_t* cr, const Frame& frame, Wanted&& wanted) {
+    if (!(frame.scaleX > 0 && frame.scaleY > 0)) return;
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+    cairo_scale(cr, frame.scaleX, frame.scaleY);
+    for (std::size_t i = 0; i < frame.ops.size(); ++i) {
+        if (!wanted(i)) continue;
+        std::visit([cr](const auto& shape) { play(cr, shape); }, frame.ops[i]);
+        cairo_new_path(cr);
+    }
+    cairo_restore(cr);
+}
+
 }  // namespace
 
-void playFrame(cairo_t* cr, const Frame& frame) {
+void clearFrame(cairo_t* cr, const Frame& frame) {
     cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     setColour(cr, frame.clear);
     cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
-    if (frame.scaleX > 0 && frame.scaleY > 0) {
-        cairo_scale(cr, frame.scaleX, frame.scaleY);
-        for (const DrawOp& op : frame.ops) {
-            std::visit([cr](const auto& shape) { play(cr, shape); }, op);
-            cairo_new_path(cr);
-        }
-    }
     cairo_restore(cr);
+}
+
+void playFrame(cairo_t* cr, const Frame& frame) {
+    clearFrame(cr, frame);
+    playWhere(cr, frame, [](std::size_t) { return true; });
+}
+
+void playOperations(cairo_t* cr, const Frame& frame, const std::vector<std::size_t>& indices) {
+    std::size_t next = 0;
+    playWhere(cr, frame, [&](std::size_t i) {
+        while (next < indices.size() && indices[next] < i) ++next;
+        return next < indices.size() && indices[next] == i;
+    });
 }
 
 float measureText(cairo_t* cr, const std::string& utf8, float size, bool bold) {

@@ -7,7 +7,9 @@
 
 #include <cairo.h>
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "Editor/Frame.h"
 
@@ -16,6 +18,12 @@ namespace tarrabel {
 // Clears the target to `frame.clear`, scales by the frame's axes and draws every operation
 // in order. The context's state is restored afterwards.
 void playFrame(cairo_t* cr, const Frame& frame);
+
+// The parts of playFrame, for a player that draws some operations elsewhere (FrameCache):
+// the clear alone, and the operations at `indices` (ascending) in order, each as playFrame
+// draws it. The context's state is restored afterwards.
+void clearFrame(cairo_t* cr, const Frame& frame);
+void playOperations(cairo_t* cr, const Frame& frame, const std::vector<std::size_t>& indices);
 
 // The width of `utf8` in one line at `size` pixels, in the context's user units: what a
 // text box needs so that nothing is cut.

@@ -148,7 +148,13 @@ bool HostFdWatch::start(Linux::IRunLoop& runLoop, int fd, std::function<void()> 
 }
 
 void HostFdWatch::stop() {
-    if (handler == nullptr) return;
+    if (handler == nullptr) {
+        // Notes of a watch stopped from inside a call wait for the next change made outside
+        // one; its owner going away is such a change, and the notes must not outlive the
+        // run loop they name.
+        if (watchCallDepth == 0) carryOutPendingWatches();
+        return;
+    }
     RunLoopCallback* registered = std::exchange(handler, nullptr);
     IPtr<Linux::IRunLoop> from = std::exchange(loop, nullptr);
     registered->detach();

@@ -77,6 +77,7 @@ void Engine::update() noexcept {
 }
 
 void Engine::reset() noexcept {
+    s.flushClock = 0;
     s.voices.fill(KickVoice{});
     s.tails.fill(KickVoice{});
     s.tailGain.fill(0.0);
@@ -163,6 +164,7 @@ void Engine::render(double* out, std::size_t count) noexcept {
             // Every sample is 0 whatever the clocks say, until a hit resets them: they move
             // on in one step.
             s.sinceHit += static_cast<double>(count) * s.outputStep;
+            s.flushClock += static_cast<std::uint32_t>(count);
             if (s.fadeStep != 0.0)
                 s.fade = std::max(0.0, s.fade - static_cast<double>(count) * s.fadeStep);
             std::fill(out, out + count, 0.0);

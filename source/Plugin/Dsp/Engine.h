@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "Plugin/Core/Parameters.h"
@@ -74,6 +75,9 @@ struct EngineState {
     // Consecutive samples in which every comb wrote 0 with a settled damping filter; from
     // the longest line's length on, all lines hold zeros and the combs can rest.
     std::size_t combQuietSamples = 0;
+    // Output samples since the reset (wrapping): the master chain's recursive states are
+    // flushed where it is a multiple of Kernels::flushSteps.
+    std::uint32_t flushClock = 0;
 };
 
 // Every call comes from the processing side: the audio thread, or the host's set-up calls

@@ -20,6 +20,7 @@
 #include "Plugin/Dsp/stages/Output.h"
 #include "Plugin/Dsp/stages/PitchSweep.h"
 #include "Plugin/Dsp/stages/Rumble.h"
+#include "Plugin/Dsp/stages/RunningExponential.h"
 #include "Plugin/Dsp/stages/Smoothers.h"
 #include "Plugin/Dsp/stages/ToneFilter.h"
 
@@ -120,6 +121,7 @@ void Kernels<Arch>::renderChunk(EngineState& e, const CombLines& lines, double* 
     const bool wet = ducking(e, n, mix, since, saturated, ducked);
 
     output(e, n, dry, mix, ducked, wet, outputGain, out);
+    e.flushClock += static_cast<std::uint32_t>(n);
 
     if (e.quiet()) e.idle = true;
 }
@@ -160,7 +162,7 @@ void Kernels<Arch>::evaluate(MathFunction f, const double* in, const double* in2
 template <class Arch>
 constexpr KernelSet kernelSetOf(SimdPath path) {
     return KernelSet{path, &Kernels<Arch>::renderChunk, &Kernels<Arch>::renderVoice,
-                     &Kernels<Arch>::evaluate};
+                     &Kernels<Arch>::evaluate, &Kernels<Arch>::runningExponential};
 }
 
 }  // namespace tarrabel

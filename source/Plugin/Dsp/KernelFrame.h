@@ -23,6 +23,14 @@ struct Kernels {
     static constexpr int chunk = static_cast<int>(Engine::chunk);
     static constexpr int maxSteps = 2 * chunk;  // sub-steps of a chunk
     static constexpr int padded = maxSteps + width;
+    // The recursive filters flush their states to 0 below the flush limit once every this
+    // many steps, counted from the hit (a voice's) or the reset (the master chain's): between
+    // flushes no state falls from the limit into subnormal numbers, and the count, not the
+    // chunks, decides where they fall, so every span renders the same.
+    static constexpr std::uint32_t flushSteps = 32;  // a power of two
+    static bool flushDue(std::uint32_t first, int k) noexcept {
+        return (first + static_cast<std::uint32_t>(k)) % flushSteps == 0;
+    }
 
     static Doubles load(const double* p) noexcept { return Doubles::load_unaligned(p); }
     static void store(double* p, Doubles v) noexcept { v.store_unaligned(p); }
@@ -36,8 +44,25 @@ struct Kernels {
             return a * b + c;
         }
     }
-    static Doubles flushedBatch(Doubles x) noexcept {
-        return xsimd::select(xsimd::abs(x) < Doubles(flushLimit), Doubles(0.0), x);
+    template <class B = Doubles>
+    static B flushedBatch(B x) noexcept {
+        return xsimd::select(xsimd::abs(x) < B(flushLimit), B(0.0), x);
+    }
+    // Two voices as the lanes of a batch of two, where the full batch is wider.
+    using Pair = xsimd::batch<double, std::conditional_t<width == 2, Arch, xsimd::sse4_2>>;
+    // a b + c over a batch of either kind, fused exactly where mulAdd is, so that a step
+    // computes the same in a batch of either width as on its own.
+    template <class B>
+    [[gnu::always_inline]] static B fusedMulAdd(B a, B b, B c) noexcept {
+        if constexpr (std::is_same_v<B, Doubles> || width == 2) {
+            return xsimd::fma(a, b, c);
+        } else {
+#if defined(__FMA__)
+            return B(_mm_fmadd_pd(a, b, c));
+#else
+            return a * b + c;
+#endif
+        }
     }
     static void fill(double* p, int from, int to, double value) noexcept {
         for (int i = from; i < to; ++i) p[i] = value;
@@ -47,23 +72,25 @@ struct Kernels {
     struct VoiceWork {
         KickVoice* voice;
         double* out;
-        int steps;            // asked for
-        int begin;            // first step past the start delay
-        int end;              // steps that sound end here (the voice ended, or all were asked)
-        double t[padded];     // s since the start delay ended
-        double f[padded];     // Hz
-        double p[padded];     // phase before the step, cycles
-        double band[padded];  // click band before its envelope
-        double x[padded];     // drive output
-        double g[padded];     // end fade
-        int clicked;          // steps before this one carry the click
-        bool silent;          // the voice was not active: `out` is left as it was
+        int steps;                // asked for
+        int begin;                // first step past the start delay
+        int end;                  // steps that sound end here (the voice ended, or all were asked)
+        double t[padded];         // s since the start delay ended
+        double f[padded];         // Hz
+        double p[padded];         // phase before the step, cycles
+        double band[padded];      // click band before its envelope
+        double x[padded];         // drive output
+        double g[padded];         // end fade
+        int clicked;              // steps before this one carry the click
+        std::uint32_t firstStep;  // the voice's steps since the hit at the chunk's first
+        bool silent;              // the voice was not active: `out` is left as it was
     };
 
     // Runs body(s, v) for the steps s in [from[v], to[v]) of each of N voices, step by step
     // across the voices; the steps all voices share go without a test per voice, and when
-    // the voices fill whole batches, through group(g, begin, end): voices g .. g + width - 1
-    // as the lanes of one batch. Both compute every step the same way.
+    // the voices fill whole batches, through group<B>(g, begin, end): voices g .. g + lanes
+    // of B - 1 as the lanes of one batch B (Doubles, or Pair for two voices where Doubles is
+    // wider). Both compute every step the same way.
     template <int N, class Body, class Group>
     [[gnu::always_inline]] static void eachStep(const int* from, const int* to, Body&& body,
                                                 Group&& group) noexcept {
@@ -83,7 +110,13 @@ struct Kernels {
         checked(first, shared);
         if constexpr (N % width == 0) {
             if (shared < sharedEnd) {
-                for (int g = 0; g < N; g += width) group(g, shared, sharedEnd);
+                for (int g = 0; g < N; g += width)
+                    group.template operator()<Doubles>(g, shared, sharedEnd);
+            }
+        } else if constexpr (N % 2 == 0) {
+            if (shared < sharedEnd) {
+                for (int g = 0; g < N; g += 2)
+                    group.template operator()<Pair>(g, shared, sharedEnd);
             }
         } else {
             for (int s = shared; s < sharedEnd; ++s)
@@ -94,7 +127,7 @@ struct Kernels {
     template <int N, class Body>
     [[gnu::always_inline]] static void eachStep(const int* from, const int* to,
                                                 Body&& body) noexcept {
-        eachStep<N>(from, to, body, [](int, int, int) {});
+        eachStep<N>(from, to, body, []<class B>(int, int, int) {});
     }
     // f.operator()<count>() for a count of voices from 1 to 4; nothing for 0.
     template <class F>
@@ -117,18 +150,18 @@ struct Kernels {
         }
     }
     // A batch of value(j) for the lanes j.
-    template <class F>
-    [[gnu::always_inline]] static Doubles lanes(F&& value) noexcept {
-        double v[width];
-        for (int j = 0; j < width; ++j) v[j] = value(j);
-        return load(v);
+    template <class B = Doubles, class F>
+    [[gnu::always_inline]] static B lanes(F&& value) noexcept {
+        double v[B::size];
+        for (int j = 0; j < static_cast<int>(B::size); ++j) v[j] = value(j);
+        return B::load_unaligned(v);
     }
     // to(j, lane j of x) for the lanes j.
-    template <class F>
-    [[gnu::always_inline]] static void eachLane(Doubles x, F&& to) noexcept {
-        double v[width];
-        store(v, x);
-        for (int j = 0; j < width; ++j) to(j, v[j]);
+    template <class B, class F>
+    [[gnu::always_inline]] static void eachLane(B x, F&& to) noexcept {
+        double v[B::size];
+        x.store_unaligned(v);
+        for (int j = 0; j < static_cast<int>(B::size); ++j) to(j, v[j]);
     }
     template <int N, class Body, class Group>
     [[gnu::always_inline]] static void eachStep(VoiceWork* const* w, Body&& body,
@@ -146,6 +179,10 @@ struct Kernels {
     // stages/Clocks.h: each voice's time since its start delay, and where it ends.
     template <int N>
     static void clocks(VoiceWork* const* w) noexcept;
+    // stages/RunningExponential.h: a voice's running exponential at the steps [from, to) of
+    // the chunk with clock readings t, into out (room for whole batches past `to`).
+    static void runningExponential(RunningExponential& e, const double* t, int from, int to,
+                                   double* out) noexcept;
     // stages/PitchSweep.h: the frequency of each step.
     static void pitchSweep(VoiceWork& w) noexcept;
     // stages/Oscillator.h: the phase of each step.

@@ -10,6 +10,7 @@ namespace tarrabel {
 
 struct EngineState;
 class KickVoice;
+struct RunningExponential;
 
 enum class SimdPath { baseline, avx2 };
 
@@ -32,6 +33,10 @@ struct KernelSet {
     // out[i] = f(in[i]) (pow: in[i]^in2[i]; sinCos2Pi: sin into out, cos into out2).
     void (*evaluate)(MathFunction f, const double* in, const double* in2, double* out, double* out2,
                      std::size_t count) noexcept;
+    // A running exponential's next values at the clock readings t[from..to) into out (room
+    // for whole batches past `to`), as the voices' stages take them (for tests). Real-time.
+    void (*runningExponential)(RunningExponential& e, const double* t, int from, int to,
+                               double* out) noexcept;
 };
 
 const KernelSet& baselineKernels() noexcept;

@@ -32,6 +32,7 @@ void KickVoice::start(const std::array<double, paramCount>& plainValues, unsigne
     const double* p = plainValues.data() + base;
     const double rate = 2.0 * sampleRate;
     time = 0.0;
+    stepCount = 0;
     seed = noiseSeed;
     clickLow = clickHigh = tone1 = tone2 = 0.0;
     active = p[enabledOffset] >= 0.5;
@@ -74,6 +75,9 @@ void KickVoice::setRate(double rate) noexcept {
     holdEnd = attack + hold;
     endTime = attack + hold + decay + endFade;
     outputGain = velocityGain * polarity;
+    sweepFall.start(sweepRate, 0.0, period);
+    clickFall.start(clickRate, 0.0, period);
+    decayFall.start(-5.0 * inverseDecay, holdEnd, period);
 }
 
 void KickVoice::render(double rate, double* out, int count) noexcept {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Plugin/Core/Parameters.h"
+#include "Plugin/Dsp/RunningExponential.h"
 
 namespace tarrabel {
 
@@ -85,6 +86,13 @@ private:
     // exactly `frequency`), and once the click has ended: from then on their work is skipped.
     bool sweepDone = false;
     bool clickDone = false;
+    // The exponential falls as running products: the sweep's level e^(t sweepRate), the
+    // click's e^(t clickRate) and, for decay curve 1, the decay's e^(-5 (t - holdEnd) / decay).
+    RunningExponential sweepFall;
+    RunningExponential clickFall;
+    RunningExponential decayFall;
+    // Steps since the hit: the tone filter flushes its states every Kernels::flushSteps.
+    std::uint32_t stepCount = 0;
 };
 
 }  // namespace tarrabel

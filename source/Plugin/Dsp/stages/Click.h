@@ -9,15 +9,16 @@
 
 namespace tarrabel {
 
-// The click at `t` s from its band-filtered noise `band`: `scale` is the click amount times
-// 1.3, `rate` -ln 1000 / click length.
+// The click at `t` s from its band-filtered noise `band` and its fall e^(t clickRate)
+// (clickRate = -ln 1000 / click length; a running product in the voice): `scale` is the
+// click amount times 1.3.
 template <class Arch>
 [[gnu::always_inline]] inline xsimd::batch<double, Arch> clickAt(
     xsimd::batch<double, Arch> t, xsimd::batch<double, Arch> band, xsimd::batch<double, Arch> scale,
-    xsimd::batch<double, Arch> rate) noexcept {
+    xsimd::batch<double, Arch> fall) noexcept {
     const xsimd::batch<double, Arch> fadeIn =
         xsimd::min(t * (1.0 / 0.00015), xsimd::batch<double, Arch>(1.0));
-    return band * scale * (fastmath::exp(t * rate) * fadeIn);
+    return band * scale * (fall * fadeIn);
 }
 
 template <class Arch>
@@ -62,30 +63,31 @@ void Kernels<Arch>::clickNoise(VoiceWork* const* w) noexcept {
             high[v] = mulAdd(low[v] - high[v], highCoefficient[v], high[v]);
             w[v]->band[s] = low[v] - high[v];
         },
-        [&](int g, int begin, int end) {
-            using Seeds = xsimd::batch<uint64_t, Arch>;
+        [&]<class B>(int g, int begin, int end) {
+            using Seeds = xsimd::batch<uint64_t, typename B::arch_type>;
             const Seeds mask(0xFFFFFFFFull);
             const Seeds exponent(0x4330000000000000ull);  // 2^52: its low bits hold a whole
-            const Doubles twoTo52(4503599627370496.0);
-            uint64_t seeds[width];
-            for (int j = 0; j < width; ++j) seeds[j] = seed[g + j];
+            const B twoTo52(4503599627370496.0);
+            uint64_t seeds[B::size];
+            for (int j = 0; j < static_cast<int>(B::size); ++j) seeds[j] = seed[g + j];
             Seeds x = Seeds::load_unaligned(seeds);
-            Doubles l = lanes([&](int j) { return low[g + j]; });
-            Doubles h = lanes([&](int j) { return high[g + j]; });
-            const Doubles c = lanes([&](int j) { return tone[g + j]; });
-            const Doubles hc = lanes([&](int j) { return highCoefficient[g + j]; });
+            B l = lanes<B>([&](int j) { return low[g + j]; });
+            B h = lanes<B>([&](int j) { return high[g + j]; });
+            const B c = lanes<B>([&](int j) { return tone[g + j]; });
+            const B hc = lanes<B>([&](int j) { return highCoefficient[g + j]; });
             for (int s = begin; s < end; ++s) {
                 x ^= (x << 13) & mask;
                 x ^= x >> 17;
                 x ^= (x << 5) & mask;
-                const Doubles whole = xsimd::bitwise_cast<Doubles>(x | exponent) - twoTo52;
-                const Doubles noise = whole * 0x1p-31 - 1.0;
-                l = xsimd::fma(noise - l, c, l);
-                h = xsimd::fma(l - h, hc, h);
+                const B whole = xsimd::bitwise_cast<B>(x | exponent) - twoTo52;
+                const B noise = whole * 0x1p-31 - 1.0;
+                l = fusedMulAdd<B>(noise - l, c, l);
+                h = fusedMulAdd<B>(l - h, hc, h);
                 eachLane(l - h, [&](int j, double value) { w[g + j]->band[s] = value; });
             }
             x.store_unaligned(seeds);
-            for (int j = 0; j < width; ++j) seed[g + j] = static_cast<uint32_t>(seeds[j]);
+            for (int j = 0; j < static_cast<int>(B::size); ++j)
+                seed[g + j] = static_cast<uint32_t>(seeds[j]);
             eachLane(l, [&](int j, double value) { low[g + j] = value; });
             eachLane(h, [&](int j, double value) { high[g + j] = value; });
         });

@@ -41,26 +41,25 @@ void Kernels<Arch>::clocks(VoiceWork* const* w) noexcept {
             }
             w[v]->t[s] = t;
         },
-        [&](int g, int begin, int end) {
-            Doubles clock = lanes([&](int j) { return time[g + j]; });
-            const Doubles step = lanes([&](int j) { return period[g + j]; });
-            const Doubles delay = lanes([&](int j) { return offset[g + j]; });
-            const Doubles last = lanes([&](int j) { return endTime[g + j]; });
-            auto going = xsimd::batch_bool<double, Arch>(
-                lanes([&](int j) { return running[g + j] ? 1.0 : 0.0; }) != Doubles(0.0));
+        [&]<class B>(int g, int begin, int end) {
+            B clock = lanes<B>([&](int j) { return time[g + j]; });
+            const B step = lanes<B>([&](int j) { return period[g + j]; });
+            const B delay = lanes<B>([&](int j) { return offset[g + j]; });
+            const B last = lanes<B>([&](int j) { return endTime[g + j]; });
+            auto going = typename B::batch_bool_type(
+                lanes<B>([&](int j) { return running[g + j] ? 1.0 : 0.0; }) != B(0.0));
             for (int s = begin; s < end; ++s) {
-                const Doubles t = clock - delay;
+                const B t = clock - delay;
                 eachLane(t, [&](int j, double value) { w[g + j]->t[s] = value; });
                 clock = xsimd::select(going, clock + step, clock);
                 const auto ended = going && (t > last);
                 if (xsimd::any(ended)) {
-                    eachLane(xsimd::select(ended, Doubles(1.0), Doubles(0.0)),
-                             [&](int j, double value) {
-                                 if (value == 0.0) return;
-                                 running[g + j] = false;
-                                 w[g + j]->voice->active = false;
-                                 w[g + j]->end = s;
-                             });
+                    eachLane(xsimd::select(ended, B(1.0), B(0.0)), [&](int j, double value) {
+                        if (value == 0.0) return;
+                        running[g + j] = false;
+                        w[g + j]->voice->active = false;
+                        w[g + j]->end = s;
+                    });
                     going = going && !ended;
                 }
             }
@@ -69,6 +68,8 @@ void Kernels<Arch>::clocks(VoiceWork* const* w) noexcept {
     for (int v = 0; v < N; ++v) {
         VoiceWork& work = *w[v];
         work.voice->time = time[v];
+        work.firstStep = work.voice->stepCount;
+        work.voice->stepCount += static_cast<std::uint32_t>(work.steps);
         work.begin = 0;
         while (work.begin < work.end && work.t[work.begin] < 0.0) ++work.begin;  // waiting
         fill(work.t, work.end, work.end + width, 0.0);

@@ -25,14 +25,19 @@ struct Envelope {
 
     // 0..1 at `t` s after the start delay.
     [[gnu::always_inline]] Doubles level(Doubles t) const noexcept {
+        const Doubles u = (t - holdEnd) * inverseDecay;
+        const Doubles bent = curveOne ? u : fastmath::pow(u, curve);
+        return levelWithFall(t, fastmath::exp(bent * -5.0));
+    }
+    // The same with the decay's e^(-5 u^curve) given (for curve 1 the kernels' running
+    // product; meaningless before the decay, where it is not used).
+    [[gnu::always_inline]] Doubles levelWithFall(Doubles t, Doubles fall) const noexcept {
         constexpr double expMinus5 = 0.006737946999085467;
         constexpr double oneMinusExpMinus5 = 0.9932620530009145;
         const Doubles zero(0.0);
         const Doubles one(1.0);
         const Doubles u = (t - holdEnd) * inverseDecay;
-        const Doubles bent = curveOne ? u : fastmath::pow(u, curve);
-        const Doubles falling =
-            (fastmath::exp(bent * -5.0) - expMinus5) * (1.0 / oneMinusExpMinus5);
+        const Doubles falling = (fall - expMinus5) * (1.0 / oneMinusExpMinus5);
         const Doubles decayed = xsimd::select(u < one && falling > zero, falling, zero);
         return xsimd::select(t < attack, t * inverseAttack,
                              xsimd::select(t < holdEnd, one, decayed));

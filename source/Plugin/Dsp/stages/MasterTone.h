@@ -1,5 +1,6 @@
 // The master tone: two one-pole lowpasses in series at twice the sample rate, each pair of
-// sub-steps averaged into one output sample, the dry signal. Sequential. Real-time.
+// sub-steps averaged into one output sample, the dry signal; the states flushed every
+// flushSteps output samples. Sequential. Real-time.
 #pragma once
 
 #include "Plugin/Dsp/KernelFrame.h"
@@ -12,11 +13,13 @@ void Kernels<Arch>::masterTone(EngineState& e, const double* x, int n, double* d
     double tone2 = e.masterTone2;
     const double toneCoefficient = e.masterTone;
     for (int k = 0; k < n; ++k) {
+        const bool flush = flushDue(e.flushClock, k);
         double d = 0.0;
         for (int sub = 0; sub < 2; ++sub) {
-            tone1 = flushed(mulAdd(x[2 * k + sub] - tone1, toneCoefficient, tone1));
+            tone1 = mulAdd(x[2 * k + sub] - tone1, toneCoefficient, tone1);
+            if (flush) tone1 = flushed(tone1);
             const double y = mulAdd(tone1 - tone2, toneCoefficient, tone2);
-            if (__builtin_fabs(y) < flushLimit) {
+            if (flush && __builtin_fabs(y) < flushLimit) {
                 tone2 = 0.0;
             } else {
                 tone2 = y;

@@ -45,41 +45,32 @@ template <class A>
 }
 
 // Triangle of fundamental f at phase p from its harmonics 1, 3, ..., 15 below `limit` (Hz).
-// Harmonics come from doubling rotations (by 2w, 4w and 8w) in a tree: rotations keep their
-// rounding errors from growing, and few steps depend on each other.
+// One sine, then each odd harmonic from the two below it, sin((k + 2) w) = 2 cos(2w) sin(kw)
+// - sin((k - 2) w), one fused step each: the recurrence's rounding errors grow only linearly
+// with k, and it takes far fewer operations than rotating sines and cosines.
 template <class A>
 [[gnu::always_inline]] inline Doubles<A> triangle(Doubles<A> p, Doubles<A> f,
                                                   double limit) noexcept {
-    struct Turn {
-        Doubles<A> s, c;
-    };
-    auto rotate = [](const Turn& a, const Turn& b) {
-        return Turn{a.s * b.c + a.c * b.s, a.c * b.c - a.s * b.s};
-    };
-    auto twice = [](const Turn& a) { return Turn{(a.s + a.s) * a.c, a.c * a.c - a.s * a.s}; };
-    Turn h1{Doubles<A>(0.0), Doubles<A>(1.0)};
-    fastmath::sinCos2Pi(p, h1.s, h1.c);
-    const Turn w2 = twice(h1);
-    const Turn h3 = rotate(h1, w2);
-    const Turn w4 = twice(w2);
-    const Turn h5 = rotate(h1, w4);
-    const Turn h7 = rotate(h3, w4);
-    const Turn w8 = twice(w4);
-    const Turn h9 = rotate(h1, w8);
-    const Turn h11 = rotate(h3, w8);
-    const Turn h13 = rotate(h5, w8);
-    const Turn h15 = rotate(h7, w8);
+    const Doubles<A> s1 = fastmath::sin2Pi(p);
+    const Doubles<A> twiceCos2 = xsimd::fnma(s1 * s1, Doubles<A>(4.0), Doubles<A>(2.0));
+    const Doubles<A> s3 = xsimd::fma(twiceCos2, s1, s1);
+    const Doubles<A> s5 = xsimd::fms(twiceCos2, s3, s1);
+    const Doubles<A> s7 = xsimd::fms(twiceCos2, s5, s3);
+    const Doubles<A> s9 = xsimd::fms(twiceCos2, s7, s5);
+    const Doubles<A> s11 = xsimd::fms(twiceCos2, s9, s7);
+    const Doubles<A> s13 = xsimd::fms(twiceCos2, s11, s9);
+    const Doubles<A> s15 = xsimd::fms(twiceCos2, s13, s11);
     const Doubles<A> zero(0.0);
     const Doubles<A> bound(limit);
     // +-sin(k w) / k^2 where k f is below the limit (every harmonic, when the highest is).
     const bool all = xsimd::all(f * 15.0 < bound);
-    auto term = [&](double k, double weight, const Turn& h) {
-        return all ? h.s * weight : xsimd::select(f * k < bound, h.s * weight, zero);
+    auto term = [&](double k, double weight, Doubles<A> h) {
+        return all ? h * weight : xsimd::select(f * k < bound, h * weight, zero);
     };
-    const Doubles<A> low = (term(1.0, 1.0, h1) + term(3.0, -1.0 / 9, h3)) +
-                           (term(5.0, 1.0 / 25, h5) + term(7.0, -1.0 / 49, h7));
-    const Doubles<A> high = (term(9.0, 1.0 / 81, h9) + term(11.0, -1.0 / 121, h11)) +
-                            (term(13.0, 1.0 / 169, h13) + term(15.0, -1.0 / 225, h15));
+    const Doubles<A> low = (term(1.0, 1.0, s1) + term(3.0, -1.0 / 9, s3)) +
+                           (term(5.0, 1.0 / 25, s5) + term(7.0, -1.0 / 49, s7));
+    const Doubles<A> high = (term(9.0, 1.0 / 81, s9) + term(11.0, -1.0 / 121, s11)) +
+                            (term(13.0, 1.0 / 169, s13) + term(15.0, -1.0 / 225, s15));
     return (low + high) * 0.8105694691387022;  // 8 / pi^2
 }
 
@@ -116,14 +107,14 @@ void Kernels<Arch>::phases(VoiceWork* const* w) noexcept {
             const double next = mulAdd(w[v]->f[s], period[v], phase[v]);  // below 1.42
             phase[v] = next >= 1.0 ? next - 1.0 : next;
         },
-        [&](int g, int begin, int end) {
-            const Doubles one(1.0);
-            const Doubles step = lanes([&](int j) { return period[g + j]; });
-            Doubles p = lanes([&](int j) { return phase[g + j]; });
+        [&]<class B>(int g, int begin, int end) {
+            const B one(1.0);
+            const B step = lanes<B>([&](int j) { return period[g + j]; });
+            B p = lanes<B>([&](int j) { return phase[g + j]; });
             for (int s = begin; s < end; ++s) {
                 eachLane(p, [&](int j, double value) { w[g + j]->p[s] = value; });
-                const Doubles next =
-                    xsimd::fma(lanes([&](int j) { return w[g + j]->f[s]; }), step, p);
+                const B next =
+                    fusedMulAdd<B>(lanes<B>([&](int j) { return w[g + j]->f[s]; }), step, p);
                 p = xsimd::select(next >= one, next - one, next);
             }
             eachLane(p, [&](int j, double value) { phase[g + j] = value; });

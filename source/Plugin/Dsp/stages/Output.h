@@ -22,7 +22,8 @@ void Kernels<Arch>::output(EngineState& e, int n, const double* dry, const doubl
         const double fadeStep = e.fadeStep;
         for (int k = 0; k < n; ++k) {
             const double z = wet ? mulAdd(mix[k], ducked[k], dry[k]) : dry[k];
-            const double y = flushed(mulAdd(pole, dcOut, z - dcIn));
+            double y = mulAdd(pole, dcOut, z - dcIn);
+            if (flushDue(e.flushClock, k)) y = flushed(y);
             dcIn = z;
             dcOut = y;
             fade = fade - fadeStep > 0.0 ? fade - fadeStep : 0.0;

@@ -5,6 +5,7 @@
 
 #include "Plugin/Dsp/FastMath.h"
 #include "Plugin/Dsp/KernelFrame.h"
+#include "Plugin/Dsp/stages/RunningExponential.h"
 
 namespace tarrabel {
 
@@ -25,11 +26,12 @@ void Kernels<Arch>::pitchSweep(VoiceWork& w) noexcept {
         fill(w.f, w.begin, w.end + width, f);
         return;
     }
-    const Doubles rate(v.sweepRate);
     const Doubles exponent(v.sweepExponent);
     const Doubles frequency(v.frequency);
+    // sweepLevel's values, as a running product.
+    runningExponential(v.sweepFall, w.t, w.begin, w.end, w.f);
     for (int i = w.begin; i < w.end; i += width) {
-        const Doubles level = sweepLevel<Arch>(load(w.t + i), rate);
+        const Doubles level = load(w.f + i);
         store(w.f + i, xsimd::min(frequency * fastmath::exp(level * exponent), cap));
     }
     // From here on 2^(sweep * level / 12) is exactly 1: the pitch rests at `frequency`.

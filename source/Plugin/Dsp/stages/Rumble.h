@@ -89,10 +89,14 @@ void Kernels<Arch>::combs(EngineState& e, const CombLines& lines, const double* 
                 }
             }
 
-            rumbleLow = flushed(mulAdd(combSum - rumbleLow, damping, rumbleLow));
+            // The two filters after the combs flush every flushSteps samples; the combs' own
+            // states every sample, as what they write stays in the lines.
+            const bool flush = flushDue(e.flushClock, k);
+            rumbleLow = mulAdd(combSum - rumbleLow, damping, rumbleLow);
+            if (flush) rumbleLow = flushed(rumbleLow);
             const double h = mulAdd(rumbleLow - rumbleHigh, highpass, rumbleHigh);
             double in = 0.0;
-            if (__builtin_fabs(h) < flushLimit) {
+            if (flush && __builtin_fabs(h) < flushLimit) {
                 rumbleHigh = 0.0;
                 in = rumbleLow * 1.8;
             } else {

@@ -1,6 +1,6 @@
 // A layer's tone filter: two one-pole lowpasses in series at the layer's tone, flushed to 0
-// below the flush limit, then the velocity gain with polarity and the end fade. Sequential,
-// so N voices run side by side. Real-time.
+// below the flush limit every flushSteps steps, then the velocity gain with polarity and the
+// end fade. Sequential, so N voices run side by side. Real-time.
 #pragma once
 
 #include "Plugin/Dsp/KernelFrame.h"
@@ -18,23 +18,36 @@ void Kernels<Arch>::toneFilter(VoiceWork* const* w) noexcept {
         c[v] = voice.tone;
         gain[v] = voice.outputGain;
     }
+    // Each voice flushes at the steps whose count since its hit is a multiple of flushSteps.
+    std::uint32_t residue[N];  // chunk steps s with s % flushSteps == residue flush
+    for (int v = 0; v < N; ++v) residue[v] = (0u - w[v]->firstStep) % flushSteps;
     eachStep<N>(
         w,
         [&](int s, int v) {
-            tone1[v] = flushed(mulAdd(w[v]->x[s] - tone1[v], c[v], tone1[v]));
-            tone2[v] = flushed(mulAdd(tone1[v] - tone2[v], c[v], tone2[v]));
+            const bool flush = static_cast<std::uint32_t>(s) % flushSteps == residue[v];
+            tone1[v] = mulAdd(w[v]->x[s] - tone1[v], c[v], tone1[v]);
+            if (flush) tone1[v] = flushed(tone1[v]);
+            tone2[v] = mulAdd(tone1[v] - tone2[v], c[v], tone2[v]);
+            if (flush) tone2[v] = flushed(tone2[v]);
             w[v]->out[s] = tone2[v] * gain[v] * w[v]->g[s];
         },
-        [&](int g, int begin, int end) {
-            Doubles t1 = lanes([&](int j) { return tone1[g + j]; });
-            Doubles t2 = lanes([&](int j) { return tone2[g + j]; });
-            const Doubles k = lanes([&](int j) { return c[g + j]; });
-            const Doubles scale = lanes([&](int j) { return gain[g + j]; });
+        [&]<class B>(int g, int begin, int end) {
+            B t1 = lanes<B>([&](int j) { return tone1[g + j]; });
+            B t2 = lanes<B>([&](int j) { return tone2[g + j]; });
+            const B k = lanes<B>([&](int j) { return c[g + j]; });
+            const B scale = lanes<B>([&](int j) { return gain[g + j]; });
+            const B flushAt = lanes<B>([&](int j) { return static_cast<double>(residue[g + j]); });
+            std::uint32_t flushing = 0;  // bit r: some lane flushes where s % flushSteps is r
+            for (int j = 0; j < static_cast<int>(B::size); ++j) flushing |= 1u << residue[g + j];
             for (int s = begin; s < end; ++s) {
-                t1 = flushedBatch(
-                    xsimd::fma(lanes([&](int j) { return w[g + j]->x[s]; }) - t1, k, t1));
-                t2 = flushedBatch(xsimd::fma(t1 - t2, k, t2));
-                const Doubles o = t2 * scale * lanes([&](int j) { return w[g + j]->g[s]; });
+                const std::uint32_t r = static_cast<std::uint32_t>(s) % flushSteps;
+                const bool flush = ((flushing >> r) & 1u) != 0;
+                const auto lane = flushAt == B(static_cast<double>(r));
+                t1 = fusedMulAdd<B>(lanes<B>([&](int j) { return w[g + j]->x[s]; }) - t1, k, t1);
+                if (flush) t1 = xsimd::select(lane, flushedBatch<B>(t1), t1);
+                t2 = fusedMulAdd<B>(t1 - t2, k, t2);
+                if (flush) t2 = xsimd::select(lane, flushedBatch<B>(t2), t2);
+                const B o = t2 * scale * lanes<B>([&](int j) { return w[g + j]->g[s]; });
                 eachLane(o, [&](int j, double value) { w[g + j]->out[s] = value; });
             }
             eachLane(t1, [&](int j, double value) { tone1[g + j] = value; });

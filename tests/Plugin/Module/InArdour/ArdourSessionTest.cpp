@@ -1,10 +1,11 @@
 // Tarrabel in Ardour 7 (Debian's ardour), driven headless through its Lua session tool
-// (session.lua): the built bundle on a MIDI track, every factory .vstpreset loaded through
-// Ardour's own preset calls with the values Ardour reads back compared with the factory
-// table, every bounce compared with tarrabel-render's render of the same preset, and the
-// saved session reopened with its sound. Ardour runs on its "None (Dummy)" back end with
-// a private HOME (its configuration, its plug-in cache, the user preset folder); a run of
-// Ardour's that dies by a signal in Ardour's own code is retried, one in Tarrabel fails.
+// (session.lua), as a VST 3 and as an LV2 plug-in: the built bundle on a MIDI track, every
+// factory preset (.vstpreset files; the LV2 bundle's own) loaded through Ardour's own preset
+// calls with the values Ardour reads back compared with the factory table, every bounce compared
+// with tarrabel-render's render of the same preset, and the saved session reopened with its sound.
+// Ardour runs on its "None (Dummy)" back end with a private HOME (its configuration, its plug-in
+// cache, the user preset folder); a run of Ardour's that dies by a signal in Ardour's own code is
+// retried, one in Tarrabel fails.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <stdlib.h>
@@ -16,6 +17,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ChildProcess.h"
@@ -124,10 +126,28 @@ float peak(const std::vector<float>& samples) {
     return result;
 }
 
+// The two formats Ardour hosts the plug-in in. A VST 3 plug-in is found through Ardour's
+// scanner cache and presets come as .vstpreset files; an LV2 plug-in is found on LV2_PATH,
+// its presets are in its bundle, its ports hold plain values and the bypass is "Enabled".
+struct Vst3InArdour {
+    static constexpr const char* type = "VST3";
+    static constexpr const char* bypassTitle = "Bypass";
+    static constexpr double bypassPlays = 0.0;
+    static constexpr bool storesNormalized = true;
+};
+struct Lv2InArdour {
+    static constexpr const char* type = "LV2";
+    static constexpr const char* bypassTitle = "Enabled";
+    static constexpr double bypassPlays = 1.0;
+    static constexpr bool storesNormalized = false;
+};
+
+template <class Format>
 class ArdourSession : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         char folder[] = "/tmp/tarrabel-ardour.XXXXXX";
+        setupError.clear();
         if (mkdtemp(folder) == nullptr) {
             setupError = "no scratch folder";
             return;
@@ -164,6 +184,7 @@ protected:
         }
         bundle = scratch / "vst3/Tarrabel.vst3";
         fs::create_directory_symlink(TARRABEL_BUNDLE, bundle);
+        if (std::string_view(Format::type) != "VST3") return true;
         const ChildRun scan =
             runChild({vst3Scanner, "-q", bundle.string()}, environment(), 120s, scratch / "logs");
         if (scan.exitStatus != 0) {
@@ -177,6 +198,7 @@ protected:
     static std::map<std::string, std::string> environment() {
         return {{"HOME", (scratch / "home").string()},
                 {"VST3_PATH", (scratch / "vst3").string()},
+                {"LV2_PATH", TARRABEL_LV2_PATH},
                 {"LD_PRELOAD", TARRABEL_CRASH_REPORT},
                 {"LD_LIBRARY_PATH", "/usr/lib/ardour7"},
                 {"XDG_CONFIG_HOME", ""},
@@ -189,7 +211,8 @@ protected:
     static SessionReport runArdour(bool reopen, const std::string& what) {
         const fs::path session = scratch / "session";
         std::ostringstream script;
-        script << "REOPEN = " << (reopen ? "true" : "false") << "\n"
+        script << "PLUGIN_TYPE = \"" << Format::type << "\"\n"
+               << "REOPEN = " << (reopen ? "true" : "false") << "\n"
                << "SESSION_FOLDER = [==[" << session.string() << "]==]\n"
                << "LAST_PRESET = [==[" << tarrabel::presets()[lastPreset].name << "]==]\n"
                << "PRESETS = {\n";
@@ -237,7 +260,8 @@ protected:
     }
 
     // The values Ardour read back for `label`, against the factory table's row: Ardour keeps
-    // each value as a float and reads it back in plain units through the controller.
+    // each value as a float (the normalized value for VST 3, the port's plain value for LV2)
+    // and reads it back in plain units.
     static void expectFactoryValues(const std::string& label, const FactoryPreset& preset,
                                     const SessionReport& report) {
         SCOPED_TRACE(label);
@@ -246,13 +270,14 @@ protected:
         for (unsigned id = 0; id < soundParamCount; ++id) {
             const std::string& name = titles().at(id);
             ASSERT_TRUE(values.contains(name)) << "Ardour does not list " << name;
-            const double stored = static_cast<float>(preset.values[id]);
+            const double stored = Format::storesNormalized ? static_cast<float>(preset.values[id])
+                                                           : preset.values[id];
             EXPECT_FLOAT_EQ(static_cast<float>(values.at(name)),
                             static_cast<float>(plain(id, stored)))
                 << name;
         }
-        ASSERT_TRUE(values.contains(titles().at(bypassIndex)));
-        EXPECT_EQ(values.at(titles().at(bypassIndex)), 0.0);
+        ASSERT_TRUE(values.contains(Format::bypassTitle));
+        EXPECT_EQ(values.at(Format::bypassTitle), Format::bypassPlays);
     }
 
     // Ardour's bounce against our own render of factory preset `number`: sample for sample,
@@ -313,23 +338,36 @@ protected:
     static inline SessionReport reopened;
 };
 
-TEST_F(ArdourSession, EveryFactoryPresetLoadsThroughArdourWithTheFactoryValues) {
+using Formats = ::testing::Types<Vst3InArdour, Lv2InArdour>;
+class FormatName {
+public:
+    template <class Format>
+    static std::string GetName(int) {
+        return Format::type;
+    }
+};
+TYPED_TEST_SUITE(ArdourSession, Formats, FormatName);
+
+TYPED_TEST(ArdourSession, EveryFactoryPresetLoadsThroughArdourWithTheFactoryValues) {
     for (const FactoryPreset& preset : tarrabel::presets()) {
-        expectFactoryValues(preset.name, preset, first);
+        TestFixture::expectFactoryValues(preset.name, preset, TestFixture::first);
     }
 }
 
-TEST_F(ArdourSession, EveryBounceEqualsOurRenderOfThePreset) {
+// Both formats: the bounce equals the VST 3 render, so the LV2 build sounds the same too.
+TYPED_TEST(ArdourSession, EveryBounceEqualsOurRenderOfThePreset) {
     for (int n = 1; n <= factoryPresetCount; ++n) {
-        expectBounceEqualsRender(tarrabel::presets()[n - 1].name, n, first);
+        TestFixture::expectBounceEqualsRender(tarrabel::presets()[n - 1].name, n,
+                                              TestFixture::first);
     }
 }
 
-TEST_F(ArdourSession, TheReopenedSessionHasTheSavedPresetAndSound) {
-    const FactoryPreset& saved = tarrabel::presets()[lastPreset];
-    EXPECT_EQ(reopened.reopenedPreset, saved.name);
-    expectFactoryValues("reopened", saved, reopened);
-    expectBounceEqualsRender("reopened", lastPreset + 1, reopened);
+TYPED_TEST(ArdourSession, TheReopenedSessionHasTheSavedPresetAndSound) {
+    const FactoryPreset& saved = tarrabel::presets()[TestFixture::lastPreset];
+    EXPECT_EQ(TestFixture::reopened.reopenedPreset, saved.name);
+    TestFixture::expectFactoryValues("reopened", saved, TestFixture::reopened);
+    TestFixture::expectBounceEqualsRender("reopened", TestFixture::lastPreset + 1,
+                                          TestFixture::reopened);
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 -- through Ardour's own preset calls, its values read back and the track bounced through the
 -- plug-in, then a save; a second run reopens the saved session (Ardour 7.3 cannot start
 -- its engine again in the process that closed a session). The test program prepends the
--- globals REOPEN (false: the first run), SESSION_FOLDER, PRESETS (the preset labels, in
--- order) and LAST_PRESET (the one saved), and reads the tab-separated lines this prints:
+-- globals PLUGIN_TYPE ("VST3" or "LV2"), REOPEN (false: the first run), SESSION_FOLDER,
+-- PRESETS (the preset labels, in order) and LAST_PRESET (the one saved), and reads the
+-- tab-separated lines this prints:
 --   value <TAB> preset <TAB> parameter title <TAB> plain value
 --   bounce <TAB> preset <TAB> left file <TAB> right file
 --   reopened-preset <TAB> label    (then value and bounce lines for "reopened")
@@ -29,12 +30,16 @@ local function tarrabelInsert(track)
     return processor:to_insert()
 end
 
+-- Every control Ardour lists: LV2 plug-ins count all their ports as parameters, so the n-th
+-- control is looked up first.
 local function emitValues(label, insert)
     local plugin = insert:plugin(0)
-    for i = 0, plugin:parameter_count() - 1 do
-        local ok = false
-        local value = ARDOUR.LuaAPI.get_plugin_insert_param(insert, i, ok)
-        emit("value", label, plugin:parameter_label(i), string.format("%.9g", value))
+    for n = 0, plugin:parameter_count() - 1 do
+        -- Lua gets a C++ reference argument back in the table after the result.
+        local port, arguments = plugin:nth_parameter(n, false)
+        if not arguments[2] then break end
+        local value = ARDOUR.LuaAPI.get_plugin_insert_param(insert, n, false)
+        emit("value", label, plugin:parameter_label(port), string.format("%.9g", value))
     end
 end
 
@@ -50,8 +55,9 @@ end
 local function create()
     -- A new session with the plug-in on a MIDI track.
     if not create_session(SESSION_FOLDER, "tarrabel", rate) then fail("create_session failed") end
-    local info = ARDOUR.LuaAPI.new_plugin_info("Tarrabel", ARDOUR.PluginType.VST3)
-    if info:isnil() then fail("Ardour does not know Tarrabel (VST3 cache)") end
+    local type = PLUGIN_TYPE == "LV2" and ARDOUR.PluginType.LV2 or ARDOUR.PluginType.VST3
+    local info = ARDOUR.LuaAPI.new_plugin_info("Tarrabel", type)
+    if info:isnil() then fail("Ardour does not know Tarrabel as " .. PLUGIN_TYPE) end
     local tracks = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
         ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), true, info, nil, nil, 1, "Kick",
         ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false)

@@ -1,0 +1,41 @@
+// The voices' running exponentials (RunningExponential.h) over a chunk: a batch of steps at
+// a time, the anchors computed exactly where the run's step count reaches them. Real-time.
+#pragma once
+
+#include <cstdint>
+
+#include "Plugin/Dsp/KernelFrame.h"
+#include "Plugin/Dsp/RunningExponential.h"
+
+namespace tarrabel {
+
+template <class Arch>
+void Kernels<Arch>::runningExponential(RunningExponential& e, const double* t, int from, int to,
+                                       double* out) noexcept {
+    constexpr int period = RunningExponential::period;
+    static_assert(width <= RunningExponential::pad);
+    const double* powers = e.powers.data() + RunningExponential::pad;
+    const Doubles lane = lanes([](int j) { return static_cast<double>(j); });
+    std::uint32_t steps = e.steps;
+    double anchor = e.anchor;
+    for (int s = from; s < to; s += width) {
+        const int m = static_cast<int>(steps % period);
+        if (m == 0) anchor = __builtin_exp(e.rate * (t[s] - e.origin));
+        Doubles value = Doubles(anchor) * load(powers + m);
+        const int next = period - m;  // the lane of the next anchor step
+        // An anchor past the chunk's last step waits for the call that reaches it.
+        if (next < width && s + next < to) {
+            const double following = __builtin_exp(e.rate * (t[s + next] - e.origin));
+            value = xsimd::select(lane < Doubles(static_cast<double>(next)), value,
+                                  Doubles(following) * load(powers + m - period));
+            anchor = following;
+        }
+        store(out + s, value);
+        steps += static_cast<std::uint32_t>(width);
+    }
+    // The run has advanced by the steps asked for (the last batch may have gone past them).
+    e.steps += static_cast<std::uint32_t>(to - from);
+    e.anchor = anchor;
+}
+
+}  // namespace tarrabel
