@@ -806,10 +806,10 @@ private:
 
     void answerMenu() {
         Editor* editor = attachedEditor();
-        test::ScriptedWindow* window = editor ? desk().windowOf(editor) : nullptr;
-        if (window == nullptr || !window->menu) return;
+        test::DeskServices* services = editor ? desk().servicesOf(editor) : nullptr;
+        if (services == nullptr || !services->menu) return;
         std::vector<int> commands;
-        for (const MenuItem& item : window->menu->items) {
+        for (const MenuItem& item : services->menu->items) {
             commands.push_back(item.command);
             for (const MenuItem& sub : item.submenu) commands.push_back(sub.command);
         }
@@ -817,17 +817,17 @@ private:
         const int command = pickIndex < commands.size() ? commands[pickIndex]
                             : pickIndex < 250           ? 0
                                                         : static_cast<int>(script.u32());
-        window->answerMenu(command);
+        services->answerMenu(command);
     }
 
     void answerDialog() {
         Editor* editor = attachedEditor();
-        test::ScriptedWindow* window = editor ? desk().windowOf(editor) : nullptr;
-        if (window == nullptr || !window->dialog) return;
+        test::DeskServices* services = editor ? desk().servicesOf(editor) : nullptr;
+        if (services == nullptr || !services->dialog) return;
         FileDialogResult result;
         result.outcome = static_cast<FileDialogResult::Outcome>(script.below(3));
         result.path = desk().presetFolder / script.pick(fileNames);
-        if (!window->dialog->save && script.flag()) {
+        if (!services->dialog->save && script.flag()) {
             // The file the user picks holds whatever the script says.
             std::error_code ignored;
             std::filesystem::create_directories(result.path.parent_path(), ignored);
@@ -836,7 +836,7 @@ private:
                 .write(reinterpret_cast<const char*>(content.data()),
                        static_cast<std::streamsize>(content.size()));
         }
-        window->answerDialog(result);
+        services->answerDialog(result);
     }
 
     // getState, setState with its bytes, getState again on the instance itself.

@@ -3,7 +3,7 @@
 // graphics sessions are counted, so that every editor is seen to stop what it started.
 #include "ScriptedPlatform.h"
 
-#include "Editor/EditorWindow.h"
+#include "Editor/EditorPlatform.h"
 #include "Editor/LiveCounts.h"
 
 namespace tarrabel {

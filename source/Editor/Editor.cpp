@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "Editor/LiveCounts.h"
 #include "Plugin/Vst3/Controller.h"
@@ -56,8 +57,10 @@ tresult PLUGIN_API Editor::attached(void* parent, FIDString type) {
         return kResultFalse;
     }
     if (!platform.open) return kResultFalse;
-    window = platform.open(*this, parent, plugFrame, rect.getWidth(), rect.getHeight());
-    if (!window) return kResultFalse;
+    NativeParts parts = platform.open(*this, parent, plugFrame, rect.getWidth(), rect.getHeight());
+    if (!parts.window || !parts.desktop) return kResultFalse;
+    window = std::move(parts.window);
+    desktop = std::move(parts.desktop);
     sizeAgreed = true;  // the window has the size
     lastValues.fill(-1.0);
     const tresult result = CPluginView::attached(parent, type);
@@ -77,6 +80,7 @@ void Editor::closeWindow() {
         controller->endEdit(controls[static_cast<unsigned>(dragIndex)].param);
         dragIndex = -1;
     }
+    desktop.reset();
     window.reset();
 }
 

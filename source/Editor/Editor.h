@@ -3,7 +3,8 @@
 // envelope diagrams, a help line, TRIGGER and the preset bar. It holds no copy of the sound:
 // it reads the controller, edits through the controller's edit calls, and polls it every
 // 50 ms for changes made elsewhere. The native window (EditorWindow) turns platform input
-// into the on... calls below and plays the frames that `paint` builds.
+// into the on... calls below and plays the frames that `paint` builds; menus, dialogs and
+// messages go through the desktop's services (EditorDesktop).
 // Everything here runs on the host's user-interface thread.
 #pragma once
 
@@ -13,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "Editor/EditorWindow.h"
+#include "Editor/EditorPlatform.h"
 #include "Editor/Frame.h"
 #include "Editor/Layout.h"
 #include "Plugin/Core/Parameters.h"
@@ -110,7 +111,8 @@ private:
               float size, Argb colour, bool bold, bool centered) const;
     void envelopeDiagram(Frame& frame, unsigned layer, float left);
 
-    // Closes an open drag with endEdit; destroys the window and its timer.
+    // Closes an open drag with endEdit; closes what the desktop shows, then destroys the
+    // window and its timer.
     void closeWindow();
     // Asks the host's frame for the size at `hostScale`, once the view has both, when a scale
     // came after the host last decided the size.
@@ -121,12 +123,13 @@ private:
 
     Controller* controller;  // not counted here: the EditorView base holds the reference
     EditorPlatform platform;
-    std::unique_ptr<EditorWindow> window;  // while attached
-    std::uintptr_t gdiplusToken = 0;       // 0: GDI+ (or this platform's graphics) not started
-    double scale = 1.0;                    // drawn at; always within 0.5 .. 3.0
-    double hostScale = 1.0;                // asked for by the host; 0.5 .. 3.0
-    bool scaledSizePending = false;        // hostScale's size not yet asked of the frame
-    bool sizeAgreed = false;               // the host has read or set the size
+    std::unique_ptr<EditorWindow> window;    // while attached
+    std::unique_ptr<EditorDesktop> desktop;  // while attached; goes before the window
+    std::uintptr_t gdiplusToken = 0;         // 0: GDI+ (or this platform's graphics) not started
+    double scale = 1.0;                      // drawn at; always within 0.5 .. 3.0
+    double hostScale = 1.0;                  // asked for by the host; 0.5 .. 3.0
+    bool scaledSizePending = false;          // hostScale's size not yet asked of the frame
+    bool sizeAgreed = false;                 // the host has read or set the size
     const std::array<Control, controlCount>& controls = controlTable();
     std::array<double, paramCount> lastValues{};  // at the last poll; -1 arms a repaint
     std::int32_t dragIndex = -1;

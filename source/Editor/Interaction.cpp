@@ -186,7 +186,7 @@ void Editor::onMouseLeave() {
 }
 
 void Editor::choiceMenu(const Control& row) {
-    if (!window) return;
+    if (!desktop) return;
     const unsigned param = row.param;
     const int steps = specs[param].stepCount;
     const int current = static_cast<int>(plain(param, controller->getParamNormalized(param)));
@@ -201,7 +201,7 @@ void Editor::choiceMenu(const Control& row) {
     // Below the box's lower left corner.
     const int x = static_cast<int>(std::trunc(row.x * scale));
     const int y = static_cast<int>(std::trunc((row.y + row.height) * scale));
-    window->showMenu(menu, x, y, [this, param, steps](int command) {
+    desktop->showMenu(menu, x, y, [this, param, steps](int command) {
         if (command < choiceCommandBase || command > choiceCommandBase + steps) return;
         single(param, normalized(param, command - choiceCommandBase));
     });

@@ -91,17 +91,17 @@ bool Editor::presetFolder(std::filesystem::path& path) {
 }
 
 void Editor::presetError(const std::string& message) {
-    if (window) window->showMessage(message);
+    if (desktop) desktop->showMessage(message);
 }
 
 void Editor::openPresetFolder() {
     std::filesystem::path folder;
-    if (!presetFolder(folder) || !window) return;
-    if (!window->openFolder(folder)) presetError(cannotShowFolder);
+    if (!presetFolder(folder) || !desktop) return;
+    if (!desktop->openFolder(folder)) presetError(cannotShowFolder);
 }
 
 void Editor::presetMenu() {
-    if (!window) return;
+    if (!desktop) return;
     std::vector<PresetFile> entries = listUserPresets(*this);
     const std::string& userName = controller->userPreset.name;
     const int checkedFactory = userName.empty() ? controller->presetIndex() : -1;
@@ -109,7 +109,7 @@ void Editor::presetMenu() {
     const int x = static_cast<int>(std::trunc(menuAnchorX * scale));
     const int y = static_cast<int>(std::trunc(menuAnchorY * scale));
     // The choice is carried out with the entries listed now, whatever the folder holds by then.
-    window->showMenu(menu, x, y, [this, entries = std::move(entries)](int command) {
+    desktop->showMenu(menu, x, y, [this, entries = std::move(entries)](int command) {
         if (command == saveAsCommand) {
             fileDialog(true);
         } else if (command == loadFileCommand) {
@@ -156,7 +156,7 @@ void Editor::stepPreset(int delta) {
 }
 
 void Editor::fileDialog(bool save) {
-    if (!window) return;
+    if (!desktop) return;
     FileDialogRequest request;
     if (!presetFolder(request.folder)) return;
     request.save = save;
@@ -166,7 +166,7 @@ void Editor::fileDialog(bool save) {
         request.proposedName =
             proposedPresetFileName(userName, userName.empty() ? controller->presetIndex() : -1);
     }
-    window->showFileDialog(request, [this, save](const FileDialogResult& result) {
+    desktop->showFileDialog(request, [this, save](const FileDialogResult& result) {
         if (result.outcome == FileDialogResult::Outcome::cancelled) return;
         if (result.outcome == FileDialogResult::Outcome::failed) {
             presetError(dialogFailed);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Editor/EditorWindow.h"
+#include "Editor/EditorDesktop.h"
 #include "UserPresets/PresetFiles.h"
 
 namespace tarrabel {

@@ -1,8 +1,8 @@
-// Test doubles for the editor: a scripted native window that records what the editor asks
-// of it and answers its menus and dialogs, a host frame that records resize requests, and
-// two fixtures over a real controller with a recording component handler: one editor on the
-// scripted platform, and an attached one with a fresh temporary user preset folder for the
-// tests that drive it with synthetic mouse events. Everything on the test's thread.
+// Test doubles for the editor: a scripted platform that opens a scripted window and a
+// scripted desktop, a host frame that records resize requests, and two fixtures over a
+// real controller with a recording component handler: one editor on the scripted platform,
+// and an attached one with a fresh temporary user preset folder for the tests that drive it
+// with synthetic mouse events. Everything on the test's thread.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,86 +19,13 @@
 #include "ControllerFixture.h"
 #include "Editor/Editor.h"
 #include "Editor/PresetMenu.h"
+#include "ScriptedDesktop.h"
+#include "ScriptedWindow.h"
 #include "pluginterfaces/gui/iplugview.h"
 
 namespace tarrabel::test {
 
 namespace fs = std::filesystem;
-
-// What the editor did with its windows, over all windows of one fixture.
-struct WindowLog {
-    bool refuseOpen = false;  // the platform cannot make a window
-    int opened = 0;
-    int destroyed = 0;
-    int invalidations = 0;
-    int captures = 0;
-    int releases = 0;
-    std::vector<std::pair<int, int>> openSizes;
-    std::vector<std::pair<int, int>> resizes;
-    void* parent = nullptr;
-    int alive() const { return opened - destroyed; }
-};
-
-struct ShownMenu {
-    Menu menu;
-    int x = 0;
-    int y = 0;
-};
-
-// Records what the editor asks of it, in itself and in the fixture's log, and answers menus
-// and dialogs as a test chooses, on the spot like the Win32 back end.
-class ScriptedWindow final : public EditorWindow {
-public:
-    explicit ScriptedWindow(WindowLog& log) : log(log) { ++log.opened; }
-    ~ScriptedWindow() override { ++log.destroyed; }
-
-    int invalidations = 0;
-    int captures = 0;
-    int releases = 0;
-    int leaveRequests = 0;
-    std::vector<ShownMenu> menus;
-    std::vector<FileDialogRequest> dialogs;
-    std::vector<std::string> messages;
-    std::vector<fs::path> openedFolders;
-
-    // The answers: the command chosen in a menu (0: dismissed), a dialog's outcome, and
-    // whether the file browser starts.
-    std::function<int(const Menu&)> chooseMenu = [](const Menu&) { return 0; };
-    std::function<FileDialogResult(const FileDialogRequest&)> answerDialog =
-        [](const FileDialogRequest&) { return FileDialogResult{}; };
-    bool folderOpens = true;
-
-    void invalidate() override {
-        ++invalidations;
-        ++log.invalidations;
-    }
-    void resize(int width, int height) override { log.resizes.emplace_back(width, height); }
-    void captureMouse() override {
-        ++captures;
-        ++log.captures;
-    }
-    void releaseMouse() override {
-        ++releases;
-        ++log.releases;
-    }
-    void trackMouseLeave() override { ++leaveRequests; }
-    void showMenu(const Menu& menu, int clientX, int clientY, MenuDone done) override {
-        menus.push_back({menu, clientX, clientY});
-        done(chooseMenu(menu));
-    }
-    void showFileDialog(const FileDialogRequest& request, FileDialogDone done) override {
-        dialogs.push_back(request);
-        done(answerDialog(request));
-    }
-    void showMessage(const std::string& utf8) override { messages.push_back(utf8); }
-    bool openFolder(const fs::path& folder) override {
-        openedFolders.push_back(folder);
-        return folderOpens;
-    }
-
-private:
-    WindowLog& log;
-};
 
 inline constexpr const char* scriptedType = "ScriptedWindow";
 
@@ -106,11 +33,11 @@ inline EditorPlatform scriptedPlatform(WindowLog& log) {
     EditorPlatform platform;
     platform.type = scriptedType;
     platform.open = [&log](Editor&, void* parent, Steinberg::IPlugFrame*, int width,
-                           int height) -> std::unique_ptr<EditorWindow> {
-        if (log.refuseOpen) return nullptr;
+                           int height) -> NativeParts {
+        if (log.refuseOpen) return {};
         log.parent = parent;
         log.openSizes.emplace_back(width, height);
-        return std::make_unique<ScriptedWindow>(log);
+        return {std::make_unique<ScriptedWindow>(log), std::make_unique<ScriptedDesktop>()};
     };
     return platform;
 }
@@ -205,12 +132,14 @@ protected:
                  ("tarrabel-editor-" + std::to_string(random()) + std::to_string(random())) /
                  "Presets";
 
-        EditorPlatform platform;
-        platform.type = "test";
-        platform.open = [this](Editor&, void*, Steinberg::IPlugFrame*, int, int) {
-            auto created = std::make_unique<ScriptedWindow>(log);
-            window = created.get();
-            return std::unique_ptr<EditorWindow>(std::move(created));
+        EditorPlatform platform = scriptedPlatform(log);
+        platform.open = [this, open = platform.open](Editor& view, void* parent,
+                                                     Steinberg::IPlugFrame* host, int width,
+                                                     int height) {
+            NativeParts parts = open(view, parent, host, width, height);
+            window = static_cast<ScriptedWindow*>(parts.window.get());
+            desktop = static_cast<ScriptedDesktop*>(parts.desktop.get());
+            return parts;
         };
         platform.locatePresetFolder = [this](fs::path& found, std::string& error) {
             if (!folderFound) error = "no user folder";
@@ -229,8 +158,9 @@ protected:
         };
         editor = new Editor(controller, std::move(platform));
         editor->setFrame(&frame);
-        ASSERT_EQ(editor->attached(&parentWindow, "test"), Steinberg::kResultTrue);
+        ASSERT_EQ(editor->attached(&parentWindow, scriptedType), Steinberg::kResultTrue);
         ASSERT_NE(window, nullptr);
+        ASSERT_NE(desktop, nullptr);
         handler.calls.clear();
     }
 
@@ -277,7 +207,8 @@ protected:
     AgreeingPlugFrame frame;
     Editor* editor = nullptr;
     WindowLog log;
-    ScriptedWindow* window = nullptr;  // owned by the editor while attached
+    ScriptedWindow* window = nullptr;    // owned by the editor while attached
+    ScriptedDesktop* desktop = nullptr;  // the same
 };
 
 }  // namespace tarrabel::test

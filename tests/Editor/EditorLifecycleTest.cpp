@@ -71,6 +71,22 @@ TEST_F(EditorLifecycleTest, RefusedAttachLeavesNoWindow) {
     EXPECT_EQ(log.alive(), 1);
 }
 
+TEST_F(EditorLifecycleTest, AWindowWithoutTheDesktopsServicesIsNoAttach) {
+    EditorPlatform platform = scriptedPlatform(log);
+    platform.open = [open = platform.open](Editor& view, void* parent, Steinberg::IPlugFrame* frame,
+                                           int width, int height) {
+        NativeParts parts = open(view, parent, frame, width, height);
+        parts.desktop.reset();
+        return parts;
+    };
+    auto* alone = new Editor(controller, std::move(platform));
+    EXPECT_EQ(alone->attached(&parentWindow, scriptedType), kResultFalse);
+    EXPECT_FALSE(alone->isAttached());
+    EXPECT_EQ(log.opened, 1);
+    EXPECT_EQ(log.alive(), 0);
+    alone->release();
+}
+
 TEST_F(EditorLifecycleTest, AttachRemoveAttachRepaintsOnTheFirstPoll) {
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);

@@ -104,10 +104,10 @@ TEST_F(InteractionTest, PresetBoxOpensTheMenuLeftOfTheArrowsAndStepsOnThem) {
     for (const Case& c : {Case{813, 0, true}, Case{845, 19, false}, Case{846, 1, false}}) {
         SCOPED_TRACE(c.x);
         controller->loadPreset(0);
-        window->menus.clear();
+        desktop->menus.clear();
         const int invalidations = window->invalidations;
         click(c.x, 40);
-        EXPECT_EQ(window->menus.size(), c.menu ? 1u : 0u);
+        EXPECT_EQ(desktop->menus.size(), c.menu ? 1u : 0u);
         EXPECT_EQ(controller->presetIndex(), c.presetAfter);
         EXPECT_GT(window->invalidations, invalidations);
     }
@@ -171,10 +171,10 @@ TEST_F(InteractionTest, EveryPressOfAFastRunCountsOnButtons) {
     const Case cases[] = {
         {"next arrow", 860, 47, [&] { return steps; }, 10},
         {"previous arrow", 830, 47, [&] { return steps; }, 10},
-        {"preset menu", 600, 47, [this] { return static_cast<int>(window->menus.size()); }, 10},
-        {"save as", 670, 85, [this] { return static_cast<int>(window->dialogs.size()); }, 10},
-        {"load", 760, 85, [this] { return static_cast<int>(window->dialogs.size()); }, 10},
-        {"folder", 840, 85, [this] { return static_cast<int>(window->openedFolders.size()); }, 10},
+        {"preset menu", 600, 47, [this] { return static_cast<int>(desktop->menus.size()); }, 10},
+        {"save as", 670, 85, [this] { return static_cast<int>(desktop->dialogs.size()); }, 10},
+        {"load", 760, 85, [this] { return static_cast<int>(desktop->dialogs.size()); }, 10},
+        {"folder", 840, 85, [this] { return static_cast<int>(desktop->openedFolders.size()); }, 10},
         {"trigger", 80, 756, [&] { return triggers; }, 10},
         {"tab", 520, 547, [&] { return tabClicks; }, 10},
         {"knob (double clicks reset)", 445, 237, nullptr, 5},
@@ -183,9 +183,9 @@ TEST_F(InteractionTest, EveryPressOfAFastRunCountsOnButtons) {
         SCOPED_TRACE(c.what);
         showPage(0);
         controller->loadPreset(0);
-        window->menus.clear();
-        window->dialogs.clear();
-        window->openedFolders.clear();
+        desktop->menus.clear();
+        desktop->dialogs.clear();
+        desktop->openedFolders.clear();
         handler.calls.clear();
         steps = triggers = tabClicks = 0;
         ClickTracker clicks;
@@ -245,10 +245,10 @@ TEST_F(InteractionTest, WheelNotchesStepByTheParameterOrTheFineAmount) {
 
 TEST_F(InteractionTest, ChoiceMenuListsTheStepsAndAppliesTheChoice) {
     controller->setParamNormalized(14, 2 / 3.0);  // SQUARE
-    window->chooseMenu = [](const Menu&) { return 202; };
+    desktop->chooseMenu = [](const Menu&) { return 202; };
     click(waveX, waveY);
-    ASSERT_EQ(window->menus.size(), 1u);
-    const ShownMenu& shown = window->menus[0];
+    ASSERT_EQ(desktop->menus.size(), 1u);
+    const ShownMenu& shown = desktop->menus[0];
     EXPECT_EQ(shown.x, 42);
     EXPECT_EQ(shown.y, 174);
     Menu expected;
@@ -263,7 +263,7 @@ TEST_F(InteractionTest, ChoiceMenuListsTheStepsAndAppliesTheChoice) {
     // Dismissed, or an id the menu does not hold: nothing changes.
     for (int command : {0, 199, 204}) {
         handler.calls.clear();
-        window->chooseMenu = [command](const Menu&) { return command; };
+        desktop->chooseMenu = [command](const Menu&) { return command; };
         click(waveX, waveY);
         EXPECT_TRUE(handler.calls.empty()) << command;
     }
@@ -283,14 +283,14 @@ TEST_F(InteractionTest, EveryChoiceBoxOffersItsTextsBelowItsCorner) {
     };
     editor->setContentScaleFactor(1.5f);
     for (const Case& c : cases) {
-        window->menus.clear();
+        desktop->menus.clear();
         click(c.x, c.y);
-        ASSERT_EQ(window->menus.size(), 1u) << c.x;
+        ASSERT_EQ(desktop->menus.size(), 1u) << c.x;
         std::vector<std::string> texts;
-        for (const MenuItem& item : window->menus[0].menu.items) texts.push_back(item.text);
+        for (const MenuItem& item : desktop->menus[0].menu.items) texts.push_back(item.text);
         EXPECT_EQ(texts, c.texts);
-        EXPECT_EQ(window->menus[0].x, c.anchorX);
-        EXPECT_EQ(window->menus[0].y, c.anchorY);
+        EXPECT_EQ(desktop->menus[0].x, c.anchorX);
+        EXPECT_EQ(desktop->menus[0].y, c.anchorY);
     }
     EXPECT_TRUE(handler.calls.empty());
 }
@@ -318,7 +318,7 @@ TEST_F(InteractionTest, EveryDragEndsExactlyOnce) {
     click(pitchX, pitchY);
     editor->removed();
     expectCalls({begin(2), end(2)});
-    ASSERT_EQ(editor->attached(&parentWindow, "test"), Steinberg::kResultTrue);
+    ASSERT_EQ(editor->attached(&parentWindow, scriptedType), Steinberg::kResultTrue);
 }
 
 TEST_F(InteractionTest, HoverFollowsTheMouseOutsideDragsAndRedrawsOnChange) {
@@ -360,10 +360,10 @@ TEST_F(InteractionTest, DialogButtonsLeaveRedrawingToTheBrowser) {
     click(650, 85);  // "SAVE AS...", cancelled
     click(760, 85);  // "LOAD...", cancelled
     click(840, 85);  // "FOLDER"
-    EXPECT_EQ(window->dialogs.size(), 2u);
-    EXPECT_TRUE(window->dialogs[0].save);
-    EXPECT_FALSE(window->dialogs[1].save);
-    EXPECT_EQ(window->openedFolders.size(), 1u);
+    EXPECT_EQ(desktop->dialogs.size(), 2u);
+    EXPECT_TRUE(desktop->dialogs[0].save);
+    EXPECT_FALSE(desktop->dialogs[1].save);
+    EXPECT_EQ(desktop->openedFolders.size(), 1u);
     EXPECT_EQ(window->invalidations, before);
     EXPECT_TRUE(handler.calls.empty());
 }

@@ -50,10 +50,10 @@ protected:
     }
 
     const Menu& openMenu() {
-        window->menus.clear();
+        desktop->menus.clear();
         editor->presetMenu();
-        EXPECT_EQ(window->menus.size(), 1u);
-        return window->menus.back().menu;
+        EXPECT_EQ(desktop->menus.size(), 1u);
+        return desktop->menus.back().menu;
     }
     static const std::vector<MenuItem>& factoryItems(const Menu& menu) {
         return menu.items.at(0).submenu;
@@ -80,7 +80,7 @@ TEST_F(PresetBrowserTest, MenuOfAnEmptyFolderHoldsThePlaceholder) {
     controller->loadPreset(3);
     const Menu& menu = openMenu();
     EXPECT_TRUE(fs::is_directory(folder));
-    EXPECT_TRUE(window->messages.empty());
+    EXPECT_TRUE(desktop->messages.empty());
 
     Menu expected;
     MenuItem factory = commandItem("FACTORY PRESETS", 0);
@@ -98,13 +98,13 @@ TEST_F(PresetBrowserTest, MenuOfAnEmptyFolderHoldsThePlaceholder) {
                       commandItem("Load file...", 2),
                       commandItem("Open user preset folder", 3)};
     EXPECT_EQ(menu, expected);
-    EXPECT_EQ(window->menus.back().x, 478);
-    EXPECT_EQ(window->menus.back().y, 72);
+    EXPECT_EQ(desktop->menus.back().x, 478);
+    EXPECT_EQ(desktop->menus.back().y, 72);
 
     editor->setContentScaleFactor(1.5f);
     openMenu();
-    EXPECT_EQ(window->menus.back().x, 717);
-    EXPECT_EQ(window->menus.back().y, 108);
+    EXPECT_EQ(desktop->menus.back().x, 717);
+    EXPECT_EQ(desktop->menus.back().y, 108);
 
     // A sound that matches no factory preset checks nothing.
     controller->setParamNormalized(2, 0.123456);
@@ -120,7 +120,7 @@ TEST_F(PresetBrowserTest, FailingFolderIsReportedAndTheBrowserGoesOnWithoutUserP
         SCOPED_TRACE(c.message);
         folderFound = c.found;
         folderCreatable = c.creatable;
-        window->messages.clear();
+        desktop->messages.clear();
 
         const Menu& menu = openMenu();
         ASSERT_EQ(userItems(menu).size(), 1u);
@@ -133,9 +133,9 @@ TEST_F(PresetBrowserTest, FailingFolderIsReportedAndTheBrowserGoesOnWithoutUserP
         click(650, 85);  // "SAVE AS..."
         click(760, 85);  // "LOAD..."
         click(840, 85);  // "FOLDER"
-        EXPECT_TRUE(window->dialogs.empty());
-        EXPECT_TRUE(window->openedFolders.empty());
-        EXPECT_EQ(window->messages, std::vector<std::string>(5, c.message));
+        EXPECT_TRUE(desktop->dialogs.empty());
+        EXPECT_TRUE(desktop->openedFolders.empty());
+        EXPECT_EQ(desktop->messages, std::vector<std::string>(5, c.message));
     }
 }
 
@@ -176,9 +176,9 @@ TEST_F(PresetBrowserTest, MenuCommandsAreCarriedOutAndRedrawn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         controller->loadPreset(0);
-        window->dialogs.clear();
-        window->openedFolders.clear();
-        window->chooseMenu = [&c](const Menu&) { return c.command; };
+        desktop->dialogs.clear();
+        desktop->openedFolders.clear();
+        desktop->chooseMenu = [&c](const Menu&) { return c.command; };
         const int before = window->invalidations;
         editor->presetMenu();
         EXPECT_GT(window->invalidations, before);
@@ -186,13 +186,13 @@ TEST_F(PresetBrowserTest, MenuCommandsAreCarriedOutAndRedrawn) {
             EXPECT_EQ(controller->presetIndex(), c.factory);
         }
         EXPECT_EQ(controller->userPreset.name, c.user);
-        EXPECT_EQ(window->dialogs.size(), c.dialogs);
-        EXPECT_EQ(window->openedFolders.size(), c.folders);
+        EXPECT_EQ(desktop->dialogs.size(), c.dialogs);
+        EXPECT_EQ(desktop->openedFolders.size(), c.folders);
     }
-    EXPECT_TRUE(window->messages.empty());
+    EXPECT_TRUE(desktop->messages.empty());
     editor->presetMenu();
     controller->userPreset = {};
-    window->chooseMenu = [](const Menu&) { return 1001; };
+    desktop->chooseMenu = [](const Menu&) { return 1001; };
     editor->presetMenu();
     EXPECT_TRUE(sameAsCurrent(b));
 }
@@ -200,7 +200,7 @@ TEST_F(PresetBrowserTest, MenuCommandsAreCarriedOutAndRedrawn) {
 TEST_F(PresetBrowserTest, ChoiceLoadsWhatWasListedWhenTheMenuOpened) {
     const UserPreset a = addFile("A", 0.1);
     addFile("B", 0.2);
-    window->chooseMenu = [this](const Menu&) {
+    desktop->chooseMenu = [this](const Menu&) {
         addFile("0 Early", 0.3);  // would now be listed first
         return 1000;
     };
@@ -209,17 +209,17 @@ TEST_F(PresetBrowserTest, ChoiceLoadsWhatWasListedWhenTheMenuOpened) {
     EXPECT_TRUE(sameAsCurrent(a));
 
     // The listed file gone by the time of the choice: the reader's message, nothing changes.
-    window->chooseMenu = [this](const Menu&) {
+    desktop->chooseMenu = [this](const Menu&) {
         fs::remove(file("B"));
         return 1002;
     };
     handler.calls.clear();
     editor->presetMenu();
-    ASSERT_EQ(window->messages.size(), 1u);
+    ASSERT_EQ(desktop->messages.size(), 1u);
     UserPreset unused;
     std::string error;
     readPresetFile(file("B"), unused, error);
-    EXPECT_EQ(window->messages[0], error);
+    EXPECT_EQ(desktop->messages[0], error);
     EXPECT_EQ(controller->userPreset.name, "A");
     EXPECT_TRUE(handler.calls.empty());
 }
@@ -270,7 +270,7 @@ TEST_F(PresetBrowserTest, ArrowsWalkTheRingOfFactoryAndUserPresets) {
     EXPECT_EQ(controller->presetIndex(), 0);
     editor->stepPreset(-1);
     EXPECT_EQ(controller->presetIndex(), 19);
-    EXPECT_TRUE(window->messages.empty());
+    EXPECT_TRUE(desktop->messages.empty());
 }
 
 // Files that fail to load are stepped over, with one message a step; the ring goes on.
@@ -303,23 +303,23 @@ TEST_F(PresetBrowserTest, ArrowsStepOverPresetsThatFailToLoad) {
         } else {
             editor->loadFile(file(c.fromUser));
         }
-        window->messages.clear();
+        desktop->messages.clear();
         editor->stepPreset(c.delta);
         EXPECT_EQ(controller->userPreset.name, c.toUser);
         if (c.toFactory >= 0) {
             EXPECT_EQ(controller->presetIndex(), c.toFactory);
         }
-        EXPECT_EQ(window->messages, c.message.empty() ? std::vector<std::string>{}
-                                                      : std::vector<std::string>{c.message});
+        EXPECT_EQ(desktop->messages, c.message.empty() ? std::vector<std::string>{}
+                                                       : std::vector<std::string>{c.message});
     }
 
     // Only broken files after the last good one: round to the factory presets.
     fs::remove(file("D"));
     editor->loadFile(file("A"));
-    window->messages.clear();
+    desktop->messages.clear();
     editor->stepPreset(+1);
     EXPECT_EQ(controller->presetIndex(), 0);
-    EXPECT_EQ(window->messages.size(), 1u);
+    EXPECT_EQ(desktop->messages.size(), 1u);
 }
 
 TEST_F(PresetBrowserTest, SaveDialogProposesANameFromTheCurrentPreset) {
@@ -337,22 +337,22 @@ TEST_F(PresetBrowserTest, SaveDialogProposesANameFromTheCurrentPreset) {
         controller->loadPreset(c.factory < 0 ? 0 : c.factory);
         if (c.factory < 0) controller->setParamNormalized(2, 0.123456);
         if (*c.user) controller->rememberUserPreset(samplePreset(c.user));
-        window->dialogs.clear();
+        desktop->dialogs.clear();
         editor->fileDialog(true);
-        ASSERT_EQ(window->dialogs.size(), 1u);
-        const FileDialogRequest& request = window->dialogs[0];
+        ASSERT_EQ(desktop->dialogs.size(), 1u);
+        const FileDialogRequest& request = desktop->dialogs[0];
         EXPECT_EQ(request.proposedName, c.proposed);
         EXPECT_TRUE(request.save);
         EXPECT_EQ(request.title, "Save Tarrabel preset - choose a name");
         EXPECT_EQ(request.folder, folder);
     }
-    window->dialogs.clear();
+    desktop->dialogs.clear();
     editor->fileDialog(false);
-    ASSERT_EQ(window->dialogs.size(), 1u);
-    EXPECT_FALSE(window->dialogs[0].save);
-    EXPECT_EQ(window->dialogs[0].title, "Load Tarrabel preset");
-    EXPECT_EQ(window->dialogs[0].proposedName, "");
-    EXPECT_EQ(window->dialogs[0].folder, folder);
+    ASSERT_EQ(desktop->dialogs.size(), 1u);
+    EXPECT_FALSE(desktop->dialogs[0].save);
+    EXPECT_EQ(desktop->dialogs[0].title, "Load Tarrabel preset");
+    EXPECT_EQ(desktop->dialogs[0].proposedName, "");
+    EXPECT_EQ(desktop->dialogs[0].folder, folder);
 }
 
 TEST(ProposedName, ReplacesControlAndReservedCharactersOnly) {
@@ -380,16 +380,16 @@ TEST(DisplayableUtf8, ReplacesBytesThatStartNoCharacter) {
 TEST_F(PresetBrowserTest, SaveWritesTheSoundUnderTheFileNameAndChecksIt) {
     controller->loadPreset(4);
     const SoundValues sound = controller->soundValues();
-    window->answerDialog = [this](const FileDialogRequest&) {
+    desktop->answerDialog = [this](const FileDialogRequest&) {
         return chosenFile(folder / "Deep.txt");
     };
     editor->fileDialog(true);
-    EXPECT_EQ(window->messages,
+    EXPECT_EQ(desktop->messages,
               std::vector<std::string>{"Please use the .tarrabel file extension."});
     EXPECT_TRUE(fs::is_empty(folder));
     EXPECT_EQ(controller->userPreset.name, "");
 
-    window->answerDialog = [this](const FileDialogRequest&) {
+    desktop->answerDialog = [this](const FileDialogRequest&) {
         return chosenFile(folder / "Deep.tarrabel");
     };
     const int before = window->invalidations;
@@ -404,18 +404,18 @@ TEST_F(PresetBrowserTest, SaveWritesTheSoundUnderTheFileNameAndChecksIt) {
     EXPECT_TRUE(sameSound(controller->soundValues(), sound));  // the sound is untouched
     EXPECT_EQ(controller->presetIndex(), 4);
     EXPECT_EQ(checkedCommands(openMenu()), std::vector<int>{1000});
-    EXPECT_EQ(window->messages.size(), 1u);
+    EXPECT_EQ(desktop->messages.size(), 1u);
 }
 
 TEST_F(PresetBrowserTest, LoadedPresetIsKnownByItsFileName) {
     const UserPreset stored = addFile("X", 0.25, "Y");
-    window->answerDialog = [this](const FileDialogRequest&) { return chosenFile(file("X")); };
+    desktop->answerDialog = [this](const FileDialogRequest&) { return chosenFile(file("X")); };
     click(760, 85);  // "LOAD..."
     EXPECT_EQ(controller->userPreset.name, "X");
     EXPECT_TRUE(sameAsCurrent(stored));
     EXPECT_EQ(controller->presetTitle(), "X");
     EXPECT_EQ(checkedCommands(openMenu()), std::vector<int>{1000});
-    EXPECT_TRUE(window->messages.empty());
+    EXPECT_TRUE(desktop->messages.empty());
 }
 
 TEST_F(PresetBrowserTest, BadFilesInTheLoadDialogKeepTheSoundAndTheRememberedPreset) {
@@ -435,12 +435,12 @@ TEST_F(PresetBrowserTest, BadFilesInTheLoadDialogKeepTheSoundAndTheRememberedPre
         std::string readerMessage;
         ASSERT_FALSE(readPresetFile(file(stem), unused, readerMessage));
 
-        window->messages.clear();
+        desktop->messages.clear();
         handler.calls.clear();
         const fs::path chosen = file(stem);
-        window->answerDialog = [chosen](const FileDialogRequest&) { return chosenFile(chosen); };
+        desktop->answerDialog = [chosen](const FileDialogRequest&) { return chosenFile(chosen); };
         editor->fileDialog(false);
-        EXPECT_EQ(window->messages, std::vector<std::string>{readerMessage});
+        EXPECT_EQ(desktop->messages, std::vector<std::string>{readerMessage});
         EXPECT_TRUE(handler.calls.empty());
         EXPECT_EQ(controller->userPreset.name, "A");
         EXPECT_TRUE(sameAsCurrent(a));
@@ -454,31 +454,31 @@ TEST_F(PresetBrowserTest, RejectedNamesNeitherSaveNorLoadAndKeepTheFile) {
     const fs::path target = file(rejectedStem);
     writeBytes(target, existing);
 
-    window->answerDialog = [target](const FileDialogRequest&) { return chosenFile(target); };
+    desktop->answerDialog = [target](const FileDialogRequest&) { return chosenFile(target); };
     editor->fileDialog(true);
-    EXPECT_EQ(window->messages,
+    EXPECT_EQ(desktop->messages,
               std::vector<std::string>{
                   "Use a non-empty name (up to 512 UTF-8 bytes), without control characters."});
     EXPECT_EQ(readBytes(target), existing);
     EXPECT_EQ(controller->userPreset.name, "A");
 
     // A folder that does not exist: the writer's message, nothing remembered.
-    window->messages.clear();
-    window->answerDialog = [this](const FileDialogRequest&) {
+    desktop->messages.clear();
+    desktop->answerDialog = [this](const FileDialogRequest&) {
         return chosenFile(folder / "missing" / "Deep.tarrabel");
     };
     editor->fileDialog(true);
-    EXPECT_EQ(window->messages,
+    EXPECT_EQ(desktop->messages,
               std::vector<std::string>{"Cannot save in this folder. Choose a writable location."});
     EXPECT_EQ(controller->userPreset.name, "A");
 
     // Loading the same file: read fine, refused by the controller under its file name.
-    window->messages.clear();
+    desktop->messages.clear();
     handler.calls.clear();
     const int before = window->invalidations;
     editor->loadFile(target);
     EXPECT_EQ(
-        window->messages,
+        desktop->messages,
         std::vector<std::string>{"Invalid preset name or settings. The current sound was kept."});
     EXPECT_GT(window->invalidations, before);
     EXPECT_TRUE(handler.calls.empty());
@@ -487,30 +487,30 @@ TEST_F(PresetBrowserTest, RejectedNamesNeitherSaveNorLoadAndKeepTheFile) {
 }
 
 TEST_F(PresetBrowserTest, DialogFailureIsReportedAndCancelDoesNothing) {
-    window->answerDialog = [](const FileDialogRequest&) {
+    desktop->answerDialog = [](const FileDialogRequest&) {
         return FileDialogResult{FileDialogResult::Outcome::failed, {}};
     };
     editor->fileDialog(true);
     editor->fileDialog(false);
-    EXPECT_EQ(window->messages,
+    EXPECT_EQ(desktop->messages,
               std::vector<std::string>(2, "The file dialog could not be opened."));
 
-    window->messages.clear();
-    window->answerDialog = [](const FileDialogRequest&) { return FileDialogResult{}; };
+    desktop->messages.clear();
+    desktop->answerDialog = [](const FileDialogRequest&) { return FileDialogResult{}; };
     editor->fileDialog(true);
     editor->fileDialog(false);
-    EXPECT_TRUE(window->messages.empty());
+    EXPECT_TRUE(desktop->messages.empty());
     EXPECT_TRUE(fs::is_empty(folder));
     EXPECT_TRUE(handler.calls.empty());
 }
 
 TEST_F(PresetBrowserTest, FolderButtonShowsTheFolderOrSaysWhyNot) {
     click(840, 85);
-    EXPECT_EQ(window->openedFolders, std::vector<fs::path>{folder});
-    EXPECT_TRUE(window->messages.empty());
-    window->folderOpens = false;
+    EXPECT_EQ(desktop->openedFolders, std::vector<fs::path>{folder});
+    EXPECT_TRUE(desktop->messages.empty());
+    desktop->folderOpens = false;
     click(840, 85);
-    EXPECT_EQ(window->messages, std::vector<std::string>{cannotShow});
+    EXPECT_EQ(desktop->messages, std::vector<std::string>{cannotShow});
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // A desktop played by a script, for the fuzzer and the stress tests: the editor's windows
-// are ScriptedWindow objects that record what the editor asks of them, count themselves in
-// the module's live counts as the native windows do, and keep a menu's or dialog's
-// completion until the script answers it (as on Linux, where answers come later through
-// the run loop) or drop it with the window. One thread: the test's user-interface thread.
+// are ScriptedWindow objects that record what the editor asks of them and count themselves
+// in the module's live counts as the native windows do; beside each, a DeskServices keeps a
+// menu's or dialog's completion until the script answers it (as on Linux, where answers
+// come later through the run loop) or drops it when the editor drops it. One thread: the
+// test's user-interface thread.
 #pragma once
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "Editor/Editor.h"
+#include "Editor/EditorDesktop.h"
+#include "Editor/EditorPlatform.h"
 #include "Editor/EditorWindow.h"
 #include "Editor/LiveCounts.h"
 
@@ -45,6 +48,26 @@ public:
         editor.onCaptureLost();
     }
     void trackMouseLeave() override { leaveArmed = true; }
+
+    Editor& editor;
+    int width;
+    int height;
+    int invalidations = 0;
+    bool dirty = true;
+    bool captured = false;
+    bool leaveArmed = false;
+
+private:
+    ScriptedDesk& desk;
+};
+
+class DeskServices final : public EditorDesktop {
+public:
+    DeskServices(ScriptedDesk& desk, Editor& editor);
+    ~DeskServices() override;
+    DeskServices(const DeskServices&) = delete;
+    DeskServices& operator=(const DeskServices&) = delete;
+
     void showMenu(const Menu& shown, int, int, MenuDone done) override;
     void showFileDialog(const FileDialogRequest& request, FileDialogDone done) override {
         dialog = request;
@@ -59,7 +82,7 @@ public:
         MenuDone done = std::move(menuDone);
         menuDone = nullptr;
         menu.reset();
-        done(command);  // may destroy nothing: the editor owns this window
+        done(command);  // may destroy nothing: the editor owns this object
         return true;
     }
     bool answerDialog(const FileDialogResult& result) {
@@ -72,12 +95,6 @@ public:
     }
 
     Editor& editor;
-    int width;
-    int height;
-    int invalidations = 0;
-    bool dirty = true;
-    bool captured = false;
-    bool leaveArmed = false;
     std::optional<Menu> menu;
     std::optional<FileDialogRequest> dialog;
     std::string lastMessage;
@@ -100,9 +117,10 @@ public:
         EditorPlatform made;
         made.type = type;
         made.open = [this](Editor& editor, void*, Steinberg::IPlugFrame*, int width,
-                           int height) -> std::unique_ptr<EditorWindow> {
-            if (refuseOpen) return nullptr;
-            return std::make_unique<ScriptedWindow>(*this, editor, width, height);
+                           int height) -> NativeParts {
+            if (refuseOpen) return {};
+            return {std::make_unique<ScriptedWindow>(*this, editor, width, height),
+                    std::make_unique<DeskServices>(*this, editor)};
         };
         made.locatePresetFolder = [this](std::filesystem::path& folder, std::string& error) {
             folder = presetFolder;
@@ -128,6 +146,12 @@ public:
             if (&window->editor == editor) return window;
         return nullptr;
     }
+    // The desktop's services of `editor`, or null when it has none.
+    DeskServices* servicesOf(const Editor* editor) const {
+        for (DeskServices* services : desktops)
+            if (&services->editor == editor) return services;
+        return nullptr;
+    }
     std::size_t alive() const { return windows.size(); }
 
     std::filesystem::path presetFolder;
@@ -139,7 +163,9 @@ public:
 
 private:
     friend class ScriptedWindow;
+    friend class DeskServices;
     std::vector<ScriptedWindow*> windows;
+    std::vector<DeskServices*> desktops;
 };
 
 inline ScriptedWindow::ScriptedWindow(ScriptedDesk& desk, Editor& editor, int width, int height)
@@ -150,7 +176,15 @@ inline ScriptedWindow::ScriptedWindow(ScriptedDesk& desk, Editor& editor, int wi
     ++liveCounts().timers;
 }
 
-inline void ScriptedWindow::showMenu(const Menu& shown, int, int, MenuDone done) {
+inline DeskServices::DeskServices(ScriptedDesk& desk, Editor& editor) : editor(editor), desk(desk) {
+    desk.desktops.push_back(this);
+}
+
+inline DeskServices::~DeskServices() {
+    desk.desktops.erase(std::find(desk.desktops.begin(), desk.desktops.end(), this));
+}
+
+inline void DeskServices::showMenu(const Menu& shown, int, int, MenuDone done) {
     if (desk.answerAtOnce >= 0) {
         const std::size_t count = shown.items.size();
         done(count == 0 ? 0

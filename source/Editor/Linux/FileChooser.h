@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Editor/EditorWindow.h"
+#include "Editor/EditorDesktop.h"
 #include "pluginterfaces/gui/iplugview.h"
 
 namespace tarrabel {

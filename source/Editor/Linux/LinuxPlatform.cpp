@@ -1,6 +1,11 @@
-// The Linux editor platform: X11 windows embedded in the host's window ("X11EmbedWindowID").
+// The Linux editor platform: X11 windows embedded in the host's window ("X11EmbedWindowID"),
+// with the editor's own menus and messages and the desktop's dialogs over them (X11Desktop).
 // Nothing here touches X until a view is attached, so the module loads without a display.
-#include "Editor/EditorWindow.h"
+#include <memory>
+#include <utility>
+
+#include "Editor/EditorPlatform.h"
+#include "Editor/Linux/X11Desktop.h"
 #include "Editor/Linux/X11EditorWindow.h"
 
 namespace tarrabel {
@@ -8,7 +13,14 @@ namespace tarrabel {
 EditorPlatform nativeEditorPlatform() {
     EditorPlatform platform;
     platform.type = "X11EmbedWindowID";
-    platform.open = &X11EditorWindow::open;
+    platform.open = [](Editor& editor, void* parent, Steinberg::IPlugFrame* frame, int width,
+                       int height) -> NativeParts {
+        std::unique_ptr<X11EditorWindow> window =
+            X11EditorWindow::open(editor, parent, frame, width, height);
+        if (!window) return {};
+        auto desktop = std::make_unique<X11Desktop>(editor, *window);
+        return {std::move(window), std::move(desktop)};
+    };
     return platform;
 }
 

@@ -4,8 +4,9 @@
 // scrolls (wheel, keys, the arrows at its ends); long texts end in an ellipsis with the full
 // text in the level's help line. The menu takes the pointer and the keyboard while it is
 // open; it ends with a command when an item is clicked or chosen with Enter, with 0 on a
-// click outside it or Escape. It runs no loop of its own: the editor's window passes it
-// its events and timer ticks and collects the result. User-interface thread.
+// click outside it or Escape. It runs no loop of its own: the editor's desktop (X11Desktop)
+// passes it the window's events and timer ticks and collects the result. User-interface
+// thread.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -13,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "Editor/EditorWindow.h"
+#include "Editor/EditorDesktop.h"
 #include "Editor/Linux/XConnection.h"
 #include "Editor/MenuLayout.h"
 

@@ -4,13 +4,10 @@
 
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "Editor/Editor.h"
 #include "Editor/Linux/BufferedWindow.h"
-#include "Editor/Linux/ChildProcess.h"
-#include "Editor/Linux/FileChooser.h"
-#include "Editor/Linux/MessageWindow.h"
-#include "Editor/Linux/PopupMenu.h"
 #include "Editor/Linux/XConnection.h"
 #include "Editor/LiveCounts.h"
 
@@ -44,8 +41,8 @@ bool shiftHeld(std::uint16_t state) { return (state & XCB_MOD_MASK_SHIFT) != 0; 
 
 }  // namespace
 
-std::unique_ptr<EditorWindow> X11EditorWindow::open(Editor& editor, void* parent, IPlugFrame* frame,
-                                                    int width, int height) {
+std::unique_ptr<X11EditorWindow> X11EditorWindow::open(Editor& editor, void* parent,
+                                                       IPlugFrame* frame, int width, int height) {
     if (frame == nullptr || parent == nullptr) return nullptr;
     const auto parentId = reinterpret_cast<std::uintptr_t>(parent);
     if (parentId > 0xFFFFFFFFu) return nullptr;
@@ -128,11 +125,6 @@ bool X11EditorWindow::create(xcb_window_t parent, int newWidth, int newHeight) {
 X11EditorWindow::~X11EditorWindow() {
     events.stop();
     stopTimer();
-    menu.reset();
-    messageWindows.clear();
-    chooser.reset();
-    retiredChooser.reset();
-    helpers.clear();
     buffer.reset();
     if (window != 0) {
         if (captured) xcb_ungrab_pointer(x->get(), XCB_CURRENT_TIME);
@@ -164,15 +156,9 @@ void X11EditorWindow::onTimer() {
         return;
     }
     inHandler = true;
-    retiredChooser.reset();
-    if (chooser) chooser->tick();
-    for (auto it = helpers.begin(); it != helpers.end();) {
-        int status = 0;
-        it = (*it)->exited(status) ? helpers.erase(it) : it + 1;
-    }
     // Events are drained here as well: some hosts watch descriptors poorly.
     if (!dead) drainEvents();
-    if (menu) menu->tick();
+    if (companion != nullptr) companion->tick();
     editor.poll();
     afterEvents();
     inHandler = false;
@@ -194,15 +180,7 @@ void X11EditorWindow::drainEvents() {
 }
 
 void X11EditorWindow::afterEvents() {
-    if (menu && menu->finished()) {
-        const int command = menu->command();
-        menu.reset();
-        MenuDone done = std::move(menuDone);
-        if (done) done(command);
-    }
-    for (auto it = messageWindows.begin(); it != messageWindows.end();) {
-        it = (*it)->closed() ? messageWindows.erase(it) : it + 1;
-    }
+    if (companion != nullptr) companion->afterEvents();
     if (dirty) paintNow();
 }
 
@@ -221,10 +199,8 @@ void X11EditorWindow::paintNow() {
 void X11EditorWindow::dispatch(const xcb_generic_event_t& event) {
     const int type = event.response_type & 0x7F;
     if (type == 0) return;  // an error reply to a request that expected none
-    if (menu && menu->handle(event)) return;
-    for (const auto& message : messageWindows) {
-        if (message->handle(event)) return;
-    }
+    if (companion != nullptr && companion->handle(event)) return;
+    const bool menuOpen = companion != nullptr && companion->menuOpen();
     switch (type) {
         case XCB_EXPOSE:
             if (reinterpret_cast<const xcb_expose_event_t&>(event).window == window) dirty = true;
@@ -232,8 +208,8 @@ void X11EditorWindow::dispatch(const xcb_generic_event_t& event) {
         case XCB_BUTTON_PRESS: {
             const auto& press = reinterpret_cast<const xcb_button_press_event_t&>(event);
             if (press.event != window) break;
-            if (menu) {
-                menu->dismiss();  // a click beside an open menu only closes it
+            if (menuOpen) {
+                companion->dismissMenu();  // a click beside an open menu only closes it
                 clicks.reset();
                 break;
             }
@@ -251,12 +227,12 @@ void X11EditorWindow::dispatch(const xcb_generic_event_t& event) {
         }
         case XCB_BUTTON_RELEASE: {
             const auto& release = reinterpret_cast<const xcb_button_release_event_t&>(event);
-            if (release.event == window && release.detail == 1 && !menu) editor.onMouseUp();
+            if (release.event == window && release.detail == 1 && !menuOpen) editor.onMouseUp();
             break;
         }
         case XCB_MOTION_NOTIFY: {
             const auto& motion = reinterpret_cast<const xcb_motion_notify_event_t&>(event);
-            if (motion.event == window && !menu) {
+            if (motion.event == window && !menuOpen) {
                 editor.onMouseMove(motion.event_x, motion.event_y, shiftHeld(motion.state));
             }
             break;
@@ -348,12 +324,7 @@ void X11EditorWindow::loseWindow() {
 void X11EditorWindow::goQuiet() {
     dead = true;
     if (captured) loseCapture();
-    messageWindows.clear();
-    if (menu) {
-        menu.reset();
-        MenuDone done = std::move(menuDone);
-        if (done) done(0);
-    }
+    if (companion != nullptr) companion->windowGone();
 }
 
 // --- EditorWindow --------------------------------------------------------------------------
@@ -411,84 +382,5 @@ void X11EditorWindow::releaseMouse() {
 }
 
 void X11EditorWindow::trackMouseLeave() { trackingLeave = true; }
-
-void X11EditorWindow::showMenu(const Menu& shown, int clientX, int clientY, MenuDone done) {
-    if (menu) {
-        // One menu at a time: the earlier one ends as dismissed.
-        menu.reset();
-        MenuDone earlier = std::move(menuDone);
-        if (earlier) earlier(0);
-    }
-    if (dead) {
-        if (done) done(0);
-        return;
-    }
-    int rootX = clientX;
-    int rootY = clientY;
-    xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
-        x->get(),
-        xcb_translate_coordinates(x->get(), window, x->screen().root,
-                                  static_cast<std::int16_t>(clientX),
-                                  static_cast<std::int16_t>(clientY)),
-        nullptr);
-    if (origin != nullptr) {
-        rootX = origin->dst_x;
-        rootY = origin->dst_y;
-        std::free(origin);
-    }
-    clicks.reset();
-    menu = std::make_unique<PopupMenu>(*x, shown, rootX, rootY,
-                                       static_cast<float>(editor.contentScale()));
-    menuDone = std::move(done);
-}
-
-void X11EditorWindow::showFileDialog(const FileDialogRequest& request, FileDialogDone done) {
-    const FileDialogResult cancelled{FileDialogResult::Outcome::cancelled, {}};
-    if (chooser) {
-        if (done) done(cancelled);  // one dialog at a time
-        return;
-    }
-    ChooserContext context;
-    context.runLoop = runLoop.get();
-    context.ownerWindow = topLevel;
-    context.noDialog = [this] { showMessage(noFileDialogMessage); };
-    chooser = startFileChooser(request, context, [this, done](const FileDialogResult& result) {
-        retiredChooser = std::move(chooser);  // the call comes from inside it
-        if (done) done(result);
-        if (!inHandler) invalidate();
-    });
-    if (!chooser) {
-        showMessage(noFileDialogMessage);
-        if (done) done(cancelled);
-    }
-}
-
-void X11EditorWindow::showMessage(const std::string& utf8) {
-    if (dead) return;
-    messageWindows.push_back(std::make_unique<MessageWindow>(
-        *x, utf8, topLevel, window, static_cast<float>(editor.contentScale())));
-}
-
-bool X11EditorWindow::openFolder(const std::filesystem::path& folder) {
-    const std::string program = findOnPath("xdg-open");
-    if (program.empty()) return false;
-    auto process = ChildProcess::start({program, folder.string()}, false,
-                                       ChildProcess::OnDestroy::leaveRunning);
-    if (!process) return false;
-    helpers.push_back(std::move(process));
-    return true;
-}
-
-std::vector<MenuPanel> X11EditorWindow::menuPanels() const {
-    return menu ? menu->panels() : std::vector<MenuPanel>{};
-}
-
-std::vector<std::string> X11EditorWindow::messages() const {
-    std::vector<std::string> shown;
-    for (const auto& message : messageWindows) {
-        if (!message->closed()) shown.push_back(message->text());
-    }
-    return shown;
-}
 
 }  // namespace tarrabel

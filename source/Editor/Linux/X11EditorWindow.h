@@ -2,45 +2,57 @@
 // client, mapped by itself), driven only by the host's run loop (Steinberg::Linux::
 // IRunLoop from the view's frame): a 50 ms timer for the change poll and a watch on the X
 // connection's descriptor. It turns X input into the editor's mouse calls (the double
-// click recognised here), paints double-buffered with the cairo back end, and shows the
-// pop-up menus, message windows and file dialogs without any loop of its own.
+// click recognised here) and paints double-buffered with the cairo back end. The pop-up
+// menus, message windows and file dialogs are X11Desktop's: they share this window's
+// connection and run loop, and it hands them their events and ticks (WindowCompanion).
 // User-interface thread (the host's run loop thread).
 #pragma once
 
 #include <xcb/xcb.h>
 
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "Editor/ClickTracker.h"
 #include "Editor/EditorWindow.h"
 #include "Editor/Linux/RunLoopHandlers.h"
-#include "Editor/MenuLayout.h"
 #include "pluginterfaces/base/smartpointer.h"
 #include "pluginterfaces/gui/iplugview.h"
 
 namespace tarrabel {
 
 class BufferedWindow;
-class ChildProcess;
-class FileChooser;
-class MessageWindow;
-class PopupMenu;
+class Editor;
 class XConnection;
 
-// What the user is told when the desktop has neither the portal nor zenity nor kdialog.
-inline constexpr const char* noFileDialogMessage =
-    "No file dialog is available on this desktop. Install zenity or kdialog, or run the XDG "
-    "desktop portal, to save and load preset files.";
+// What shares the window's connection and run loop (the desktop's pop-ups): the window
+// hands it every event first, calls it on every timer tick and after every batch of events,
+// and tells it when the window or its connection went.
+class WindowCompanion {
+public:
+    // True when `event` was for one of its own windows and is handled.
+    virtual bool handle(const xcb_generic_event_t& event) = 0;
+    // While a menu is open the pointer's input in the window goes no further: a press there
+    // only dismisses the menu.
+    virtual bool menuOpen() const = 0;
+    virtual void dismissMenu() = 0;
+    virtual void tick() = 0;
+    // Collects finished pop-ups and runs their completions.
+    virtual void afterEvents() = 0;
+    // Everything shown ends.
+    virtual void windowGone() = 0;
+
+protected:
+    ~WindowCompanion() = default;
+};
 
 class X11EditorWindow final : public EditorWindow {
 public:
     // The window in `parent` (an X window id) of width x height device pixels; null when
     // the frame offers no run loop, the parent is no window, or the display cannot be
     // opened. Nothing is left behind then.
-    static std::unique_ptr<EditorWindow> open(Editor& editor, void* parent,
-                                              Steinberg::IPlugFrame* frame, int width, int height);
+    static std::unique_ptr<X11EditorWindow> open(Editor& editor, void* parent,
+                                                 Steinberg::IPlugFrame* frame, int width,
+                                                 int height);
     ~X11EditorWindow() override;
 
     void invalidate() override;
@@ -48,18 +60,21 @@ public:
     void captureMouse() override;
     void releaseMouse() override;
     void trackMouseLeave() override;
-    void showMenu(const Menu& menu, int clientX, int clientY, MenuDone done) override;
-    void showFileDialog(const FileDialogRequest& request, FileDialogDone done) override;
-    void showMessage(const std::string& utf8) override;
-    bool openFolder(const std::filesystem::path& folder) override;
 
-    // --- for tests -----------------------------------------------------------------------
+    // --- for the desktop's pop-ups -------------------------------------------------------
+    // Null to stop; the companion must go before the window does.
+    void setCompanion(WindowCompanion* shared) { companion = shared; }
+    XConnection& connection() const { return *x; }
+    Steinberg::Linux::IRunLoop& hostRunLoop() const { return *runLoop; }
     std::uint32_t id() const { return window; }
-    // The open menu's levels (root coordinates), outermost first; empty without a menu.
-    std::vector<MenuPanel> menuPanels() const;
-    // The messages shown and not yet closed, oldest first.
-    std::vector<std::string> messages() const;
-    bool connectionLost() const { return dead; }
+    // The host's top-level window holding this one.
+    std::uint32_t topLevelWindow() const { return topLevel; }
+    // The connection or the window is gone: nothing can be shown any more.
+    bool quiet() const { return dead; }
+    // Inside one of the run loop's calls, which paints before it returns.
+    bool inRunLoopCall() const { return inHandler; }
+    // A press before a menu opened and one after it make no double click.
+    void forgetClicks() { clicks.reset(); }
 
 private:
     X11EditorWindow(Editor& editor, Steinberg::Linux::IRunLoop* loop,
@@ -91,12 +106,7 @@ private:
     HostTimer timer;
     HostFdWatch events;
 
-    std::unique_ptr<PopupMenu> menu;
-    MenuDone menuDone;
-    std::vector<std::unique_ptr<MessageWindow>> messageWindows;
-    std::unique_ptr<FileChooser> chooser;
-    std::unique_ptr<FileChooser> retiredChooser;  // finished inside its own callback
-    std::vector<std::unique_ptr<ChildProcess>> helpers;
+    WindowCompanion* companion = nullptr;
 
     ClickTracker clicks;
     bool dirty = true;

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "Editor/EditorWindow.h"
+#include "Editor/EditorDesktop.h"
 
 namespace tarrabel {
 

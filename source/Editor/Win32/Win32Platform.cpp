@@ -1,11 +1,16 @@
-// The editor's platform on Windows: child windows of type "HWND" (Win32Window) and one
-// GDI+ session per editor. User-interface thread.
+// The editor's platform on Windows: child windows of type "HWND" (Win32Window) with the
+// modal menus and dialogs over them (Win32Desktop), and one GDI+ session per editor.
+// User-interface thread.
 #include <windows.h>
 // GDI+ needs the Windows types first.
 #include <gdiplus.h>
 
-#include "Editor/EditorWindow.h"
+#include <memory>
+#include <utility>
+
+#include "Editor/EditorPlatform.h"
 #include "Editor/LiveCounts.h"
+#include "Editor/Win32/Win32Desktop.h"
 #include "Editor/Win32/Win32Window.h"
 
 namespace tarrabel {
@@ -14,8 +19,12 @@ EditorPlatform nativeEditorPlatform() {
     EditorPlatform platform;
     platform.type = "HWND";
     platform.open = [](Editor& editor, void* parent, Steinberg::IPlugFrame* /*frame*/, int width,
-                       int height) -> std::unique_ptr<EditorWindow> {
-        return Win32Window::open(editor, static_cast<HWND>(parent), width, height);
+                       int height) -> NativeParts {
+        std::unique_ptr<Win32Window> window =
+            Win32Window::open(editor, static_cast<HWND>(parent), width, height);
+        if (!window) return {};
+        auto desktop = std::make_unique<Win32Desktop>(*window);
+        return {std::move(window), std::move(desktop)};
     };
     return platform;
 }

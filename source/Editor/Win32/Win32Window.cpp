@@ -7,7 +7,6 @@
 #include "Editor/Editor.h"
 #include "Editor/LiveCounts.h"
 #include "Editor/Win32/GdiplusPainter.h"
-#include "Editor/Win32/Win32Dialogs.h"
 
 namespace tarrabel {
 namespace {
@@ -58,7 +57,6 @@ std::unique_ptr<Win32Window> Win32Window::open(Editor& editor, HWND parent, int 
 }
 
 Win32Window::~Win32Window() {
-    *alive = false;
     if (window != nullptr) {
         const HWND closing = window;
         if (timerRunning) KillTimer(closing, pollTimer);
@@ -192,30 +190,6 @@ void Win32Window::trackMouseLeave() {
     track.hwndTrack = window;
     track.dwHoverTime = 0;
     TrackMouseEvent(&track);
-}
-
-void Win32Window::showMenu(const Menu& menu, int clientX, int clientY, MenuDone done) {
-    if (window == nullptr) return;
-    POINT anchor{clientX, clientY};
-    ClientToScreen(window, &anchor);
-    const std::shared_ptr<bool> stillAlive = alive;
-    const int command = runPopupMenu(window, menu, anchor);
-    if (*stillAlive && done) done(command);
-}
-
-void Win32Window::showFileDialog(const FileDialogRequest& request, FileDialogDone done) {
-    if (window == nullptr) return;
-    const std::shared_ptr<bool> stillAlive = alive;
-    const FileDialogResult result = runFileDialog(window, request);
-    if (*stillAlive && done) done(result);
-}
-
-void Win32Window::showMessage(const std::string& utf8) {
-    if (window != nullptr) showWarning(window, utf8);
-}
-
-bool Win32Window::openFolder(const std::filesystem::path& folder) {
-    return window != nullptr && shellOpenFolder(window, folder);
 }
 
 }  // namespace tarrabel

@@ -1,7 +1,7 @@
 // The editor's native child window on Windows: the "TarrabelEditorV1" window class, the
 // message table that turns Win32 input into the Editor's on... calls, double-buffered
 // painting through the GDI+ back end, the 50 ms change-poll timer, mouse capture and leave
-// tracking, and the modal menus and dialogs of Win32Dialogs. User-interface thread.
+// tracking. Its menus and dialogs are Win32Desktop's. User-interface thread.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +11,8 @@
 #include "Editor/EditorWindow.h"
 
 namespace tarrabel {
+
+class Editor;
 
 inline constexpr const wchar_t* editorWindowClass = L"TarrabelEditorV1";
 
@@ -30,10 +32,9 @@ public:
     void captureMouse() override;
     void releaseMouse() override;
     void trackMouseLeave() override;
-    void showMenu(const Menu& menu, int clientX, int clientY, MenuDone done) override;
-    void showFileDialog(const FileDialogRequest& request, FileDialogDone done) override;
-    void showMessage(const std::string& utf8) override;
-    bool openFolder(const std::filesystem::path& folder) override;
+
+    // The window, or null once it is gone (destroyed with its parent).
+    HWND nativeHandle() const { return window; }
 
 private:
     explicit Win32Window(Editor& editor) : editor(editor) {}
@@ -46,8 +47,6 @@ private:
     Editor& editor;
     HWND window = nullptr;
     bool timerRunning = false;
-    // Cleared on destruction, so a modal call that outlives this object skips its completion.
-    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
 }  // namespace tarrabel

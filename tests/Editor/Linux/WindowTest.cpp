@@ -13,6 +13,7 @@
 
 #include "Editor/Editor.h"
 #include "Editor/Layout.h"
+#include "Editor/Linux/X11Desktop.h"
 #include "Editor/Linux/X11EditorWindow.h"
 #include "Editor/Linux/XConnection.h"
 #include "HostViewX11.h"
@@ -40,13 +41,15 @@ protected:
     void open(float scale = 1.0f) {
         host.reset();
         window = nullptr;
-        auto captured = std::make_shared<X11EditorWindow*>(nullptr);
+        desktop = nullptr;
+        auto captured = std::make_shared<std::pair<X11EditorWindow*, X11Desktop*>>();
         EditorPlatform platform = nativeEditorPlatform();
         auto native = platform.open;
         platform.open = [native, captured](Editor& editor, void* parent, IPlugFrame* frame,
                                            int width, int height) {
-            std::unique_ptr<EditorWindow> made = native(editor, parent, frame, width, height);
-            *captured = dynamic_cast<X11EditorWindow*>(made.get());
+            NativeParts made = native(editor, parent, frame, width, height);
+            captured->first = dynamic_cast<X11EditorWindow*>(made.window.get());
+            captured->second = dynamic_cast<X11Desktop*>(made.desktop.get());
             return made;
         };
         editor = new Editor(controller, platform);
@@ -55,8 +58,10 @@ protected:
         options.scale = scale;
         host = HostViewX11::adopt(editor, options, loop, error);
         ASSERT_TRUE(host) << error;
-        window = *captured;
+        window = captured->first;
+        desktop = captured->second;
         ASSERT_NE(window, nullptr);
+        ASSERT_NE(desktop, nullptr);
         host->run(150);  // the first paint and poll
         input = std::make_unique<XTestInput>(*host);
     }
@@ -74,6 +79,7 @@ protected:
     Editor* editor = nullptr;
     std::unique_ptr<HostViewX11> host;
     X11EditorWindow* window = nullptr;
+    X11Desktop* desktop = nullptr;
     std::unique_ptr<XTestInput> input;
 };
 
@@ -152,8 +158,8 @@ Menu choiceLikeMenu() {
 }
 
 // The root point in the middle of row `row` of open level `level`.
-std::pair<int, int> rowCentre(const X11EditorWindow& window, std::size_t level, std::size_t row) {
-    const MenuPanel panel = window.menuPanels().at(level);
+std::pair<int, int> rowCentre(const X11Desktop& desktop, std::size_t level, std::size_t row) {
+    const MenuPanel panel = desktop.menuPanels().at(level);
     return {panel.x + panel.width / 2,
             panel.y + panel.rowTop.at(row) + panel.rowHeight.at(row) / 2};
 }
@@ -166,25 +172,25 @@ TEST_F(EditorWindowTest, MenusAnswerAClickedItemOrZero) {
     const std::size_t rootWindows = childrenOf(host->connection(), rootWindow).size();
 
     // Opened at its anchor; the chosen item's command comes back through the event handler.
-    window->showMenu(choiceLikeMenu(), 42, 174, done);
+    desktop->showMenu(choiceLikeMenu(), 42, 174, done);
     host->run(50);
-    ASSERT_EQ(window->menuPanels().size(), 1u);
+    ASSERT_EQ(desktop->menuPanels().size(), 1u);
     const auto [anchorX, anchorY] = root(42, 174);
-    EXPECT_EQ(window->menuPanels()[0].x, anchorX);
-    EXPECT_EQ(window->menuPanels()[0].y, anchorY);
+    EXPECT_EQ(desktop->menuPanels()[0].x, anchorX);
+    EXPECT_EQ(desktop->menuPanels()[0].y, anchorY);
     Screenshot image;
     std::string error;
     ASSERT_TRUE(host->capture(image, error)) << error;
     EXPECT_EQ(image.at(44, 178), panelColour);
-    const auto [itemX, itemY] = rowCentre(*window, 0, 2);
+    const auto [itemX, itemY] = rowCentre(*desktop, 0, 2);
     input->clickRoot(itemX, itemY);
     EXPECT_EQ(chosen, 202);
-    EXPECT_TRUE(window->menuPanels().empty());
+    EXPECT_TRUE(desktop->menuPanels().empty());
 
     // A click outside it, or Escape: 0.
     for (int way = 0; way < 2; ++way) {
         chosen.reset();
-        window->showMenu(choiceLikeMenu(), 42, 174, done);
+        desktop->showMenu(choiceLikeMenu(), 42, 174, done);
         host->run(50);
         if (way == 0) {
             input->click(700, 400);
@@ -192,19 +198,19 @@ TEST_F(EditorWindowTest, MenusAnswerAClickedItemOrZero) {
             input->tap(keyEscape);
         }
         EXPECT_EQ(chosen, 0) << way;
-        EXPECT_TRUE(window->menuPanels().empty());
+        EXPECT_TRUE(desktop->menuPanels().empty());
     }
 
     // A submenu opens beside its row when the pointer rests on it; its item answers.
     chosen.reset();
-    window->showMenu(choiceLikeMenu(), 42, 174, done);
+    desktop->showMenu(choiceLikeMenu(), 42, 174, done);
     host->run(50);
-    const auto [moreX, moreY] = rowCentre(*window, 0, 4);
+    const auto [moreX, moreY] = rowCentre(*desktop, 0, 4);
     input->moveRoot(moreX, moreY);
-    ASSERT_EQ(window->menuPanels().size(), 2u);
-    EXPECT_GE(window->menuPanels()[1].x,
-              window->menuPanels()[0].x + window->menuPanels()[0].width - 4);
-    const auto [innerX, innerY] = rowCentre(*window, 1, 0);
+    ASSERT_EQ(desktop->menuPanels().size(), 2u);
+    EXPECT_GE(desktop->menuPanels()[1].x,
+              desktop->menuPanels()[0].x + desktop->menuPanels()[0].width - 4);
+    const auto [innerX, innerY] = rowCentre(*desktop, 1, 0);
     input->moveRoot(innerX, innerY);
     std::string saveError;
     EXPECT_TRUE(host->saveScreenshot(
@@ -222,9 +228,9 @@ TEST_F(EditorWindowTest, AHostCallingTheHandlerWithNothingPendingIsServed) {
     loop.callHandlersAlways(true);
     const long before = loop.handlerCalls();
     std::optional<int> chosen;
-    window->showMenu(choiceLikeMenu(), 42, 174, [&](int command) { chosen = command; });
+    desktop->showMenu(choiceLikeMenu(), 42, 174, [&](int command) { chosen = command; });
     host->run(100);
-    const auto [itemX, itemY] = rowCentre(*window, 0, 3);
+    const auto [itemX, itemY] = rowCentre(*desktop, 0, 3);
     input->clickRoot(itemX, itemY);
     EXPECT_EQ(chosen, 203);
     EXPECT_GT(loop.handlerCalls() - before, 1000);
@@ -241,8 +247,8 @@ TEST_F(EditorWindowTest, RemovingTheViewWithAMenuOpenLeavesNothing) {
     // The host's own connection and window stay; count what the editor adds.
     const std::size_t before = childrenOf(x, rootWindow).size();
     bool called = false;
-    window->showMenu(choiceLikeMenu(), 100, 100, [&](int) { called = true; });
-    window->showMessage("Still open");
+    desktop->showMenu(choiceLikeMenu(), 100, 100, [&](int) { called = true; });
+    desktop->showMessage("Still open");
     host->run(50);
     EXPECT_EQ(childrenOf(x, rootWindow).size(), before + 2);
     editor->removed();
@@ -268,9 +274,9 @@ TEST_F(EditorWindowTest, RemovingTheViewWithAMenuOpenLeavesNothing) {
 
 TEST_F(EditorWindowTest, MessagesAreSmallWindowsClosedByOkOrEscape) {
     xcb_connection_t* x = host->connection();
-    window->showMessage("Invalid preset name or settings. The current sound was kept.");
+    desktop->showMessage("Invalid preset name or settings. The current sound was kept.");
     host->run(80);
-    ASSERT_EQ(window->messages().size(), 1u);
+    ASSERT_EQ(desktop->messages().size(), 1u);
     const xcb_window_t rootWindow = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
     xcb_window_t message = 0;
     for (xcb_window_t child : childrenOf(x, rootWindow)) {
@@ -290,18 +296,18 @@ TEST_F(EditorWindowTest, MessagesAreSmallWindowsClosedByOkOrEscape) {
         << saveError;
     // OK sits at the lower right.
     input->clickRoot(state.x + state.width - 40, state.y + state.height - 30);
-    EXPECT_TRUE(window->messages().empty());
+    EXPECT_TRUE(desktop->messages().empty());
 
-    window->showMessage("Second");
+    desktop->showMessage("Second");
     host->run(80);
-    ASSERT_EQ(window->messages().size(), 1u);
+    ASSERT_EQ(desktop->messages().size(), 1u);
     for (xcb_window_t child : childrenOf(x, rootWindow)) {
         if (textProperty(x, child, "_NET_WM_NAME") == "Tarrabel - Presets") message = child;
     }
     xcb_set_input_focus(x, XCB_INPUT_FOCUS_POINTER_ROOT, message, XCB_CURRENT_TIME);
     host->run(20);
     input->tap(keyEscape);
-    EXPECT_TRUE(window->messages().empty());
+    EXPECT_TRUE(desktop->messages().empty());
 }
 
 // PATH with a fake zenity and no session bus, for one test.
@@ -344,15 +350,15 @@ private:
 };
 
 TEST_F(EditorWindowTest, FileDialogsAnswerThroughTheRunLoop) {
-    FakeDesktop desktop("sleep 0.2; echo /tmp/Picked.tarrabel");
+    FakeDesktop fakeDesktop("sleep 0.2; echo /tmp/Picked.tarrabel");
     std::optional<FileDialogResult> answer;
-    window->showFileDialog({false, "/tmp", "", "Load Tarrabel preset"},
-                           [&](const FileDialogResult& result) { answer = result; });
+    desktop->showFileDialog({false, "/tmp", "", "Load Tarrabel preset"},
+                            [&](const FileDialogResult& result) { answer = result; });
     EXPECT_FALSE(answer);  // nothing waits: the call has returned
     // A second dialog while one is open is refused at once.
     std::optional<FileDialogResult> second;
-    window->showFileDialog({true, "/tmp", "x.tarrabel", "Save"},
-                           [&](const FileDialogResult& result) { second = result; });
+    desktop->showFileDialog({true, "/tmp", "x.tarrabel", "Save"},
+                            [&](const FileDialogResult& result) { second = result; });
     ASSERT_TRUE(second);
     EXPECT_EQ(second->outcome, FileDialogResult::Outcome::cancelled);
     for (int i = 0; i < 50 && !answer; ++i) host->run(20);
@@ -364,30 +370,30 @@ TEST_F(EditorWindowTest, FileDialogsAnswerThroughTheRunLoop) {
 }
 
 TEST_F(EditorWindowTest, WithoutAnyFileDialogTheUserIsTold) {
-    FakeDesktop desktop("");
+    FakeDesktop fakeDesktop("");
     std::optional<FileDialogResult> answer;
-    window->showFileDialog({true, "/tmp", "x.tarrabel", "Save"},
-                           [&](const FileDialogResult& result) { answer = result; });
+    desktop->showFileDialog({true, "/tmp", "x.tarrabel", "Save"},
+                            [&](const FileDialogResult& result) { answer = result; });
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->outcome, FileDialogResult::Outcome::cancelled);
-    EXPECT_EQ(window->messages(), std::vector<std::string>{noFileDialogMessage});
+    EXPECT_EQ(desktop->messages(), std::vector<std::string>{noFileDialogMessage});
     // Nor is there an xdg-open to show a folder with.
-    EXPECT_FALSE(window->openFolder("/tmp"));
+    EXPECT_FALSE(desktop->openFolder("/tmp"));
 }
 
 TEST_F(EditorWindowTest, AConnectionClosedUnderTheEditorStopsItsWatch) {
     bool called = false;
-    window->showMenu(choiceLikeMenu(), 50, 50, [&](int command) { called = command == 0; });
+    desktop->showMenu(choiceLikeMenu(), 50, 50, [&](int command) { called = command == 0; });
     host->run(30);
     xcb_kill_client(host->connection(), window->id());
     xcb_flush(host->connection());
     host->run(150);
-    EXPECT_TRUE(window->connectionLost());
+    EXPECT_TRUE(window->quiet());
     EXPECT_TRUE(called);  // the menu went with the connection
     EXPECT_EQ(loop.eventHandlerCount(), 0);
     EXPECT_EQ(loop.timerCount(), 1);
     window->invalidate();
-    window->showMessage("nothing to show it on");
+    desktop->showMessage("nothing to show it on");
     window->resize(600, 400);
     host->run(100);
     editor->removed();
@@ -397,7 +403,7 @@ TEST_F(EditorWindowTest, AConnectionClosedUnderTheEditorStopsItsWatch) {
 
 TEST_F(EditorWindowTest, AHostWindowDestroyedUnderTheEditorEndsItsWork) {
     bool called = false;
-    window->showMenu(choiceLikeMenu(), 50, 50, [&](int command) { called = command == 0; });
+    desktop->showMenu(choiceLikeMenu(), 50, 50, [&](int command) { called = command == 0; });
     host->run(30);
     xcb_destroy_window(host->connection(), host->window());
     xcb_flush(host->connection());
@@ -407,9 +413,9 @@ TEST_F(EditorWindowTest, AHostWindowDestroyedUnderTheEditorEndsItsWork) {
     EXPECT_EQ(loop.eventHandlerCount(), 0);
     window->invalidate();
     window->captureMouse();
-    window->showMessage("nothing to show it on");
+    desktop->showMessage("nothing to show it on");
     host->run(60);
-    EXPECT_TRUE(window->messages().empty());
+    EXPECT_TRUE(desktop->messages().empty());
     EXPECT_EQ(editor->removed(), kResultOk);
 }
 
@@ -499,7 +505,7 @@ TEST_F(EditorWindowTest, AttachingAndRemovingAHundredTimesLeavesNothing) {
         open();
         ASSERT_EQ(loop.timerCount(), 1);
         ASSERT_EQ(loop.eventHandlerCount(), 1);
-        if (i % 10 == 0) window->showMenu(choiceLikeMenu(), 10, 10, [](int) {});
+        if (i % 10 == 0) desktop->showMenu(choiceLikeMenu(), 10, 10, [](int) {});
         host.reset();
         ASSERT_EQ(loop.timerCount(), 0) << i;
         ASSERT_EQ(loop.eventHandlerCount(), 0) << i;
