@@ -142,14 +142,17 @@ void Lv2Plugin::run(uint32_t frames, std::vector<float>& out) {
 void Lv2Plugin::addObject(uint32_t frame, const char* typeUri, const char* keyUri,
                           const std::vector<uint8_t>& chunk) {
     Lv2World& w = Lv2World::shared();
-    std::vector<uint8_t> body(sizeof(LV2_Atom_Object_Body));
-    reinterpret_cast<LV2_Atom_Object_Body*>(body.data())->otype = w.urid(typeUri);
+    const std::size_t propertySize =
+        keyUri != nullptr ? sizeof(LV2_Atom_Property_Body) + chunk.size() : 0;
+    std::vector<uint8_t> body(sizeof(LV2_Atom_Object_Body) + propertySize);
+    const LV2_Atom_Object_Body object{0, w.urid(typeUri)};
+    std::memcpy(body.data(), &object, sizeof object);
     if (keyUri != nullptr) {
-        LV2_Atom_Property_Body property{
+        const LV2_Atom_Property_Body property{
             w.urid(keyUri), 0, {static_cast<uint32_t>(chunk.size()), w.urid(LV2_ATOM__Chunk)}};
-        const auto* p = reinterpret_cast<const uint8_t*>(&property);
-        body.insert(body.end(), p, p + sizeof property);
-        body.insert(body.end(), chunk.begin(), chunk.end());
+        std::memcpy(body.data() + sizeof object, &property, sizeof property);
+        if (!chunk.empty())
+            std::memcpy(body.data() + sizeof object + sizeof property, chunk.data(), chunk.size());
     }
     appendEvent(frame, w.urid(LV2_ATOM__Object), body.data(), static_cast<uint32_t>(body.size()));
 }
