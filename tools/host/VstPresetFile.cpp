@@ -70,32 +70,6 @@ bool isHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
-std::string escaped(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 void appendUtf8(std::string& out, std::uint32_t code) {
     if (code < 0x80) {
         out += char(code);
@@ -185,6 +159,32 @@ bool refuse(std::string& error, std::string message) {
 }
 
 }  // namespace
+
+std::string xmlEscaped(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
 
 std::vector<std::uint8_t> encodeVstPreset(const VstPreset& preset) {
     struct Chunk {
@@ -331,7 +331,7 @@ std::string utf8Text(const std::filesystem::path& path) {
 
 std::string metaInfoXml(const PresetMetaInfo& info) {
     const auto attribute = [](std::string_view id, std::string_view value, bool writeProtected) {
-        return "\t<Attr id=\"" + escaped(id) + "\" value=\"" + escaped(value) +
+        return "\t<Attr id=\"" + xmlEscaped(id) + "\" value=\"" + xmlEscaped(value) +
                "\" type=\"string\"" + (writeProtected ? " flags=\"writeProtected\"" : "") + "/>\n";
     };
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<MetaInfo>\n" +

@@ -52,6 +52,9 @@ struct PresetMetaInfo {
     std::string plugInCategory;  // the processor class's sub-categories
 };
 
+// Text for an XML attribute or element: & < > " and ' as entities.
+std::string xmlEscaped(std::string_view text);
+
 // The meta information chunk's XML for `info`, values escaped.
 std::string metaInfoXml(const PresetMetaInfo& info);
 // The unescaped value of the attribute with id `id` (an <Attr id="..." value="..."/> element),

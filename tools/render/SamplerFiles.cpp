@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "KitMapping.h"
+#include "VstPresetFile.h"
 
 namespace tarrabel {
 namespace {
@@ -18,32 +19,6 @@ double longest(const SamplerKit& kit) {
     double most = 0.0;
     for (const KitEntry& f : kit.files) most = std::max(most, f.seconds);
     return most;
-}
-
-std::string xmlEscaped(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
 }
 
 }  // namespace
