@@ -47,12 +47,16 @@ void Kernels<Arch>::layerMix(EngineState& e, int steps, const double (*levels)[c
             if (tailRun == 0) continue;
             fill(voiced[layer], 0, steps, 0.0);
         }
+        double* v = voiced[layer];
+        for (int s = 0; s < tailRun; ++s) v[s] += tailed[layer][s] * tailGains[layer][s];
         const double* level = levels[layer];
-        for (int s = 0; s < steps; ++s) {
-            double v = voiced[layer][s];
-            if (s < tailRun) v += tailed[layer][s] * tailGains[layer][s];
-            x[s] += v * level[s >> 1];
+        int s = 0;
+        // A settled level holds its value for the whole chunk.
+        if (level[0] == e.levelTarget[layer]) {
+            const Doubles l(level[0]);
+            for (; s + width <= steps; s += width) store(x + s, load(x + s) + load(v + s) * l);
         }
+        for (; s < steps; ++s) x[s] += v[s] * level[s >> 1];
     }
     fill(x, steps, steps + width, 0.0);
 }
