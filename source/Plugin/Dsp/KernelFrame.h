@@ -64,6 +64,26 @@ struct Kernels {
 #endif
         }
     }
+    // rows[i] lane j into rows[j] lane i.
+    [[gnu::always_inline]] static void transpose(Doubles* rows) noexcept {
+        const Doubles a = xsimd::zip_lo(rows[0], rows[1]);
+        const Doubles b = xsimd::zip_hi(rows[0], rows[1]);
+        if constexpr (width == 2) {
+            rows[0] = a;
+            rows[1] = b;
+        } else {
+            static_assert(width == 4);
+#if defined(__AVX__)
+            // zip_lo and zip_hi work within each half of 256 bits.
+            const Doubles c = xsimd::zip_lo(rows[2], rows[3]);
+            const Doubles d = xsimd::zip_hi(rows[2], rows[3]);
+            rows[0] = _mm256_permute2f128_pd(a, c, 0x20);
+            rows[1] = _mm256_permute2f128_pd(b, d, 0x20);
+            rows[2] = _mm256_permute2f128_pd(a, c, 0x31);
+            rows[3] = _mm256_permute2f128_pd(b, d, 0x31);
+#endif
+        }
+    }
     static void fill(double* p, int from, int to, double value) noexcept {
         for (int i = from; i < to; ++i) p[i] = value;
     }
@@ -215,6 +235,8 @@ struct Kernels {
     // the ducking; false when none of the rumble is mixed in (`ducked` then unset).
     static bool combsMayRest(const EngineState& e, const double* x, int steps) noexcept;
     static void duckingClock(EngineState& e, int n, double* since) noexcept;
+    static void combLines(EngineState& e, const CombLines& lines, const double* dry, int n,
+                          double* combSum) noexcept;
     static void combs(EngineState& e, const CombLines& lines, const double* dry, int n, bool rest,
                       double* saturated) noexcept;
     static bool ducking(const EngineState& e, int n, const double* mix, double* since,

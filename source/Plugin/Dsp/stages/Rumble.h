@@ -31,94 +31,128 @@ void Kernels<Arch>::duckingClock(EngineState& e, int n, double* since) noexcept 
     e.sinceHit = sinceHit;
 }
 
+// The four combs over n samples, their sum read before each sample's write into combSum.
+// Between the lines' ends a tile of `width` samples of `width` lines at a time: each line's
+// samples load as a batch and, turned into the lines side by side at each sample, go through
+// the damping filters; the samples left before a line's end one at a time. Both compute
+// every value the same way.
+template <class Arch>
+void Kernels<Arch>::combLines(EngineState& e, const CombLines& lines, const double* dry, int n,
+                              double* combSum) noexcept {
+    constexpr int groups = 4 / width;  // batches of lines side by side
+    static_assert(groups * width == 4);
+    double input[chunk + width];
+    for (int k = 0; k < n; k += width) store(input + k, load(dry + k) * 0.23);
+    std::size_t quietSamples = e.combQuietSamples;
+    const Doubles damp(e.damping);
+    Doubles low[groups], feedback[groups];
+    for (int g = 0; g < groups; ++g) {
+        low[g] = load(e.combLow.data() + g * width);
+        feedback[g] = load(e.combFeedback.data() + g * width);
+    }
+    // One sample's step of the combs side by side: read batches in, written batches out;
+    // `sound` gathers every bit of what they hold.
+    auto step = [&](const Doubles* read, Doubles in, Doubles* written, Doubles& sound) {
+        for (int g = 0; g < groups; ++g) {
+            low[g] = flushedBatch(xsimd::fma(read[g] - low[g], damp, low[g]));
+            written[g] = flushedBatch(xsimd::fma(low[g], feedback[g], in));
+            sound = sound | low[g] | written[g];
+        }
+    };
+    // A run of samples in which something sounded ends the combs' quiet.
+    auto count = [&](Doubles sound, int samples) {
+        quietSamples = xsimd::any(sound != Doubles(0.0)) ? 0 : quietSamples + samples;
+    };
+    std::size_t index[4];
+    for (int i = 0; i < 4; ++i) index[i] = e.combIndex[i];
+    for (int k = 0; k < n;) {
+        // Up to the first line's end, the positions in the lines only move on: at[i][k] is
+        // line i's for sample k.
+        const int start = k;
+        int until = n;
+        double* at[4];
+        for (int i = 0; i < 4; ++i) {
+            const int left = static_cast<int>(lines.length[i] - index[i]);
+            until = start + left < until ? start + left : until;
+            at[i] = lines.data[i] + index[i] - start;
+        }
+        for (; k + width <= until; k += width) {
+            Doubles tile[groups][width];  // [g][i]: line g width + i at samples k ..
+            for (int g = 0; g < groups; ++g)
+                for (int i = 0; i < width; ++i) tile[g][i] = load(at[g * width + i] + k);
+            Doubles sum = tile[0][0];
+            for (int i = 1; i < 4; ++i) sum = sum + tile[i / width][i % width];
+            store(combSum + k, sum);
+            for (int g = 0; g < groups; ++g) transpose(tile[g]);  // [g][j]: sample k + j
+            Doubles sound = load(input + k);
+            for (int j = 0; j < width; ++j) {
+                Doubles read[groups], written[groups];
+                for (int g = 0; g < groups; ++g) read[g] = tile[g][j];
+                step(read, Doubles(input[k + j]), written, sound);
+                for (int g = 0; g < groups; ++g) tile[g][j] = written[g];
+            }
+            for (int g = 0; g < groups; ++g) {
+                transpose(tile[g]);
+                for (int i = 0; i < width; ++i) store(at[g * width + i] + k, tile[g][i]);
+            }
+            count(sound, width);
+        }
+        for (; k < until; ++k) {
+            double read[4], written[4];
+            for (int i = 0; i < 4; ++i) read[i] = at[i][k];
+            Doubles in[groups], out[groups];
+            for (int g = 0; g < groups; ++g) in[g] = load(read + g * width);
+            Doubles sound(input[k]);
+            step(in, Doubles(input[k]), out, sound);
+            for (int g = 0; g < groups; ++g) store(written + g * width, out[g]);
+            for (int i = 0; i < 4; ++i) at[i][k] = written[i];
+            combSum[k] = ((read[0] + read[1]) + read[2]) + read[3];
+            count(sound, 1);
+        }
+        for (int i = 0; i < 4; ++i) {
+            index[i] += static_cast<std::size_t>(until - start);
+            if (index[i] == lines.length[i]) index[i] = 0;
+        }
+    }
+    e.combQuietSamples = quietSamples;
+    for (int i = 0; i < 4; ++i) e.combIndex[i] = index[i];
+    for (int g = 0; g < groups; ++g) store(e.combLow.data() + g * width, low[g]);
+}
+
+// The combs (resting, their sum is 0), then the lowpass at the rumble tone and the 30 Hz
+// highpass, sample by sample.
 template <class Arch>
 void Kernels<Arch>::combs(EngineState& e, const CombLines& lines, const double* dry, int n,
                           bool rest, double* saturated) noexcept {
+    double combSum[chunk + width];
+    if (rest) {
+        fill(combSum, 0, n, 0.0);
+    } else {
+        combLines(e, lines, dry, n, combSum);
+    }
     double rumbleLow = e.rumbleLow;
     double rumbleHigh = e.rumbleHigh;
     const double damping = e.damping;
     const double highpass = e.highpass;
-    std::size_t quietSamples = e.combQuietSamples;
-    // The combs' state in locals: the compiler need not fear that writing a line changes it.
-    double* line[4];
-    std::size_t length[4], index[4];
-    double low[4], feedback[4];
-    const Doubles damp(damping);
-    for (int i = 0; i < 4; ++i) {
-        line[i] = lines.data[i];
-        length[i] = lines.length[i];
-        index[i] = e.combIndex[i];
-        low[i] = e.combLow[i];
-        feedback[i] = e.combFeedback[i];
-    }
-    for (int k = 0; k < n;) {
-        // Up to the first line's end, the positions in the lines only move on.
-        const int start = k;
-        int until = n;
-        if (!rest) {
-            for (int i = 0; i < 4; ++i) {
-                const int left = static_cast<int>(length[i] - index[i]);
-                until = start + left < until ? start + left : until;
-            }
+    // The two filters after the combs flush every flushSteps samples; the combs' own states
+    // every sample, as what they write stays in the lines.
+    for (int k = 0; k < n; ++k) {
+        const bool flush = flushDue(e.flushClock, k);
+        rumbleLow = mulAdd(combSum[k] - rumbleLow, damping, rumbleLow);
+        if (flush) rumbleLow = flushed(rumbleLow);
+        const double h = mulAdd(rumbleLow - rumbleHigh, highpass, rumbleHigh);
+        double in = 0.0;
+        if (flush && __builtin_fabs(h) < flushLimit) {
+            rumbleHigh = 0.0;
+            in = rumbleLow * 1.8;
+        } else {
+            rumbleHigh = h;
+            in = (rumbleLow - h) * 1.8;
         }
-        for (; k < until; ++k) {
-            const double input = 0.23 * dry[k];
-            double combSum = 0.0;
-            if (!rest) {
-                const std::size_t moved = static_cast<std::size_t>(k - start);
-                // The four combs side by side: read, damp, feed back, write.
-                double read[4], written[4];
-                for (int i = 0; i < 4; ++i) read[i] = line[i][index[i] + moved];
-                for (int i = 0; i < 4; i += width) {
-                    const Doubles r = load(read + i);
-                    const Doubles l =
-                        flushedBatch(xsimd::fma(r - load(low + i), damp, load(low + i)));
-                    store(low + i, l);
-                    store(written + i,
-                          flushedBatch(xsimd::fma(l, load(feedback + i), Doubles(input))));
-                }
-                for (int i = 0; i < 4; ++i) line[i][index[i] + moved] = written[i];
-                combSum = ((read[0] + read[1]) + read[2]) + read[3];
-                if (input != 0.0) {
-                    quietSamples = 0;
-                } else {
-                    bool sounding = false;
-                    for (int i = 0; i < 4; ++i)
-                        sounding = sounding || written[i] != 0.0 || low[i] != 0.0;
-                    quietSamples = sounding ? 0 : quietSamples + 1;
-                }
-            }
-
-            // The two filters after the combs flush every flushSteps samples; the combs' own
-            // states every sample, as what they write stays in the lines.
-            const bool flush = flushDue(e.flushClock, k);
-            rumbleLow = mulAdd(combSum - rumbleLow, damping, rumbleLow);
-            if (flush) rumbleLow = flushed(rumbleLow);
-            const double h = mulAdd(rumbleLow - rumbleHigh, highpass, rumbleHigh);
-            double in = 0.0;
-            if (flush && __builtin_fabs(h) < flushLimit) {
-                rumbleHigh = 0.0;
-                in = rumbleLow * 1.8;
-            } else {
-                rumbleHigh = h;
-                in = (rumbleLow - h) * 1.8;
-            }
-            saturated[k] = in;
-        }
-        if (!rest) {
-            for (int i = 0; i < 4; ++i) {
-                index[i] += static_cast<std::size_t>(until - start);
-                if (index[i] == length[i]) index[i] = 0;
-            }
-        }
+        saturated[k] = in;
     }
     e.rumbleLow = rumbleLow;
     e.rumbleHigh = rumbleHigh;
-    e.combQuietSamples = quietSamples;
-    for (int i = 0; i < 4; ++i) {
-        e.combIndex[i] = index[i];
-        e.combLow[i] = low[i];
-    }
 }
 
 // The saturator and the ducking, where any of the rumble is mixed in.
