@@ -28,8 +28,19 @@ struct Kernels {
     // flushes no state falls from the limit into subnormal numbers, and the count, not the
     // chunks, decides where they fall, so every span renders the same.
     static constexpr std::uint32_t flushSteps = 32;  // a power of two
-    static bool flushDue(std::uint32_t first, int k) noexcept {
-        return (first + static_cast<std::uint32_t>(k)) % flushSteps == 0;
+    // body(k, flush) for k in [0, n) in order, `flush` a std::bool_constant: true where the
+    // count `first` + k is a multiple of flushSteps. The steps between flushes run as a loop
+    // of their own, with no test.
+    template <class Body>
+    [[gnu::always_inline]] static void eachFlushRun(std::uint32_t first, int n,
+                                                    Body&& body) noexcept {
+        int next = static_cast<int>((flushSteps - first % flushSteps) % flushSteps);
+        for (int k = 0; k < n;) {
+            const int until = next < n ? next : n;
+            for (; k < until; ++k) body(k, std::false_type{});
+            if (k < n) body(k++, std::true_type{});
+            next += static_cast<int>(flushSteps);
+        }
     }
 
     static Doubles load(const double* p) noexcept { return Doubles::load_unaligned(p); }

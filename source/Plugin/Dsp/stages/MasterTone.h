@@ -12,8 +12,7 @@ void Kernels<Arch>::masterTone(EngineState& e, const double* x, int n, double* d
     double tone1 = e.masterTone1;
     double tone2 = e.masterTone2;
     const double toneCoefficient = e.masterTone;
-    for (int k = 0; k < n; ++k) {
-        const bool flush = flushDue(e.flushClock, k);
+    eachFlushRun(e.flushClock, n, [&](int k, auto flush) {
         double d = 0.0;
         for (int sub = 0; sub < 2; ++sub) {
             tone1 = mulAdd(x[2 * k + sub] - tone1, toneCoefficient, tone1);
@@ -27,7 +26,7 @@ void Kernels<Arch>::masterTone(EngineState& e, const double* x, int n, double* d
             }
         }
         dry[k] = d;
-    }
+    });
     e.masterTone1 = tone1;
     e.masterTone2 = tone2;
 }

@@ -18,20 +18,33 @@ void Kernels<Arch>::output(EngineState& e, int n, const double* dry, const doubl
         double dcIn = e.dcIn;
         double dcOut = e.dcOut;
         const double pole = e.dcPole;
-        double fade = e.fade;
-        const double fadeStep = e.fadeStep;
-        for (int k = 0; k < n; ++k) {
-            const double z = wet ? mulAdd(mix[k], ducked[k], dry[k]) : dry[k];
-            double y = mulAdd(pole, dcOut, z - dcIn);
-            if (flushDue(e.flushClock, k)) y = flushed(y);
-            dcIn = z;
-            dcOut = y;
-            fade = fade - fadeStep > 0.0 ? fade - fadeStep : 0.0;
-            blocked[k] = y;
-            faded[k] = fade;
+        auto blocker = [&](auto wetMix) {
+            eachFlushRun(e.flushClock, n, [&](int k, auto flush) {
+                const double z = wetMix ? mulAdd(mix[k], ducked[k], dry[k]) : dry[k];
+                double y = mulAdd(pole, dcOut, z - dcIn);
+                if (flush) y = flushed(y);
+                dcIn = z;
+                dcOut = y;
+                blocked[k] = y;
+            });
+        };
+        if (wet) {
+            blocker(std::true_type{});
+        } else {
+            blocker(std::false_type{});
         }
         e.dcIn = dcIn;
         e.dcOut = dcOut;
+        double fade = e.fade;
+        const double fadeStep = e.fadeStep;
+        if (fadeStep == 0.0) {
+            fill(faded, 0, n, fade);
+        } else {
+            for (int k = 0; k < n; ++k) {
+                fade = fade - fadeStep > 0.0 ? fade - fadeStep : 0.0;
+                faded[k] = fade;
+            }
+        }
         e.fade = fade;
     }
     fill(blocked, n, n + width, 0.0);

@@ -136,8 +136,7 @@ void Kernels<Arch>::combs(EngineState& e, const CombLines& lines, const double* 
     const double highpass = e.highpass;
     // The two filters after the combs flush every flushSteps samples; the combs' own states
     // every sample, as what they write stays in the lines.
-    for (int k = 0; k < n; ++k) {
-        const bool flush = flushDue(e.flushClock, k);
+    eachFlushRun(e.flushClock, n, [&](int k, auto flush) {
         rumbleLow = mulAdd(combSum[k] - rumbleLow, damping, rumbleLow);
         if (flush) rumbleLow = flushed(rumbleLow);
         const double h = mulAdd(rumbleLow - rumbleHigh, highpass, rumbleHigh);
@@ -150,7 +149,7 @@ void Kernels<Arch>::combs(EngineState& e, const CombLines& lines, const double* 
             in = (rumbleLow - h) * 1.8;
         }
         saturated[k] = in;
-    }
+    });
     e.rumbleLow = rumbleLow;
     e.rumbleHigh = rumbleHigh;
 }
