@@ -28,19 +28,25 @@ struct Kernels {
     // flushes no state falls from the limit into subnormal numbers, and the count, not the
     // chunks, decides where they fall, so every span renders the same.
     static constexpr std::uint32_t flushSteps = 32;  // a power of two
-    // body(k, flush) for k in [0, n) in order, `flush` a std::bool_constant: true where the
-    // count `first` + k is a multiple of flushSteps. The steps between flushes run as a loop
-    // of their own, with no test.
+    // body(k, flush) for k in [from, to) in order, `flush` a std::bool_constant: true where
+    // the count `first` + k is a multiple of flushSteps. The steps between flushes run as a
+    // loop of their own, with no test.
+    template <class Body>
+    [[gnu::always_inline]] static void eachFlushRun(std::uint32_t first, int from, int to,
+                                                    Body&& body) noexcept {
+        const std::uint32_t start = first + static_cast<std::uint32_t>(from);
+        int next = from + static_cast<int>((flushSteps - start % flushSteps) % flushSteps);
+        for (int k = from; k < to;) {
+            const int until = next < to ? next : to;
+            for (; k < until; ++k) body(k, std::false_type{});
+            if (k < to) body(k++, std::true_type{});
+            next += static_cast<int>(flushSteps);
+        }
+    }
     template <class Body>
     [[gnu::always_inline]] static void eachFlushRun(std::uint32_t first, int n,
                                                     Body&& body) noexcept {
-        int next = static_cast<int>((flushSteps - first % flushSteps) % flushSteps);
-        for (int k = 0; k < n;) {
-            const int until = next < n ? next : n;
-            for (; k < until; ++k) body(k, std::false_type{});
-            if (k < n) body(k++, std::true_type{});
-            next += static_cast<int>(flushSteps);
-        }
+        eachFlushRun(first, 0, n, body);
     }
 
     static Doubles load(const double* p) noexcept { return Doubles::load_unaligned(p); }

@@ -19,6 +19,25 @@ void Kernels<Arch>::toneFilter(VoiceWork* const* w) noexcept {
         gain[v] = voice.outputGain;
     }
     // Each voice flushes at the steps whose count since its hit is a multiple of flushSteps.
+    if constexpr (N == 1) {
+        // A lone voice: its values in locals, the compiler need not fear its stores.
+        VoiceWork& v = *w[0];
+        double t1 = tone1[0], t2 = tone2[0];
+        const double k = c[0], scale = gain[0];
+        const double* x = v.x;
+        const double* fade = v.g;
+        double* out = v.out;
+        eachFlushRun(v.firstStep, v.begin, v.end, [&](int s, auto flush) {
+            t1 = mulAdd(x[s] - t1, k, t1);
+            if (flush) t1 = flushed(t1);
+            t2 = mulAdd(t1 - t2, k, t2);
+            if (flush) t2 = flushed(t2);
+            out[s] = t2 * scale * fade[s];
+        });
+        v.voice->tone1 = t1;
+        v.voice->tone2 = t2;
+        return;
+    }
     std::uint32_t residue[N];  // chunk steps s with s % flushSteps == residue flush
     for (int v = 0; v < N; ++v) residue[v] = (0u - w[v]->firstStep) % flushSteps;
     eachStep<N>(
