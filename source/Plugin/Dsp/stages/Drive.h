@@ -28,16 +28,20 @@ void Kernels<Arch>::drive(VoiceWork& w) noexcept {
     double decayFall[padded], clickFall[padded];
     if (envelope.curveOne) runningExponential(v.decayFall, w.t, w.begin, w.end, decayFall);
     if (click) runningExponential(v.clickFall, w.t, w.begin, w.end, clickFall);
+    // The clock only moves on: past the hold at the chunk's first step, every step is in the
+    // decay; before the decay's end at its last, no step has begun the end fade.
+    const bool decaying = w.t[w.begin] >= v.holdEnd;
+    const bool fading = !(w.t[w.end - 1] < v.attack + v.hold + v.decay);
     for (int i = w.begin; i < w.end; i += width) {
         const Doubles t = load(w.t + i);
-        const Doubles env =
-            envelope.curveOne ? envelope.levelWithFall(t, load(decayFall + i)) : envelope.level(t);
+        const Doubles fall = envelope.curveOne ? load(decayFall + i) : envelope.fall(t);
+        const Doubles env = decaying ? envelope.decayed(t, fall) : envelope.levelWithFall(t, fall);
         const Doubles osc =
             oscillator::waveform<wave, Arch>(load(w.p + i), load(w.f + i), period, limit);
         Doubles in = xsimd::select(env > zero, osc * env, zero);
         if (click) in = clickAt<Arch>(t, load(w.band + i), clickScale, load(clickFall + i)) + in;
         store(w.x + i, fastmath::tanh(in * gain) * driveNormal);
-        store(w.g + i, envelope.endFade(t));
+        store(w.g + i, fading ? envelope.endFade(t) : Doubles(1.0));
     }
 }
 

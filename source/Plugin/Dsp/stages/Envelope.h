@@ -32,15 +32,22 @@ struct Envelope {
     // The same with the decay's e^(-5 u^curve) given (for curve 1 the kernels' running
     // product; meaningless before the decay, where it is not used).
     [[gnu::always_inline]] Doubles levelWithFall(Doubles t, Doubles fall) const noexcept {
+        return xsimd::select(t < attack, t * inverseAttack,
+                             xsimd::select(t < holdEnd, Doubles(1.0), decayed(t, fall)));
+    }
+    // The level from the hold's end on (where it equals levelWithFall).
+    [[gnu::always_inline]] Doubles decayed(Doubles t, Doubles fall) const noexcept {
         constexpr double expMinus5 = 0.006737946999085467;
         constexpr double oneMinusExpMinus5 = 0.9932620530009145;
         const Doubles zero(0.0);
-        const Doubles one(1.0);
         const Doubles u = (t - holdEnd) * inverseDecay;
         const Doubles falling = (fall - expMinus5) * (1.0 / oneMinusExpMinus5);
-        const Doubles decayed = xsimd::select(u < one && falling > zero, falling, zero);
-        return xsimd::select(t < attack, t * inverseAttack,
-                             xsimd::select(t < holdEnd, one, decayed));
+        return xsimd::select(u < Doubles(1.0) && falling > zero, falling, zero);
+    }
+    // The decay's e^(-5 u^curve) for a curve other than 1.
+    [[gnu::always_inline]] Doubles fall(Doubles t) const noexcept {
+        const Doubles u = (t - holdEnd) * inverseDecay;
+        return fastmath::exp(fastmath::pow(u, curve) * -5.0);
     }
 
     // 1 until the decay's end, then falling to 0 over 25 ms.
