@@ -18,13 +18,19 @@ void Kernels<Arch>::runningExponential(RunningExponential& e, const double* t, i
     const Doubles lane = lanes([](int j) { return static_cast<double>(j); });
     std::uint32_t steps = e.steps;
     double anchor = e.anchor;
-    for (int s = from; s < to; s += width) {
-        const int m = static_cast<int>(steps % period);
+    for (int s = from; s < to;) {
+        int m = static_cast<int>(steps % period);
         if (m == 0) anchor = __builtin_exp(e.rate * (t[s] - e.origin));
-        Doubles value = Doubles(anchor) * load(powers + m);
+        // The batches wholly before the next anchor step, then the one that reaches it.
+        const Doubles scale(anchor);
+        for (; m + width <= period && s < to; m += width, s += width)
+            store(out + s, scale * load(powers + m));
+        steps = steps - steps % period + static_cast<std::uint32_t>(m);
+        if (s >= to || m == period) continue;
+        Doubles value = scale * load(powers + m);
         const int next = period - m;  // the lane of the next anchor step
         // An anchor past the chunk's last step waits for the call that reaches it.
-        if (next < width && s + next < to) {
+        if (s + next < to) {
             const double following = __builtin_exp(e.rate * (t[s + next] - e.origin));
             value = xsimd::select(lane < Doubles(static_cast<double>(next)), value,
                                   Doubles(following) * load(powers + m - period));
@@ -32,6 +38,7 @@ void Kernels<Arch>::runningExponential(RunningExponential& e, const double* t, i
         }
         store(out + s, value);
         steps += static_cast<std::uint32_t>(width);
+        s += width;
     }
     // The run has advanced by the steps asked for (the last batch may have gone past them).
     e.steps += static_cast<std::uint32_t>(to - from);
