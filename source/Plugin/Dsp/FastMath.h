@@ -163,13 +163,16 @@ template <class A>
 // below 2e-18).
 template <class A>
 [[gnu::always_inline]] inline Doubles<A> sin2Pi(Doubles<A> p) noexcept {
-    // sin(2 pi p) = sin(2 pi (0.5 - p)) and sin(2 pi (p - 1)): both differences are exact.
-    const Doubles<A> r = xsimd::select(p < Doubles<A>(0.25), p,
-                                       xsimd::select(p < Doubles<A>(0.75), 0.5 - p, p - 1.0));
+    // sin(2 pi p) = (-1)^h sin(2 pi (p - h / 2)) for the half turns h = round(2 p) (0, 1 or
+    // 2): the difference is exact, and h's parity, the low bit of the rounding sum, is the sign.
+    const Doubles<A> shifted = xsimd::fma(p, Doubles<A>(2.0), Doubles<A>(shifter));
+    const Doubles<A> r = xsimd::fnma(shifted - shifter, Doubles<A>(0.5), p);
+    const Doubles<A> sign =
+        xsimd::bitwise_cast<Doubles<A>>(xsimd::bitwise_cast<Ints<A>>(shifted) << 63);
     const Doubles<A> x = r * twoPi;
     const Doubles<A> x2 = x * x;
     constexpr auto series = sineSeries<11>(3);  // x^3 .. x^23
-    return xsimd::fma(x * x2, horner(x2, series), x);
+    return xsimd::fma(x * x2, horner(x2, series), x) ^ sign;
 }
 
 // sin(2 pi p) and cos(2 pi p) for 0 <= p < 1: the phase is split exactly into a quarter
