@@ -42,7 +42,10 @@ void Kernels<Arch>::clickNoise(VoiceWork* const* w) noexcept {
     for (int v = 0; v < N; ++v) {
         int s = w[v]->begin;
         if (clicking[v]) {
-            while (s < w[v]->end && w[v]->t[s] < clickEnd[v]) ++s;
+            // The clock only moves on: before the end at the chunk's last step, all are.
+            const int end = w[v]->end;
+            if (s < end && w[v]->t[end - 1] < clickEnd[v]) s = end;
+            while (s < end && w[v]->t[s] < clickEnd[v]) ++s;
             if (s < w[v]->end) w[v]->voice->clickDone = true;
         }
         until[v] = s;
