@@ -50,6 +50,10 @@ void Engine::prepare(double rate, SimdPath path) {
     s.subStepRate = 2.0 * rate;
     s.outputStep = 1.0 / rate;
     s.tailStep = 1.0 / (2.0 * rate * tailTime);
+    s.tailRamp.clear();
+    for (double g = 1.0; g > 0.0; g = g - s.tailStep > 0.0 ? g - s.tailStep : 0.0)
+        s.tailRamp.push_back(g);
+    s.tailRamp.push_back(0.0);
     update();
 }
 
@@ -141,6 +145,7 @@ void Engine::trigger(double velocity, double semitones) noexcept {
     for (unsigned layer = 0; layer < 2; ++layer) {
         s.tails[layer] = s.voices[layer];
         s.tailGain[layer] = 1.0;
+        s.tailAge[layer] = 0;
         s.voices[layer].start(s.plainValues, bases[layer], velocity, semitones, s.sampleRate);
     }
     s.fadeStep = 0.0;

@@ -26,6 +26,7 @@ struct EngineState {
     std::array<KickVoice, 2> voices{};
     std::array<KickVoice, 2> tails{};
     std::array<double, 2> tailGain{};
+    std::array<std::size_t, 2> tailAge{};  // sub-steps of tailRamp taken since the hit
     std::array<double, 2> level{};
     std::array<double, 2> levelTarget{};
     std::array<std::vector<double>, 4> combs{};
@@ -68,7 +69,10 @@ struct EngineState {
     double subStepRate = 96000.0;       // 2 * sampleRate
     double outputStep = 1.0 / 48000.0;  // 1 / sampleRate, s
     double tailStep = 1.0 / 288.0;      // tail gain taken off per sub-step
-    std::size_t longestComb = 0;        // samples
+    // The tail gain at each sub-step since a hit handed the voice on, from 1 down to its
+    // first 0 (the last entry): the same steps taken at every hit, once.
+    std::vector<double> tailRamp;
+    std::size_t longestComb = 0;  // samples
     // Set by update.
     double masterDriveNormal = 1.0;  // 1 / tanh(masterDrive)
     double crusherSteps = 0.0;       // 2^(bit depth - 1)

@@ -1,6 +1,6 @@
 // The layer mix: each layer's voice and, while its gain lasts, its tail (the voice the last
-// hit cut short, fading out over 3 ms) rendered at twice the sample rate, at the layer's
-// smoothed level, summed into x. Real-time.
+// hit cut short, fading out over 3 ms along the engine's tail ramp) rendered at twice the
+// sample rate, at the layer's smoothed level, summed into x. Real-time.
 #pragma once
 
 #include "Plugin/Dsp/KernelFrame.h"
@@ -14,7 +14,7 @@ void Kernels<Arch>::layerMix(EngineState& e, int steps, const double (*levels)[c
     VoiceWork work[4];
     double voiced[2][padded];
     double tailed[2][padded];
-    double tailGains[2][maxSteps];
+    const double* tailGains[2] = {nullptr, nullptr};
     int tailSteps[2] = {0, 0};
     int voiceCount = 0;
     for (int layer = 0; layer < 2; ++layer) {
@@ -25,13 +25,17 @@ void Kernels<Arch>::layerMix(EngineState& e, int steps, const double (*levels)[c
             w.steps = count;
         };
         add(e.voices[layer], voiced[layer], steps);
-        double g = e.tailGain[layer];
         int run = 0;
-        for (; run < steps && g > 0.0; ++run) {
-            tailGains[layer][run] = g;
-            g = g - e.tailStep > 0.0 ? g - e.tailStep : 0.0;
+        const std::size_t age = e.tailAge[layer];
+        if (e.tailGain[layer] > 0.0 && age + 1 < e.tailRamp.size()) {
+            const std::size_t left = e.tailRamp.size() - 1 - age;  // steps with some gain
+            run = left < static_cast<std::size_t>(steps) ? static_cast<int>(left) : steps;
+            tailGains[layer] = e.tailRamp.data() + age;
+            e.tailAge[layer] = age + static_cast<std::size_t>(run);
+            e.tailGain[layer] = e.tailRamp[e.tailAge[layer]];
+        } else {
+            e.tailGain[layer] = 0.0;
         }
-        e.tailGain[layer] = g;
         tailSteps[layer] = run;
         if (run > 0) add(e.tails[layer], tailed[layer], run);
     }
