@@ -53,12 +53,12 @@ constexpr std::array<double, N> sineSeries(int first) {
     return c;
 }
 
-// 1/2!, 1/3!, ..., 1/13!.
-constexpr std::array<double, 12> expSeries = [] {
-    std::array<double, 12> c{};
-    for (int n = 2; n <= 13; ++n) c[static_cast<std::size_t>(n - 2)] = inverseFactorial(n);
-    return c;
-}();
+// (e^r - 1 - r) / r^2 for |r| <= ln2 / 2 as a polynomial of degree 9, fitted to it in
+// Chebyshev terms (within 1.1e-16, two terms fewer than its Taylor series needs for that).
+constexpr std::array<double, 10> expSeries{
+    0.5000000000000001,     0.16666666666666669,    0.041666666666624164,   0.008333333333330065,
+    0.0013888888917196719,  0.00019841269863040545, 2.4801521322368692e-05, 2.7557268480310024e-06,
+    2.7620075879983367e-07, 2.5100375832561234e-08};
 
 // 1/3, 1/5, ..., 1/23: atanh(s) = s + s^3/3 + s^5/5 + ...
 constexpr std::array<double, 11> atanhSeries = [] {
@@ -84,7 +84,7 @@ template <class A>
     return xsimd::fnma(kd, Doubles<A>(ln2Low), xsimd::fnma(kd, Doubles<A>(ln2High), x));
 }
 
-// e^r - 1 for |r| <= ln2 / 2 (Taylor to r^13: the remainder is below 5e-18).
+// e^r - 1 for |r| <= ln2 / 2.
 template <class A>
 [[gnu::always_inline]] inline Doubles<A> expm1Reduced(Doubles<A> r) noexcept {
     return xsimd::fma(horner(r, expSeries) * r, r, r);
