@@ -159,8 +159,14 @@ template <class A>
     return xsimd::select(positive, exp(y * log(safe)), Doubles<A>(0.0));
 }
 
-// sin(2 pi p) for 0 <= p < 1 (in cycles): folded to |x| <= pi/2, Taylor to x^23 (remainder
-// below 2e-18).
+// (sin x - x) / x^3 for |x| <= pi/2 as a polynomial of degree 7 in x^2, fitted to it in
+// Chebyshev terms (within 4e-19; its Taylor series needs three terms more for that).
+constexpr std::array<double, 8> sineFit{-0.16666666666666666,    0.008333333333333316,
+                                        -0.00019841269841254974, 2.7557319219163234e-06,
+                                        -2.5052107616996182e-08, 1.6058977312464087e-10,
+                                        -7.643970296798572e-13,  2.7314447669863995e-15};
+
+// sin(2 pi p) for 0 <= p < 1 (in cycles): folded to |x| <= pi/2, then sineFit.
 template <class A>
 [[gnu::always_inline]] inline Doubles<A> sin2Pi(Doubles<A> p) noexcept {
     // sin(2 pi p) = (-1)^h sin(2 pi (p - h / 2)) for the half turns h = round(2 p) (0, 1 or
@@ -171,8 +177,7 @@ template <class A>
         xsimd::bitwise_cast<Doubles<A>>(xsimd::bitwise_cast<Ints<A>>(shifted) << 63);
     const Doubles<A> x = r * twoPi;
     const Doubles<A> x2 = x * x;
-    constexpr auto series = sineSeries<11>(3);  // x^3 .. x^23
-    return xsimd::fma(x * x2, horner(x2, series), x) ^ sign;
+    return xsimd::fma(x * x2, horner(x2, sineFit), x) ^ sign;
 }
 
 // sin(2 pi p) and cos(2 pi p) for 0 <= p < 1: the phase is split exactly into a quarter
