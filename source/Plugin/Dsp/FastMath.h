@@ -60,12 +60,12 @@ constexpr std::array<double, 10> expSeries{
     0.0013888888917196719,  0.00019841269863040545, 2.4801521322368692e-05, 2.7557268480310024e-06,
     2.7620075879983367e-07, 2.5100375832561234e-08};
 
-// 1/3, 1/5, ..., 1/23: atanh(s) = s + s^3/3 + s^5/5 + ...
-constexpr std::array<double, 11> atanhSeries = [] {
-    std::array<double, 11> c{};
-    for (int i = 0; i < 11; ++i) c[static_cast<std::size_t>(i)] = 1.0 / (3 + 2 * i);
-    return c;
-}();
+// (atanh(s) - s) / s^3 for |s| <= (sqrt 2 - 1) / (sqrt 2 + 1) as a polynomial of degree 6 in
+// s^2, fitted to it in Chebyshev terms (within 1.6e-16; its Taylor series 1/3 + s^2/5 + ...
+// needs four terms more).
+constexpr std::array<double, 7> atanhSeries{
+    0.3333333333333335,  0.19999999999949752, 0.14285714312987743, 0.1111110556739754,
+    0.09091444562630861, 0.07665860800278021, 0.07308224842521703};
 
 // Adding 1.5 * 2^52 rounds a value below 2^51 in magnitude to a whole number held in the
 // low bits of the sum (round to nearest).
@@ -143,7 +143,7 @@ template <class A>
     const auto high = m > Doubles<A>(1.4142135623730951);
     m = xsimd::select(high, m * 0.5, m);
     e = xsimd::select(high, e + 1.0, e);
-    // ln m = 2 atanh(s) = 2 (s + s^3/3 + s^5/5 + ...) with s = (m - 1) / (m + 1), |s| < 0.172.
+    // ln m = 2 atanh(s) with s = (m - 1) / (m + 1), |s| < 0.172.
     const Doubles<A> s = (m - 1.0) / (m + 1.0);
     const Doubles<A> s2 = s * s;
     const Doubles<A> p = horner(s2, atanhSeries);
