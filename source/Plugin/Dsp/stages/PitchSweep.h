@@ -30,13 +30,14 @@ void Kernels<Arch>::pitchSweep(VoiceWork& w) noexcept {
     const Doubles frequency(v.frequency);
     // sweepLevel's values, as a running product.
     runningExponential(v.sweepFall, w.t, w.begin, w.end, w.f);
+    const double lastLevel = w.f[w.end - 1];
     for (int i = w.begin; i < w.end; i += width) {
         const Doubles level = load(w.f + i);
         store(w.f + i, xsimd::min(frequency * fastmath::exp(level * exponent), cap));
     }
-    // From here on 2^(sweep * level / 12) is exactly 1: the pitch rests at `frequency`.
-    const double last = w.t[w.end - 1];
-    if (v.sweep * __builtin_exp(last * v.sweepRate) < 6e-16) v.sweepDone = true;
+    // From here on 2^(sweep * level / 12) is exactly 1: the pitch rests at `frequency` (the
+    // level only falls; the bound leaves room for the running product's last few units).
+    if (v.sweep * lastLevel < 6e-16) v.sweepDone = true;
 }
 
 }  // namespace tarrabel
