@@ -61,6 +61,11 @@ struct Kernels {
             return a * b + c;
         }
     }
+    // A one-pole lowpass's step y + (x - y) c as y (1 - c) + x c (`keep` = 1 - c): only one
+    // fused step waits for the last state.
+    static double onePole(double y, double x, double c, double keep) noexcept {
+        return mulAdd(y, keep, x * c);
+    }
     template <class B = Doubles>
     static B flushedBatch(B x) noexcept {
         return xsimd::select(xsimd::abs(x) < B(flushLimit), B(0.0), x);

@@ -12,12 +12,13 @@ void Kernels<Arch>::masterTone(EngineState& e, const double* x, int n, double* d
     double tone1 = e.masterTone1;
     double tone2 = e.masterTone2;
     const double toneCoefficient = e.masterTone;
+    const double keep = 1.0 - toneCoefficient;
     eachFlushRun(e.flushClock, n, [&](int k, auto flush) {
         double d = 0.0;
         for (int sub = 0; sub < 2; ++sub) {
-            tone1 = mulAdd(x[2 * k + sub] - tone1, toneCoefficient, tone1);
+            tone1 = onePole(tone1, x[2 * k + sub], toneCoefficient, keep);
             if (flush) tone1 = flushed(tone1);
-            const double y = mulAdd(tone1 - tone2, toneCoefficient, tone2);
+            const double y = onePole(tone2, tone1, toneCoefficient, keep);
             if (flush && __builtin_fabs(y) < flushLimit) {
                 tone2 = 0.0;
             } else {
