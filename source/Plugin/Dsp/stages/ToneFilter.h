@@ -23,14 +23,14 @@ void Kernels<Arch>::toneFilter(VoiceWork* const* w) noexcept {
         // A lone voice: its values in locals, the compiler need not fear its stores.
         VoiceWork& v = *w[0];
         double t1 = tone1[0], t2 = tone2[0];
-        const double k = c[0], scale = gain[0];
+        const double k = c[0], keep = 1.0 - c[0], scale = gain[0];
         const double* x = v.x;
         const double* fade = v.g;
         double* out = v.out;
         eachFlushRun(v.firstStep, v.begin, v.end, [&](int s, auto flush) {
-            t1 = mulAdd(x[s] - t1, k, t1);
+            t1 = onePole(t1, x[s], k, keep);
             if (flush) t1 = flushed(t1);
-            t2 = mulAdd(t1 - t2, k, t2);
+            t2 = onePole(t2, t1, k, keep);
             if (flush) t2 = flushed(t2);
             out[s] = t2 * scale * fade[s];
         });
@@ -44,9 +44,9 @@ void Kernels<Arch>::toneFilter(VoiceWork* const* w) noexcept {
         w,
         [&](int s, int v) {
             const bool flush = static_cast<std::uint32_t>(s) % flushSteps == residue[v];
-            tone1[v] = mulAdd(w[v]->x[s] - tone1[v], c[v], tone1[v]);
+            tone1[v] = onePole(tone1[v], w[v]->x[s], c[v], 1.0 - c[v]);
             if (flush) tone1[v] = flushed(tone1[v]);
-            tone2[v] = mulAdd(tone1[v] - tone2[v], c[v], tone2[v]);
+            tone2[v] = onePole(tone2[v], tone1[v], c[v], 1.0 - c[v]);
             if (flush) tone2[v] = flushed(tone2[v]);
             w[v]->out[s] = tone2[v] * gain[v] * w[v]->g[s];
         },
@@ -54,6 +54,7 @@ void Kernels<Arch>::toneFilter(VoiceWork* const* w) noexcept {
             B t1 = lanes<B>([&](int j) { return tone1[g + j]; });
             B t2 = lanes<B>([&](int j) { return tone2[g + j]; });
             const B k = lanes<B>([&](int j) { return c[g + j]; });
+            const B keep = lanes<B>([&](int j) { return 1.0 - c[g + j]; });
             const B scale = lanes<B>([&](int j) { return gain[g + j]; });
             const B flushAt = lanes<B>([&](int j) { return static_cast<double>(residue[g + j]); });
             std::uint32_t flushing = 0;  // bit r: some lane flushes where s % flushSteps is r
@@ -62,9 +63,9 @@ void Kernels<Arch>::toneFilter(VoiceWork* const* w) noexcept {
                 const std::uint32_t r = static_cast<std::uint32_t>(s) % flushSteps;
                 const bool flush = ((flushing >> r) & 1u) != 0;
                 const auto lane = flushAt == B(static_cast<double>(r));
-                t1 = fusedMulAdd<B>(lanes<B>([&](int j) { return w[g + j]->x[s]; }) - t1, k, t1);
+                t1 = fusedMulAdd<B>(t1, keep, lanes<B>([&](int j) { return w[g + j]->x[s]; }) * k);
                 if (flush) t1 = xsimd::select(lane, flushedBatch<B>(t1), t1);
-                t2 = fusedMulAdd<B>(t1 - t2, k, t2);
+                t2 = fusedMulAdd<B>(t2, keep, t1 * k);
                 if (flush) t2 = xsimd::select(lane, flushedBatch<B>(t2), t2);
                 const B o = t2 * scale * lanes<B>([&](int j) { return w[g + j]->g[s]; });
                 eachLane(o, [&](int j, double value) { w[g + j]->out[s] = value; });
