@@ -44,7 +44,7 @@ void Kernels<Arch>::combLines(EngineState& e, const CombLines& lines, const doub
     double input[chunk + width];
     for (int k = 0; k < n; k += width) store(input + k, load(dry + k) * 0.23);
     std::size_t quietSamples = e.combQuietSamples;
-    const Doubles damp(e.damping);
+    const Doubles damp(e.damping), keep(1.0 - e.damping);
     Doubles low[groups], feedback[groups];
     for (int g = 0; g < groups; ++g) {
         low[g] = load(e.combLow.data() + g * width);
@@ -54,7 +54,7 @@ void Kernels<Arch>::combLines(EngineState& e, const CombLines& lines, const doub
     // `sound` gathers every bit of what they hold.
     auto step = [&](const Doubles* read, Doubles in, Doubles* written, Doubles& sound) {
         for (int g = 0; g < groups; ++g) {
-            low[g] = flushedBatch(xsimd::fma(read[g] - low[g], damp, low[g]));
+            low[g] = flushedBatch(xsimd::fma(low[g], keep, read[g] * damp));
             written[g] = flushedBatch(xsimd::fma(low[g], feedback[g], in));
             sound = sound | low[g] | written[g];
         }
@@ -134,12 +134,13 @@ void Kernels<Arch>::combs(EngineState& e, const CombLines& lines, const double* 
     double rumbleHigh = e.rumbleHigh;
     const double damping = e.damping;
     const double highpass = e.highpass;
+    const double keepLow = 1.0 - damping, keepHigh = 1.0 - highpass;
     // The two filters after the combs flush every flushSteps samples; the combs' own states
     // every sample, as what they write stays in the lines.
     eachFlushRun(e.flushClock, n, [&](int k, auto flush) {
-        rumbleLow = mulAdd(combSum[k] - rumbleLow, damping, rumbleLow);
+        rumbleLow = onePole(rumbleLow, combSum[k], damping, keepLow);
         if (flush) rumbleLow = flushed(rumbleLow);
-        const double h = mulAdd(rumbleLow - rumbleHigh, highpass, rumbleHigh);
+        const double h = onePole(rumbleHigh, rumbleLow, highpass, keepHigh);
         double in = 0.0;
         if (flush && __builtin_fabs(h) < flushLimit) {
             rumbleHigh = 0.0;
