@@ -23,8 +23,13 @@ void Kernels<Arch>::runningExponential(RunningExponential& e, const double* t, i
         if (m == 0) anchor = __builtin_exp(e.rate * (t[s] - e.origin));
         // The batches wholly before the next anchor step, then the one that reaches it.
         const Doubles scale(anchor);
-        for (; m + width <= period && s < to; m += width, s += width)
-            store(out + s, scale * load(powers + m));
+        const int room = (period - m) / width;
+        const int asked = (to - s + width - 1) / width;
+        const int batches = room < asked ? room : asked;
+        for (int b = 0; b < batches; ++b)
+            store(out + s + b * width, scale * load(powers + m + b * width));
+        m += batches * width;
+        s += batches * width;
         steps = steps - steps % period + static_cast<std::uint32_t>(m);
         if (s >= to || m == period) continue;
         Doubles value = scale * load(powers + m);
