@@ -68,7 +68,9 @@ struct Kernels {
     }
     template <class B = Doubles>
     static B flushedBatch(B x) noexcept {
-        return xsimd::select(xsimd::abs(x) < B(flushLimit), B(0.0), x);
+        // The comparison's mask cleared from x: no blend.
+        const auto small = xsimd::abs(x) < B(flushLimit);
+        return xsimd::bitwise_andnot(B(static_cast<typename B::register_type>(small)), x);
     }
     // Two voices as the lanes of a batch of two, where the full batch is wider.
     using Pair = xsimd::batch<double, std::conditional_t<width == 2, Arch, xsimd::sse4_2>>;
