@@ -51,13 +51,18 @@ void Kernels<Arch>::output(EngineState& e, int n, const double* dry, const doubl
     fill(outputGain, n, n + width, 0.0);
     fill(faded, n, n + width, 0.0);
 
-    // Output gain, soft clip at 0.97 and fade.
-    double result[chunk + width];
-    for (int k = 0; k < n; k += width) {
+    // Output gain, soft clip at 0.97 and fade; whole batches straight into out.
+    auto clipped = [&](int k) {
         const Doubles y = load(blocked + k) * load(outputGain + k) * (1.0 / 0.97);
-        store(result + k, fastmath::tanh(y) * 0.97 * load(faded + k));
+        return fastmath::tanh(y) * 0.97 * load(faded + k);
+    };
+    int k = 0;
+    for (; k + width <= n; k += width) store(out + k, clipped(k));
+    if (k < n) {
+        double rest[width];
+        store(rest, clipped(k));
+        for (int i = 0; k + i < n; ++i) out[k + i] = rest[i];
     }
-    for (int k = 0; k < n; ++k) out[k] = result[k];
 }
 
 }  // namespace tarrabel
