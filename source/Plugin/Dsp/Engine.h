@@ -128,7 +128,7 @@ public:
     const EngineState& state() const noexcept { return s; }
 
     // Output samples one kernel call renders at most.
-    static constexpr std::size_t chunk = 32;
+    static constexpr std::size_t chunk = 48;
 
 private:
     // Sets a normalized value and its plain value beside it.
