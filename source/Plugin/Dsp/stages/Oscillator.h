@@ -3,6 +3,7 @@
 // two-sample polynomial step corrections, at phases in cycles. Real-time.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "Plugin/Dsp/FastMath.h"
@@ -44,34 +45,42 @@ template <class A>
     return (p + p) - 1.0 - blep(p, dt, Doubles<A>(1.0) / dt);
 }
 
+// The triangle's harmonics 2 j + 1 (j = 0 .. 7): +-8 / (pi^2 (2 j + 1)^2).
+constexpr std::array<double, 8> triangleWeights = [] {
+    std::array<double, 8> w{};
+    for (int j = 0; j < 8; ++j) {
+        const double k = 2 * j + 1;
+        w[static_cast<std::size_t>(j)] =
+            (j % 2 == 0 ? 0.8105694691387022 : -0.8105694691387022) / (k * k);
+    }
+    return w;
+}();
+
 // Triangle of fundamental f at phase p from its harmonics 1, 3, ..., 15 below `limit` (Hz).
-// One sine, then each odd harmonic from the two below it, sin((k + 2) w) = 2 cos(2w) sin(kw)
-// - sin((k - 2) w), one fused step each: the recurrence's rounding errors grow only linearly
-// with k, and it takes far fewer operations than rotating sines and cosines.
+// The odd harmonics follow sin((k + 2) w) = 2 cos(2w) sin(kw) - sin((k - 2) w), so their
+// weighted sum comes from Clenshaw's recurrence run down the weights, b_j = weight_j +
+// 2 cos(2w) b_(j+1) - b_(j+2), as (b_0 + b_1) sin w: one sine and one fused step per
+// harmonic, and the rounding errors stay small (they grow only linearly with k).
 template <class A>
 [[gnu::always_inline]] inline Doubles<A> triangle(Doubles<A> p, Doubles<A> f,
                                                   double limit) noexcept {
     const Doubles<A> s1 = fastmath::sin2Pi(p);
     const Doubles<A> twiceCos2 = xsimd::fnma(s1 * s1, Doubles<A>(4.0), Doubles<A>(2.0));
-    const Doubles<A> s3 = xsimd::fma(twiceCos2, s1, s1);
-    const Doubles<A> s5 = xsimd::fms(twiceCos2, s3, s1);
-    const Doubles<A> s7 = xsimd::fms(twiceCos2, s5, s3);
-    const Doubles<A> s9 = xsimd::fms(twiceCos2, s7, s5);
-    const Doubles<A> s11 = xsimd::fms(twiceCos2, s9, s7);
-    const Doubles<A> s13 = xsimd::fms(twiceCos2, s11, s9);
-    const Doubles<A> s15 = xsimd::fms(twiceCos2, s13, s11);
     const Doubles<A> zero(0.0);
     const Doubles<A> bound(limit);
-    // +-sin(k w) / k^2 where k f is below the limit (every harmonic, when the highest is).
+    // Every harmonic, when the highest is below the limit; else each where it is.
     const bool all = xsimd::all(f * 15.0 < bound);
-    auto term = [&](double k, double weight, Doubles<A> h) {
-        return all ? h * weight : xsimd::select(f * k < bound, h * weight, zero);
+    auto weight = [&](int j) {
+        const Doubles<A> w(triangleWeights[static_cast<std::size_t>(j)]);
+        return all ? w : xsimd::select(f * (2.0 * j + 1.0) < bound, w, zero);
     };
-    const Doubles<A> low = (term(1.0, 1.0, s1) + term(3.0, -1.0 / 9, s3)) +
-                           (term(5.0, 1.0 / 25, s5) + term(7.0, -1.0 / 49, s7));
-    const Doubles<A> high = (term(9.0, 1.0 / 81, s9) + term(11.0, -1.0 / 121, s11)) +
-                            (term(13.0, 1.0 / 169, s13) + term(15.0, -1.0 / 225, s15));
-    return (low + high) * 0.8105694691387022;  // 8 / pi^2
+    Doubles<A> b1 = weight(7), b2 = zero;
+    for (int j = 6; j >= 0; --j) {
+        const Doubles<A> b = xsimd::fma(twiceCos2, b1, weight(j)) - b2;
+        b2 = b1;
+        b1 = b;
+    }
+    return (b1 + b2) * s1;
 }
 
 // Waveform `wave` at phases p (cycles) and frequencies f (Hz), one step `period` s apart;
