@@ -38,6 +38,7 @@ struct Kernels {
         int next = from + static_cast<int>((flushSteps - start % flushSteps) % flushSteps);
         for (int k = from; k < to;) {
             const int until = next < to ? next : to;
+#pragma GCC unroll 4
             for (; k < until; ++k) body(k, std::false_type{});
             if (k < to) body(k++, std::true_type{});
             next += static_cast<int>(flushSteps);
