@@ -164,6 +164,7 @@ struct Kernels {
                     group.template operator()<Pair>(g, shared, sharedEnd);
             }
         } else {
+#pragma GCC unroll 4
             for (int s = shared; s < sharedEnd; ++s)
                 for (int v = 0; v < N; ++v) body(s, v);
         }

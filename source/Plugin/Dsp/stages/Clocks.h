@@ -26,6 +26,7 @@ void Kernels<Arch>::clocks(VoiceWork* const* w) noexcept {
         // past the end does it look for the ending step and count its clock to there again.
         VoiceWork& work = *w[0];
         double clock = time[0];
+#pragma GCC unroll 4
         for (int s = 0; s < work.steps; ++s) {
             work.t[s] = clock - offset[0];
             clock += period[0];
