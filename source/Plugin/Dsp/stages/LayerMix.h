@@ -55,12 +55,13 @@ void Kernels<Arch>::layerMix(EngineState& e, int steps, const double (*levels)[c
         for (int s = 0; s < tailRun; ++s) v[s] += tailed[layer][s] * tailGains[layer][s];
         const double* level = levels[layer];
         int s = 0;
-        // A settled level holds its value for the whole chunk.
-        if (level[0] == e.levelTarget[layer]) {
+        // A settled level (Smoothers.h) holds its first entry for the whole chunk.
+        const bool settled = level[0] == e.levelTarget[layer];
+        if (settled) {
             const Doubles l(level[0]);
             for (; s + width <= steps; s += width) store(x + s, load(x + s) + load(v + s) * l);
         }
-        for (; s < steps; ++s) x[s] += v[s] * level[s >> 1];
+        for (; s < steps; ++s) x[s] += v[s] * level[settled ? 0 : s >> 1];
     }
     fill(x, steps, steps + width, 0.0);
 }

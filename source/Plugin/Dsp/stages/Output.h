@@ -18,9 +18,11 @@ void Kernels<Arch>::output(EngineState& e, int n, const double* dry, const doubl
         double dcIn = e.dcIn;
         double dcOut = e.dcOut;
         const double pole = e.dcPole;
-        auto blocker = [&](auto wetMix) {
+        // A settled mix (Smoothers.h) holds its first entry.
+        auto blocker = [&](auto wetMix, auto mixSettled) {
             eachFlushRun(e.flushClock, n, [&](int k, auto flush) {
-                const double z = wetMix ? mulAdd(mix[k], ducked[k], dry[k]) : dry[k];
+                const double m = mixSettled ? mix[0] : mix[k];
+                const double z = wetMix ? mulAdd(m, ducked[k], dry[k]) : dry[k];
                 double y = mulAdd(pole, dcOut, z - dcIn);
                 if (flush) y = flushed(y);
                 dcIn = z;
@@ -28,10 +30,12 @@ void Kernels<Arch>::output(EngineState& e, int n, const double* dry, const doubl
                 blocked[k] = y;
             });
         };
-        if (wet) {
-            blocker(std::true_type{});
+        if (!wet) {
+            blocker(std::false_type{}, std::true_type{});
+        } else if (mix[0] == e.rumbleMixTarget) {
+            blocker(std::true_type{}, std::true_type{});
         } else {
-            blocker(std::false_type{});
+            blocker(std::true_type{}, std::false_type{});
         }
         e.dcIn = dcIn;
         e.dcOut = dcOut;
@@ -48,12 +52,15 @@ void Kernels<Arch>::output(EngineState& e, int n, const double* dry, const doubl
         e.fade = fade;
     }
     fill(blocked, n, n + width, 0.0);
-    fill(outputGain, n, n + width, 0.0);
     fill(faded, n, n + width, 0.0);
+    const bool gainSettled = outputGain[0] == e.outputTarget;
+    if (!gainSettled) fill(outputGain, n, n + width, 0.0);
 
     // Output gain, soft clip at 0.97 and fade; whole batches straight into out.
+    const Doubles settledGain(outputGain[0]);
     auto clipped = [&](int k) {
-        const Doubles y = load(blocked + k) * load(outputGain + k) * (1.0 / 0.97);
+        const Doubles gain = gainSettled ? settledGain : load(outputGain + k);
+        const Doubles y = load(blocked + k) * gain * (1.0 / 0.97);
         return fastmath::tanh(y) * 0.97 * load(faded + k);
     };
     int k = 0;

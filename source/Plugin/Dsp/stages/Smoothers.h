@@ -1,6 +1,7 @@
 // The gain smoothers: the two layer levels, the output gain and the rumble mix each move a
 // 5 ms one-pole step towards their targets once per output sample; one that has settled
-// stays where it is. Real-time.
+// stays where it is and writes only its first entry. (A first entry at the target means
+// every entry is: once there, a smoother stays.) Real-time.
 #pragma once
 
 #include "Plugin/Dsp/KernelFrame.h"
@@ -12,7 +13,7 @@ void Kernels<Arch>::smoothers(EngineState& e, int n, double (*levels)[chunk], do
                               double* mix) noexcept {
     auto smooth = [n, c = e.smoothing](double& value, double target, double* to) {
         if (value == target) {
-            fill(to, 0, n, value);
+            to[0] = value;
             return;
         }
         for (int k = 0; k < n; ++k) {
