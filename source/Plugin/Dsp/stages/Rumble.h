@@ -24,6 +24,7 @@ template <class Arch>
 void Kernels<Arch>::duckingClock(EngineState& e, int n, double* since) noexcept {
     double sinceHit = e.sinceHit;
     const double step = e.outputStep;
+#pragma GCC unroll 4
     for (int k = 0; k < n; ++k) {
         sinceHit += step;
         since[k] = sinceHit;
