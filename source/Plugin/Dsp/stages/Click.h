@@ -83,7 +83,7 @@ void Kernels<Arch>::clickNoise(VoiceWork* const* w) noexcept {
                 x ^= x >> 17;
                 x ^= (x << 5) & mask;
                 const B whole = xsimd::bitwise_cast<B>(x | exponent) - twoTo52;
-                const B noise = whole * 0x1p-31 - 1.0;
+                const B noise = fusedMulAdd<B>(whole, B(0x1p-31), B(-1.0));  // an exact product
                 l = fusedMulAdd<B>(noise - l, c, l);
                 h = fusedMulAdd<B>(l - h, hc, h);
                 eachLane(l - h, [&](int j, double value) { w[g + j]->band[s] = value; });
