@@ -14,19 +14,15 @@ void Kernels<Arch>::masterTone(EngineState& e, const double* x, int n, double* d
     const double toneCoefficient = e.masterTone;
     const double keep = 1.0 - toneCoefficient;
     eachFlushRun(e.flushClock, n, [&](int k, auto flush) {
-        double d = 0.0;
+        double y[2];
         for (int sub = 0; sub < 2; ++sub) {
             tone1 = onePole(tone1, x[2 * k + sub], toneCoefficient, keep);
             if (flush) tone1 = flushed(tone1);
-            const double y = onePole(tone2, tone1, toneCoefficient, keep);
-            if (flush && __builtin_fabs(y) < flushLimit) {
-                tone2 = 0.0;
-            } else {
-                tone2 = y;
-                d += 0.5 * y;
-            }
+            y[sub] = onePole(tone2, tone1, toneCoefficient, keep);
+            if (flush) y[sub] = flushed(y[sub]);
+            tone2 = y[sub];
         }
-        dry[k] = d;
+        dry[k] = 0.5 * (y[0] + y[1]);  // the halves' sum, exactly
     });
     e.masterTone1 = tone1;
     e.masterTone2 = tone2;
