@@ -220,8 +220,9 @@ struct Kernels {
         eachStep<N>(from, to, body, group);
     }
 
-    // --- the voices' stages; the sequential ones run N voices side by side, so that their
-    // chains of dependent steps overlap ---
+    // --- the voices' stages; the sequential filters run N voices side by side, so that
+    // their chains of dependent steps overlap (the clocks and phases, short chains, voice by
+    // voice) ---
     // stages/Clocks.h: each voice's time since its start delay, and where it ends.
     template <int N>
     static void clocks(VoiceWork* const* w) noexcept;

@@ -104,33 +104,21 @@ template <int wave, class A>
 template <class Arch>
 template <int N>
 void Kernels<Arch>::phases(VoiceWork* const* w) noexcept {
-    double phase[N], period[N];
+    // Voice by voice: a wrap is rare, so the chain is mostly the one fused step.
     for (int v = 0; v < N; ++v) {
-        phase[v] = w[v]->voice->phase;
-        period[v] = w[v]->voice->period;
-    }
-    eachStep<N>(
-        w,
-        [&](int s, int v) {
-            w[v]->p[s] = phase[v];
-            const double next = mulAdd(w[v]->f[s], period[v], phase[v]);  // below 1.42
-            phase[v] = next >= 1.0 ? next - 1.0 : next;
-        },
-        [&]<class B>(int g, int begin, int end) {
-            const B one(1.0);
-            const B step = lanes<B>([&](int j) { return period[g + j]; });
-            B p = lanes<B>([&](int j) { return phase[g + j]; });
-            for (int s = begin; s < end; ++s) {
-                eachLane(p, [&](int j, double value) { w[g + j]->p[s] = value; });
-                const B next =
-                    fusedMulAdd<B>(lanes<B>([&](int j) { return w[g + j]->f[s]; }), step, p);
-                p = xsimd::select(next >= one, next - one, next);
-            }
-            eachLane(p, [&](int j, double value) { phase[g + j] = value; });
-        });
-    for (int v = 0; v < N; ++v) {
-        w[v]->voice->phase = phase[v];
-        fill(w[v]->p, w[v]->end, w[v]->end + width, 0.0);
+        VoiceWork& work = *w[v];
+        const double period = work.voice->period;
+        const double* f = work.f;
+        double* p = work.p;
+        double phase = work.voice->phase;
+#pragma GCC unroll 4
+        for (int s = work.begin; s < work.end; ++s) {
+            p[s] = phase;
+            const double next = mulAdd(f[s], period, phase);  // below 1.42
+            phase = next >= 1.0 ? next - 1.0 : next;
+        }
+        work.voice->phase = phase;
+        fill(p, work.end, work.end + width, 0.0);
     }
 }
 
