@@ -129,6 +129,7 @@ struct Kernels {
         int clicked;              // steps before this one carry the click
         std::uint32_t firstStep;  // the voice's steps since the hit at the chunk's first
         bool silent;              // the voice was not active: `out` is left as it was
+        bool fading;              // some step is in the end fade (elsewhere g is exactly 1)
     };
 
     // Runs body(s, v) for the steps s in [from[v], to[v]) of each of N voices, step by step
@@ -174,6 +175,15 @@ struct Kernels {
     [[gnu::always_inline]] static void eachStep(const int* from, const int* to,
                                                 Body&& body) noexcept {
         eachStep<N>(from, to, body, []<class B>(int, int, int) {});
+    }
+    // f(std::true_type{}) or f(std::false_type{}) as `flag` says: a loop for each.
+    template <class F>
+    [[gnu::always_inline]] static void withFlag(bool flag, F&& f) noexcept {
+        if (flag) {
+            f(std::true_type{});
+        } else {
+            f(std::false_type{});
+        }
     }
     // f.operator()<count>() for a count of voices from 1 to 4; nothing for 0.
     template <class F>

@@ -32,6 +32,7 @@ void Kernels<Arch>::drive(VoiceWork& w) noexcept {
     // decay; before the decay's end at its last, no step has begun the end fade.
     const bool decaying = w.t[w.begin] >= v.holdEnd;
     const bool fading = !(w.t[w.end - 1] < v.attack + v.hold + v.decay);
+    w.fading = fading;
     for (int i = w.begin; i < w.end; i += width) {
         const Doubles t = load(w.t + i);
         const Doubles fall = envelope.curveOne ? load(decayFall + i) : envelope.fall(t);
