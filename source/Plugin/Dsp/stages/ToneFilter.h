@@ -61,24 +61,17 @@ void Kernels<Arch>::toneFilter(VoiceWork* const* w) noexcept {
             const B flushAt = lanes<B>([&](int j) { return static_cast<double>(residue[g + j]); });
             std::uint32_t flushing = 0;  // bit r: some lane flushes where s % flushSteps is r
             for (int j = 0; j < static_cast<int>(B::size); ++j) flushing |= 1u << residue[g + j];
-            bool someFading = false;
-            for (int j = 0; j < static_cast<int>(B::size); ++j) someFading |= w[g + j]->fading;
-            withFlag(someFading, [&](auto fading) {
-                for (int s = begin; s < end; ++s) {
-                    const std::uint32_t r = static_cast<std::uint32_t>(s) % flushSteps;
-                    const bool flush = ((flushing >> r) & 1u) != 0;
-                    const auto lane = flushAt == B(static_cast<double>(r));
-                    t1 = fusedMulAdd<B>(t1, keep,
-                                        lanes<B>([&](int j) { return w[g + j]->x[s]; }) * k);
-                    if (flush) t1 = xsimd::select(lane, flushedBatch<B>(t1), t1);
-                    t2 = fusedMulAdd<B>(t2, keep, t1 * k);
-                    if (flush) t2 = xsimd::select(lane, flushedBatch<B>(t2), t2);
-                    const B o = fading
-                                    ? t2 * scale * lanes<B>([&](int j) { return w[g + j]->g[s]; })
-                                    : t2 * scale;
-                    eachLane(o, [&](int j, double value) { w[g + j]->out[s] = value; });
-                }
-            });
+            for (int s = begin; s < end; ++s) {
+                const std::uint32_t r = static_cast<std::uint32_t>(s) % flushSteps;
+                const bool flush = ((flushing >> r) & 1u) != 0;
+                const auto lane = flushAt == B(static_cast<double>(r));
+                t1 = fusedMulAdd<B>(t1, keep, lanes<B>([&](int j) { return w[g + j]->x[s]; }) * k);
+                if (flush) t1 = xsimd::select(lane, flushedBatch<B>(t1), t1);
+                t2 = fusedMulAdd<B>(t2, keep, t1 * k);
+                if (flush) t2 = xsimd::select(lane, flushedBatch<B>(t2), t2);
+                const B o = t2 * scale * lanes<B>([&](int j) { return w[g + j]->g[s]; });
+                eachLane(o, [&](int j, double value) { w[g + j]->out[s] = value; });
+            }
             eachLane(t1, [&](int j, double value) { tone1[g + j] = value; });
             eachLane(t2, [&](int j, double value) { tone2[g + j] = value; });
         });
