@@ -19,10 +19,8 @@
 
 #include "BenchSupport.h"
 #include "Editor/EditorCounters.h"
-#include "HostController.h"
 #include "HostViewX11.h"
-#include "Module.h"
-#include "PluginInstance.h"
+#include "Session.h"
 
 namespace tarrabel {
 namespace {
@@ -31,8 +29,7 @@ using namespace Steinberg;
 using Clock = std::chrono::steady_clock;
 
 constexpr int instanceCount = 64;
-constexpr int blockSize = 256;
-constexpr double hitSpacing = 0.5;  // s
+constexpr int blockSize = sessionBlockSize;
 constexpr double renderSeconds = 0.5;
 
 double secondsSince(Clock::time_point start) {
@@ -45,31 +42,6 @@ double processSeconds() {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
-
-std::shared_ptr<Module> loadModule(std::string& error) {
-    return Module::load(TARRABEL_BUNDLE, error);
-}
-
-// One instance as a DAW makes it: processor, its controller, set up and processing.
-struct Instance {
-    std::unique_ptr<PluginInstance> processor;
-    std::unique_ptr<HostController> controller;
-    ~Instance() {
-        controller.reset();  // before its processor
-        processor.reset();
-    }
-};
-
-std::unique_ptr<Instance> makeInstance(const std::shared_ptr<Module>& module, double rate,
-                                       std::string& error) {
-    auto made = std::make_unique<Instance>();
-    made->processor = PluginInstance::create(module, error);
-    if (!made->processor) return nullptr;
-    made->controller = HostController::create(module, *made->processor, error);
-    if (!made->controller) return nullptr;
-    if (!made->processor->setup(rate, blockSize, Vst::kSample32, error)) return nullptr;
-    return made;
 }
 
 // Bytes the process holds resident, and bytes allocated on the heap now.
@@ -135,32 +107,17 @@ void instances(benchmark::State& state, int count, double rate) {
     std::string error;
     const std::shared_ptr<Module> module = loadModule(error);
     std::vector<std::unique_ptr<Instance>> made;
-    for (int i = 0; module && i < count; ++i) {
-        made.push_back(makeInstance(module, rate, error));
-        if (!made.back()) break;
-    }
-    if (!module || !made.back()) {
+    if (module) made = makeSession(module, count, rate, error);
+    if (made.empty()) {
         state.SkipWithError(error.c_str());
         return;
     }
-    const auto spacing = static_cast<std::int64_t>(hitSpacing * rate);
-    const auto length = static_cast<std::int64_t>(renderSeconds * rate) / blockSize * blockSize;
+    const std::int64_t blocks = static_cast<std::int64_t>(renderSeconds * rate) / blockSize;
     std::vector<double> left(blockSize), right(blockSize);
     for (auto _ : state) {
-        for (auto& instance : made) {
-            const std::int64_t origin = instance->processor->position();
-            for (std::int64_t at = (spacing - origin % spacing) % spacing; at < length;
-                 at += spacing)
-                instance->processor->addNoteOn(origin + at, 36, 1.0f);
-        }
-        for (std::int64_t done = 0; done < length; done += blockSize) {
-            for (auto& instance : made) {
-                if (!instance->processor->render(blockSize, blockSize, left.data(), right.data(),
-                                                 error)) {
-                    state.SkipWithError(error.c_str());
-                    return;
-                }
-            }
+        if (!playSession(made, blocks, rate, left.data(), right.data(), error)) {
+            state.SkipWithError(error.c_str());
+            return;
         }
         benchmark::DoNotOptimize(left.data());
     }
