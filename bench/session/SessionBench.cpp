@@ -324,7 +324,7 @@ int main(int argc, char** argv) {
         const auto* mem = reporter.find(std::string("memory/rate:") + rate);
         if (one && many)
             std::printf("%s Hz: CPU per instance of 64 against one alone %+.1f %%\n", rate,
-                        100.0 * (many->seconds / instanceCount / one->seconds - 1.0));
+                        100.0 * (many->cpuSeconds / instanceCount / one->cpuSeconds - 1.0));
         if (mem)
             std::printf(
                 "%s Hz: per instance %.0f KB resident in all, of it the plug-in's %.0f KB "
