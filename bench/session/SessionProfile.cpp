@@ -1,5 +1,5 @@
 // Plays a session of COUNT instances (Session.h) at RATE for SECONDS of audio per instance,
-// after a second of it to settle, for counts from outside: under callgrind with
+// after half as much again to settle, for counts from outside: under callgrind with
 // --toggle-collect='tarrabel::measuredPlay*' (and --cache-sim=yes for the misses) only the
 // measured part is counted, and its total over the instance-samples printed is the cost of
 // one instance per sample, to compare between one instance and many.
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     };
     const std::int64_t blocks = blocksOf(seconds);
     if (session.empty() ||
-        !playSession(session, blocksOf(1.0), rate, left.data(), right.data(), error) ||
+        !playSession(session, blocksOf(seconds / 2), rate, left.data(), right.data(), error) ||
         !measuredPlay(session, blocks, rate, left.data(), right.data(), error)) {
         std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
         return 1;
