@@ -1,6 +1,8 @@
 // Real Win32 input, posted to the editor's window as the system would send it, reaches the
 // editor's gestures: signed client points (a drag may leave the window), the wheel's screen
 // point and Shift flag, the double click of the window class.
+#include <cstdio>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -95,14 +97,46 @@ void sendKeys(const std::vector<WORD>& keys) {
     }
 }
 
+// A visible top-level window of this caption, or a visible pop-up menu for none (a closed
+// menu's window may linger hidden before a visible one).
+bool shownWindow(const wchar_t* caption) {
+    struct Search {
+        const wchar_t* caption;
+        bool found = false;
+    } search{caption};
+    EnumWindows(
+        [](HWND top, LPARAM out) {
+            auto* s = reinterpret_cast<Search*>(out);
+            wchar_t text[128] = {};
+            if (s->caption == nullptr)
+                GetClassNameW(top, text, 128);
+            else
+                GetWindowTextW(top, text, 128);
+            const wchar_t* wanted = s->caption == nullptr ? L"#32768" : s->caption;
+            s->found = IsWindowVisible(top) && wcscmp(text, wanted) == 0;
+            return s->found ? FALSE : TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 void CALLBACK answerModalWindows(HWND, UINT, UINT_PTR, DWORD) {
     if (modalStepsDone >= modalSteps.size()) return;
     const ModalStep& step = modalSteps[modalStepsDone];
-    const HWND shown = step.caption == nullptr ? FindWindowW(L"#32768", nullptr)
-                                               : FindWindowW(nullptr, step.caption);
-    if (shown == nullptr || !IsWindowVisible(shown)) return;
+    if (!shownWindow(step.caption)) return;
     ++modalStepsDone;
     sendKeys(step.keys);
+}
+
+// Presses the editor's window took from its queue, whatever loop took them (a menu's too).
+HWND pressWatched = nullptr;
+int pressesTaken = 0;
+LRESULT CALLBACK countPresses(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* message = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE && message->hwnd == pressWatched &&
+        (message->message == WM_LBUTTONDOWN || message->message == WM_LBUTTONDBLCLK))
+        ++pressesTaken;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 HWND editorWindow() {
@@ -141,6 +175,13 @@ TEST_F(WindowInput, AfterAWarningClosedWithEnterTheNextClickOnThePresetNameCount
     std::ofstream(damaged, std::ios::binary).put('\0');
     const HWND child = editorWindow();
     ASSERT_NE(child, nullptr);
+    pressWatched = child;
+    const HHOOK hook =
+        SetWindowsHookExW(WH_GETMESSAGE, countPresses, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    const auto waitFor = [&](auto done, int milliseconds) {
+        for (int waited = 0; waited < milliseconds && !done(); waited += 50) view->run(50);
+    };
     const wchar_t* warning = L"Tarrabel - Presets";
     struct Case {
         const char* what;
@@ -171,13 +212,25 @@ TEST_F(WindowInput, AfterAWarningClosedWithEnterTheNextClickOnThePresetNameCount
         view->run(2000);
         EXPECT_EQ(modalStepsDone, c.steps.size());
 
+        // The preset name: the preset menu. Wine may drop synthesized input that never
+        // reaches the window at all (seen once on a loaded machine); that is retried. A
+        // press the editor took without opening its menu is the fault.
         modalSteps = {{nullptr, {VK_ESCAPE}}};
         modalStepsDone = 0;
-        realClick(child, 600, 47);  // the preset name: the preset menu
-        view->run(1500);
+        int attempts = 0;
+        for (; attempts < 3 && modalStepsDone == 0; ++attempts) {
+            waitFor([&] { return !shownWindow(warning) && !shownWindow(nullptr); }, 2000);
+            pressesTaken = 0;
+            realClick(child, 600, 47);
+            waitFor([&] { return modalStepsDone > 0; }, 5000);
+            if (pressesTaken > 0) break;
+        }
         KillTimer(nullptr, timer);
-        EXPECT_EQ(modalStepsDone, 1u) << "the click on the preset name was lost";
+        EXPECT_EQ(modalStepsDone, 1u) << "the click on the preset name was lost (" << attempts
+                                      << " clicks, " << pressesTaken << " taken by the editor)";
+        if (attempts > 1) std::printf("note: %d clicks until one reached the editor\n", attempts);
     }
+    UnhookWindowsHookEx(hook);
     std::filesystem::remove(damaged);
 }
 #endif
