@@ -103,6 +103,9 @@ void memory(benchmark::State& state, double rate) {
 
 // CPU: `count` instances each render `renderSeconds` of the default kick every 500 ms, block
 // by block in turn as a DAW's audio thread runs them; the time per instance is the figure.
+// One instance's state stays in its core's own cache, 64 instances' live in the shared one,
+// so a busy machine slows the 64 alone: the fastest of many short repetitions is kept, and
+// tarrabel-profile-session counts the same play without the neighbours.
 void instances(benchmark::State& state, int count, double rate) {
     std::string error;
     const std::shared_ptr<Module> module = loadModule(error);
@@ -285,7 +288,7 @@ void registerCases(const BenchOptions& options) {
             repeated(benchmark::RegisterBenchmark(
                          ("instances:" + std::to_string(count) + suffix).c_str(),
                          [count, rate](benchmark::State& s) { instances(s, count, rate); }),
-                     options, 5, 0.5)
+                     options, 9, 0.3)
                 ->Unit(benchmark::kMillisecond);
         }
     }
