@@ -228,7 +228,8 @@ tresult PluginInstance::runBlock(int32 numSamples) noexcept {
     // beyond it, which nothing may write, only when they do not hold the fill yet. (Refilling
     // all eight every block made the host's buffers four times what a stereo plug-in uses,
     // which 64 instances side by side paid for in cache misses.)
-    const bool outsideStale = !outsideFilled || outsideFill != layout_.fill;
+    const bool outsideStale =
+        !outsideFilled || outsideFill != layout_.fill || outsideFrom != channelCount;
     const int32 refilled = outsideStale ? maxChannels : channelCount;
     const int32 length = outsideStale ? setupDone.maxSamplesPerBlock : numSamples;
     for (int32 c = 0; c < refilled; ++c) {
@@ -241,6 +242,7 @@ tresult PluginInstance::runBlock(int32 numSamples) noexcept {
     }
     outsideFilled = true;
     outsideFill = layout_.fill;
+    outsideFrom = channelCount;
     outputBus.numChannels = channelCount;
     outputBus.silenceFlags = 0;
     if (!layout_.channelBuffers)
