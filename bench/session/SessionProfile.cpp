@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
         return 1;
     }
-    std::printf("%lld instance-samples\n",
-                static_cast<long long>(blocks * sessionBlockSize * count));
+    const long long samples = static_cast<long long>(blocks) * sessionBlockSize * count;
+    std::printf("%lld instance-samples\n", samples);
     return 0;
 }
