@@ -54,13 +54,14 @@ inline benchmark::internal::Benchmark* repeated(benchmark::internal::Benchmark* 
         ->ComputeStatistics("min", fastest);
 }
 
-// The console output, and of every case its fastest time per iteration and its counters
+// The console output, and of every case its fastest times per iteration and its counters
 // (in a smoke run, the one run's). A counter of a repeated case is its smallest value: rates
 // are better computed from the time.
 class FastestReporter : public benchmark::ConsoleReporter {
 public:
     struct Figures {
-        double seconds = 0;  // per iteration
+        double seconds = 0;     // per iteration
+        double cpuSeconds = 0;  // per iteration, the processor time of the thread
         std::map<std::string, double> counters;
     };
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -71,6 +72,7 @@ public:
             if (!kept) continue;
             Figures& f = figures[r.run_name.function_name];
             f.seconds = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            f.cpuSeconds = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
             for (const auto& [name, counter] : r.counters) f.counters[name] = counter.value;
         }
         ConsoleReporter::ReportRuns(runs);

@@ -19,10 +19,8 @@
 
 #include "BenchSupport.h"
 #include "Editor/EditorCounters.h"
-#include "HostController.h"
 #include "HostViewX11.h"
-#include "Module.h"
-#include "PluginInstance.h"
+#include "Session.h"
 
 namespace tarrabel {
 namespace {
@@ -31,8 +29,7 @@ using namespace Steinberg;
 using Clock = std::chrono::steady_clock;
 
 constexpr int instanceCount = 64;
-constexpr int blockSize = 256;
-constexpr double hitSpacing = 0.5;  // s
+constexpr int blockSize = sessionBlockSize;
 constexpr double renderSeconds = 0.5;
 
 double secondsSince(Clock::time_point start) {
@@ -45,31 +42,6 @@ double processSeconds() {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
-
-std::shared_ptr<Module> loadModule(std::string& error) {
-    return Module::load(TARRABEL_BUNDLE, error);
-}
-
-// One instance as a DAW makes it: processor, its controller, set up and processing.
-struct Instance {
-    std::unique_ptr<PluginInstance> processor;
-    std::unique_ptr<HostController> controller;
-    ~Instance() {
-        controller.reset();  // before its processor
-        processor.reset();
-    }
-};
-
-std::unique_ptr<Instance> makeInstance(const std::shared_ptr<Module>& module, double rate,
-                                       std::string& error) {
-    auto made = std::make_unique<Instance>();
-    made->processor = PluginInstance::create(module, error);
-    if (!made->processor) return nullptr;
-    made->controller = HostController::create(module, *made->processor, error);
-    if (!made->controller) return nullptr;
-    if (!made->processor->setup(rate, blockSize, Vst::kSample32, error)) return nullptr;
-    return made;
 }
 
 // Bytes the process holds resident, and bytes allocated on the heap now.
@@ -131,36 +103,24 @@ void memory(benchmark::State& state, double rate) {
 
 // CPU: `count` instances each render `renderSeconds` of the default kick every 500 ms, block
 // by block in turn as a DAW's audio thread runs them; the time per instance is the figure.
+// One instance's state stays in its core's own cache, 64 instances' live in the shared one,
+// so a busy machine slows the 64 alone: the fastest of many short repetitions is kept, and
+// tarrabel-profile-session counts the same play without the neighbours.
 void instances(benchmark::State& state, int count, double rate) {
     std::string error;
     const std::shared_ptr<Module> module = loadModule(error);
     std::vector<std::unique_ptr<Instance>> made;
-    for (int i = 0; module && i < count; ++i) {
-        made.push_back(makeInstance(module, rate, error));
-        if (!made.back()) break;
-    }
-    if (!module || !made.back()) {
+    if (module) made = makeSession(module, count, rate, error);
+    if (made.empty()) {
         state.SkipWithError(error.c_str());
         return;
     }
-    const auto spacing = static_cast<std::int64_t>(hitSpacing * rate);
-    const auto length = static_cast<std::int64_t>(renderSeconds * rate) / blockSize * blockSize;
+    const std::int64_t blocks = static_cast<std::int64_t>(renderSeconds * rate) / blockSize;
     std::vector<double> left(blockSize), right(blockSize);
     for (auto _ : state) {
-        for (auto& instance : made) {
-            const std::int64_t origin = instance->processor->position();
-            for (std::int64_t at = (spacing - origin % spacing) % spacing; at < length;
-                 at += spacing)
-                instance->processor->addNoteOn(origin + at, 36, 1.0f);
-        }
-        for (std::int64_t done = 0; done < length; done += blockSize) {
-            for (auto& instance : made) {
-                if (!instance->processor->render(blockSize, blockSize, left.data(), right.data(),
-                                                 error)) {
-                    state.SkipWithError(error.c_str());
-                    return;
-                }
-            }
+        if (!playSession(made, blocks, rate, left.data(), right.data(), error)) {
+            state.SkipWithError(error.c_str());
+            return;
         }
         benchmark::DoNotOptimize(left.data());
     }
@@ -328,7 +288,7 @@ void registerCases(const BenchOptions& options) {
             repeated(benchmark::RegisterBenchmark(
                          ("instances:" + std::to_string(count) + suffix).c_str(),
                          [count, rate](benchmark::State& s) { instances(s, count, rate); }),
-                     options, 5, 0.5)
+                     options, 9, 0.3)
                 ->Unit(benchmark::kMillisecond);
         }
     }
@@ -367,7 +327,7 @@ int main(int argc, char** argv) {
         const auto* mem = reporter.find(std::string("memory/rate:") + rate);
         if (one && many)
             std::printf("%s Hz: CPU per instance of 64 against one alone %+.1f %%\n", rate,
-                        100.0 * (many->seconds / instanceCount / one->seconds - 1.0));
+                        100.0 * (many->cpuSeconds / instanceCount / one->cpuSeconds - 1.0));
         if (mem)
             std::printf(
                 "%s Hz: per instance %.0f KB resident in all, of it the plug-in's %.0f KB "

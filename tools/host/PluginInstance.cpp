@@ -108,6 +108,7 @@ tresult PluginInstance::setupProcessing(double sampleRate, int32 maxBlock, int32
     }
     setupDone = setup;
     setUp = true;
+    outsideFilled = false;
     return kResultOk;
 }
 
@@ -223,13 +224,25 @@ int32 PluginInstance::fillBlock(int32 numSamples) noexcept {
 tresult PluginInstance::runBlock(int32 numSamples) noexcept {
     const int32 channelCount = std::clamp<int32>(layout_.outputChannels, 0, maxChannels);
     const bool wide = setupDone.symbolicSampleSize == kSample64;
-    for (int32 c = 0; c < maxChannels; ++c) {
+    // The bus's channels every block, as a DAW clears what it hands over; the channels
+    // beyond it, which nothing may write, only when they do not hold the fill yet. (Refilling
+    // all eight every block made the host's buffers four times what a stereo plug-in uses,
+    // which 64 instances side by side paid for in cache misses.)
+    const bool outsideStale =
+        !outsideFilled || outsideFill != layout_.fill || outsideFrom != channelCount;
+    const int32 refilled = outsideStale ? maxChannels : channelCount;
+    const int32 length = outsideStale ? setupDone.maxSamplesPerBlock : numSamples;
+    for (int32 c = 0; c < refilled; ++c) {
+        const int32 n = c < channelCount ? numSamples : length;
         if (wide)
-            std::fill_n(channels64[static_cast<std::size_t>(c)], numSamples, layout_.fill);
+            std::fill_n(channels64[static_cast<std::size_t>(c)], n, layout_.fill);
         else
-            std::fill_n(channels32[static_cast<std::size_t>(c)], numSamples,
+            std::fill_n(channels32[static_cast<std::size_t>(c)], n,
                         static_cast<float>(layout_.fill));
     }
+    outsideFilled = true;
+    outsideFill = layout_.fill;
+    outsideFrom = channelCount;
     outputBus.numChannels = channelCount;
     outputBus.silenceFlags = 0;
     if (!layout_.channelBuffers)
@@ -299,9 +312,14 @@ bool PluginInstance::render(std::size_t numSamples, std::size_t blockSize, doubl
             error = "process failed with " + resultText(result);
             return false;
         }
-        for (int32 i = 0; i < length; ++i) {
-            if (left != nullptr) left[done + static_cast<std::size_t>(i)] = output(0, i);
-            if (right != nullptr) right[done + static_cast<std::size_t>(i)] = output(1, i);
+        for (int32 channel = 0; channel < 2; ++channel) {
+            double* to = channel == 0 ? left : right;
+            if (to == nullptr) continue;
+            to += done;
+            if (const double* wide = output64(channel))
+                std::copy_n(wide, length, to);
+            else
+                std::copy_n(output32(channel), length, to);
         }
         done += static_cast<std::size_t>(length);
     }

@@ -154,6 +154,11 @@ private:
     std::int64_t processed = 0;
     bool playing_ = false;
     BlockLayout layout_;
+    // Channels `outsideFrom` and up (those beyond the bus) hold `outsideFill` in the whole
+    // set-up size.
+    bool outsideFilled = false;
+    double outsideFill = 0.0;
+    Steinberg::int32 outsideFrom = 0;
 
     HostParameterChanges parameterChanges;
     HostEventList events;
