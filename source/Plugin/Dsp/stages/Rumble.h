@@ -52,10 +52,13 @@ void Kernels<Arch>::combLines(EngineState& e, const CombLines& lines, const doub
         feedback[g] = load(e.combFeedback.data() + g * width);
     }
     // One sample's step of the combs side by side: read batches in, written batches out;
-    // `sound` gathers every bit of what they hold.
-    auto step = [&](const Doubles* read, Doubles in, Doubles* written, Doubles& sound) {
+    // `sound` gathers every bit of what they hold. What they write stays in the lines, so it
+    // is flushed every sample; their damping states, like the master chain's, every
+    // flushSteps samples (off the states' chain of steps in between).
+    auto step = [&](const Doubles* read, Doubles in, Doubles* written, Doubles& sound, bool flush) {
         for (int g = 0; g < groups; ++g) {
-            low[g] = flushedBatch(xsimd::fma(low[g], keep, read[g] * damp));
+            low[g] = xsimd::fma(low[g], keep, read[g] * damp);
+            if (flush) low[g] = flushedBatch(low[g]);
             written[g] = flushedBatch(xsimd::fma(low[g], feedback[g], in));
             sound = sound | low[g] | written[g];
         }
@@ -66,6 +69,8 @@ void Kernels<Arch>::combLines(EngineState& e, const CombLines& lines, const doub
     };
     std::size_t index[4];
     for (int i = 0; i < 4; ++i) index[i] = e.combIndex[i];
+    // The chunk's samples where the master chain's flush clock is a multiple of flushSteps.
+    int flushAt = static_cast<int>((flushSteps - e.flushClock % flushSteps) % flushSteps);
     for (int k = 0; k < n;) {
         // Up to the first line's end, the positions in the lines only move on: at[i][k] is
         // line i's for sample k.
@@ -86,17 +91,20 @@ void Kernels<Arch>::combLines(EngineState& e, const CombLines& lines, const doub
             store(combSum + k, sum);
             for (int g = 0; g < groups; ++g) transpose(tile[g]);  // [g][j]: sample k + j
             Doubles sound = load(input + k);
-            for (int j = 0; j < width; ++j) {
-                Doubles read[groups], written[groups];
-                for (int g = 0; g < groups; ++g) read[g] = tile[g][j];
-                step(read, Doubles(input[k + j]), written, sound);
-                for (int g = 0; g < groups; ++g) tile[g][j] = written[g];
-            }
+            withFlag(flushAt < k + width, [&](auto flushing) {
+                for (int j = 0; j < width; ++j) {
+                    Doubles read[groups], written[groups];
+                    for (int g = 0; g < groups; ++g) read[g] = tile[g][j];
+                    step(read, Doubles(input[k + j]), written, sound, flushing && k + j == flushAt);
+                    for (int g = 0; g < groups; ++g) tile[g][j] = written[g];
+                }
+            });
             for (int g = 0; g < groups; ++g) {
                 transpose(tile[g]);
                 for (int i = 0; i < width; ++i) store(at[g * width + i] + k, tile[g][i]);
             }
             count(sound, width);
+            if (flushAt < k + width) flushAt += static_cast<int>(flushSteps);
         }
         for (; k < until; ++k) {
             double read[4], written[4];
@@ -104,11 +112,12 @@ void Kernels<Arch>::combLines(EngineState& e, const CombLines& lines, const doub
             Doubles in[groups], out[groups];
             for (int g = 0; g < groups; ++g) in[g] = load(read + g * width);
             Doubles sound(input[k]);
-            step(in, Doubles(input[k]), out, sound);
+            step(in, Doubles(input[k]), out, sound, k == flushAt);
             for (int g = 0; g < groups; ++g) store(written + g * width, out[g]);
             for (int i = 0; i < 4; ++i) at[i][k] = written[i];
             combSum[k] = ((read[0] + read[1]) + read[2]) + read[3];
             count(sound, 1);
+            if (flushAt == k) flushAt += static_cast<int>(flushSteps);
         }
         for (int i = 0; i < 4; ++i) {
             index[i] += static_cast<std::size_t>(until - start);
@@ -136,8 +145,7 @@ void Kernels<Arch>::combs(EngineState& e, const CombLines& lines, const double* 
     const double damping = e.damping;
     const double highpass = e.highpass;
     const double keepLow = 1.0 - damping, keepHigh = 1.0 - highpass;
-    // The two filters after the combs flush every flushSteps samples; the combs' own states
-    // every sample, as what they write stays in the lines.
+    // The two filters after the combs flush every flushSteps samples.
     eachFlushRun(e.flushClock, n, [&](int k, auto flush) {
         rumbleLow = onePole(rumbleLow, combSum[k], damping, keepLow);
         if (flush) rumbleLow = flushed(rumbleLow);
