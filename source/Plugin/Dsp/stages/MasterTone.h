@@ -13,7 +13,20 @@ void Kernels<Arch>::masterTone(EngineState& e, const double* x, int n, double* d
     double tone2 = e.masterTone2;
     const double toneCoefficient = e.masterTone;
     const double keep = 1.0 - toneCoefficient;
+    // Two sub-steps as one on each state's chain: y'' = keep^2 y + keep c x0 + c x1.
+    const double keep2 = keep * keep, keepC = keep * toneCoefficient;
     eachFlushRun(e.flushClock, n, [&](int k, auto flush) {
+        if constexpr (!decltype(flush)::value) {
+            const double x0 = x[2 * k], x1 = x[2 * k + 1];
+            const double a1 = onePole(tone1, x0, toneCoefficient, keep);
+            const double b1 = mulAdd(tone1, keep2, mulAdd(keepC, x0, toneCoefficient * x1));
+            const double a2 = onePole(tone2, a1, toneCoefficient, keep);
+            const double b2 = mulAdd(tone2, keep2, mulAdd(keepC, a1, toneCoefficient * b1));
+            tone1 = b1;
+            tone2 = b2;
+            dry[k] = 0.5 * (a2 + b2);
+            return;
+        }
         double y[2];
         for (int sub = 0; sub < 2; ++sub) {
             tone1 = onePole(tone1, x[2 * k + sub], toneCoefficient, keep);
