@@ -33,17 +33,29 @@ void Kernels<Arch>::drive(VoiceWork& w) noexcept {
     const bool decaying = w.t[w.begin] >= v.holdEnd;
     const bool fading = !(w.t[w.end - 1] < v.attack + v.hold + v.decay);
     w.fading = fading;
-    for (int i = w.begin; i < w.end; i += width) {
-        const Doubles t = load(w.t + i);
-        const Doubles fall = envelope.curveOne ? load(decayFall + i) : envelope.fall(t);
-        const Doubles env = decaying ? envelope.decayed(t, fall) : envelope.levelWithFall(t, fall);
-        const Doubles osc =
-            oscillator::waveform<wave, Arch>(load(w.p + i), load(w.f + i), period, limit);
-        Doubles in = xsimd::select(env > zero, osc * env, zero);
-        if (click) in = clickAt<Arch>(t, load(w.band + i), clickScale, load(clickFall + i)) + in;
-        store(w.x + i, fastmath::tanh(in * gain) * driveNormal);
-        store(w.g + i, fading ? envelope.endFade(t) : Doubles(1.0));
+    // The triangle's harmonics all below the limit at every step: no test per batch.
+    bool allHarmonics = false;
+    if constexpr (wave == triangleWave) {
+        Doubles highest = load(w.f + w.begin);
+        for (int i = w.begin + width; i < w.end; i += width)
+            highest = xsimd::max(highest, load(w.f + i));
+        allHarmonics = xsimd::all(highest * 15.0 < Doubles(limit));
     }
+    withFlag(allHarmonics, [&](auto all) {
+        for (int i = w.begin; i < w.end; i += width) {
+            const Doubles t = load(w.t + i);
+            const Doubles fall = envelope.curveOne ? load(decayFall + i) : envelope.fall(t);
+            const Doubles env =
+                decaying ? envelope.decayed(t, fall) : envelope.levelWithFall(t, fall);
+            const Doubles osc =
+                oscillator::waveform<wave, all, Arch>(load(w.p + i), load(w.f + i), period, limit);
+            Doubles in = xsimd::select(env > zero, osc * env, zero);
+            if (click)
+                in = clickAt<Arch>(t, load(w.band + i), clickScale, load(clickFall + i)) + in;
+            store(w.x + i, fastmath::tanh(in * gain) * driveNormal);
+            store(w.g + i, fading ? envelope.endFade(t) : Doubles(1.0));
+        }
+    });
 }
 
 }  // namespace tarrabel

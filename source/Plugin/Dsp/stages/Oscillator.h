@@ -56,23 +56,56 @@ constexpr std::array<double, 8> triangleWeights = [] {
     return w;
 }();
 
-// Triangle of fundamental f at phase p from its harmonics 1, 3, ..., 15 below `limit` (Hz).
-// The odd harmonics follow sin((k + 2) w) = 2 cos(2w) sin(kw) - sin((k - 2) w), so their
-// weighted sum comes from Clenshaw's recurrence run down the weights, b_j = weight_j +
-// 2 cos(2w) b_(j+1) - b_(j+2), as (b_0 + b_1) sin w: one sine and one fused step per
-// harmonic, and the rounding errors stay small (they grow only linearly with k).
+// With every harmonic below the limit, the weighted sum is sin w times a polynomial in
+// z = cos 2w = 1 - 2 sin^2 w of degree 7: sin((2 j + 1) w) / sin w = S_j(z) with S_0 = 1,
+// S_1 = 1 + 2 z, S_(j+1) = 2 z S_j - S_(j-1). Its coefficients stay below 1 (z within
+// -1..1), so Horner's rule keeps the rounding errors as small as the recurrence does.
+constexpr std::array<double, 8> triangleFit = [] {
+    std::array<double, 8> sum{}, previous{}, current{};
+    previous[0] = 1.0;  // S_0
+    current[0] = 1.0;   // S_1
+    current[1] = 2.0;
+    for (int j = 0; j < 8; ++j) {
+        const std::array<double, 8>& s = j == 0 ? previous : current;
+        for (std::size_t i = 0; i < 8; ++i)
+            sum[i] += triangleWeights[static_cast<std::size_t>(j)] * s[i];
+        if (j == 0) continue;
+        std::array<double, 8> next{};
+        for (std::size_t i = 0; i < 8; ++i)
+            next[i] = (i > 0 ? 2.0 * current[i - 1] : 0.0) - previous[i];
+        previous = current;
+        current = next;
+    }
+    return sum;
+}();
+
+// The triangle at phase p with all eight harmonics (15 times its frequency below the limit).
+template <class A>
+[[gnu::always_inline]] inline Doubles<A> triangleAllHarmonics(Doubles<A> p) noexcept {
+    const Doubles<A> s1 = fastmath::sin2Pi(p);
+    const Doubles<A> z = xsimd::fnma(s1 * s1, Doubles<A>(2.0), Doubles<A>(1.0));
+    return fastmath::horner(z, triangleFit) * s1;
+}
+
+// Triangle of fundamental f at phase p from its harmonics 1, 3, ..., 15 below `limit` (Hz),
+// each step's by the same formula whatever its neighbours in the batch. For a step with
+// some harmonics above the limit, the odd harmonics follow sin((k + 2) w) = 2 cos(2w) sin(kw) -
+// sin((k - 2) w), so their weighted sum comes from Clenshaw's recurrence run down the
+// weights, b_j = weight_j + 2 cos(2w) b_(j+1) - b_(j+2), as (b_0 + b_1) sin w: one sine and
+// one fused step per harmonic, and the rounding errors stay small (they grow only linearly).
 template <class A>
 [[gnu::always_inline]] inline Doubles<A> triangle(Doubles<A> p, Doubles<A> f,
                                                   double limit) noexcept {
+    const Doubles<A> bound(limit);
+    const auto all = f * 15.0 < bound;
+    const Doubles<A> allHarmonics = triangleAllHarmonics(p);
+    if (xsimd::all(all)) return allHarmonics;
     const Doubles<A> s1 = fastmath::sin2Pi(p);
     const Doubles<A> twiceCos2 = xsimd::fnma(s1 * s1, Doubles<A>(4.0), Doubles<A>(2.0));
     const Doubles<A> zero(0.0);
-    const Doubles<A> bound(limit);
-    // Every harmonic, when the highest is below the limit; else each where it is.
-    const bool all = xsimd::all(f * 15.0 < bound);
     auto weight = [&](int j) {
         const Doubles<A> w(triangleWeights[static_cast<std::size_t>(j)]);
-        return all ? w : xsimd::select(f * (2.0 * j + 1.0) < bound, w, zero);
+        return xsimd::select(f * (2.0 * j + 1.0) < bound, w, zero);
     };
     Doubles<A> b1 = weight(7), b2 = zero;
     for (int j = 6; j >= 0; --j) {
@@ -80,18 +113,19 @@ template <class A>
         b2 = b1;
         b1 = b;
     }
-    return (b1 + b2) * s1;
+    return xsimd::select(all, allHarmonics, (b1 + b2) * s1);
 }
 
 // Waveform `wave` at phases p (cycles) and frequencies f (Hz), one step `period` s apart;
-// the triangle's harmonics stay below `limit` Hz.
-template <int wave, class A>
+// the triangle's harmonics stay below `limit` Hz (`allHarmonics`: all of them are, for
+// every step of the batch).
+template <int wave, bool allHarmonics, class A>
 [[gnu::always_inline]] inline Doubles<A> waveform(Doubles<A> p, Doubles<A> f, Doubles<A> period,
                                                   double limit) noexcept {
     if constexpr (wave == sineWave) {
         return fastmath::sin2Pi(p);
     } else if constexpr (wave == triangleWave) {
-        return triangle(p, f, limit);
+        return allHarmonics ? triangleAllHarmonics(p) : triangle(p, f, limit);
     } else if constexpr (wave == squareWave) {
         return square(p, f * period);
     } else {
