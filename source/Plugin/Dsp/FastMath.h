@@ -96,15 +96,20 @@ template <class A>
     return xsimd::bitwise_cast<Doubles<A>>((k + Ints<A>(1023)) << 52);
 }
 
+// e^x for x known to lie within -708..709 (unchecked), as exp computes it there.
+template <class A>
+[[gnu::always_inline]] inline Doubles<A> expWithin(Doubles<A> x) noexcept {
+    Ints<A> k;
+    const Doubles<A> r = reduceByLn2(x, k);
+    return (expm1Reduced(r) + 1.0) * powerOfTwo(k);
+}
+
 // e^x within about 2 units in the last place for x in (-708, 709); exactly 0 below -708
 // (no subnormal results). Not for NaN.
 template <class A>
 [[gnu::always_inline]] inline Doubles<A> exp(Doubles<A> x) noexcept {
     const Doubles<A> clamped = xsimd::min(xsimd::max(x, Doubles<A>(-708.0)), Doubles<A>(709.0));
-    Ints<A> k;
-    const Doubles<A> r = reduceByLn2(clamped, k);
-    const Doubles<A> e = (expm1Reduced(r) + 1.0) * powerOfTwo(k);
-    return xsimd::select(x < Doubles<A>(-708.0), Doubles<A>(0.0), e);
+    return xsimd::select(x < Doubles<A>(-708.0), Doubles<A>(0.0), expWithin(clamped));
 }
 
 // e^x - 1 for 0 <= x <= 41, with a small relative error also near 0.

@@ -33,7 +33,8 @@ void Kernels<Arch>::pitchSweep(VoiceWork& w) noexcept {
     const double lastLevel = w.f[w.end - 1];
     for (int i = w.begin; i < w.end; i += width) {
         const Doubles level = load(w.f + i);
-        store(w.f + i, xsimd::min(frequency * fastmath::exp(level * exponent), cap));
+        // level <= 1 and a sweep of at most 60 st: the exponent stays within ln 32.
+        store(w.f + i, xsimd::min(frequency * fastmath::expWithin(level * exponent), cap));
     }
     // From here on 2^(sweep * level / 12) is exactly 1: the pitch rests at `frequency` (the
     // level only falls; the bound leaves room for the running product's last few units).
