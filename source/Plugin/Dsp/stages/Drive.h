@@ -24,9 +24,15 @@ void Kernels<Arch>::drive(VoiceWork& w) noexcept {
     const Doubles driveNormal(v.driveNormal);
     const Doubles period(v.period);
     const double limit = v.harmonicLimit;
-    // The exponential falls of curve 1 and of the click as running products.
+    // The decay's fall e^(-5 u^curve) (for curve 1 a running product) and the click's, ahead
+    // of the loop, so that it tests nothing of the sound per batch.
     double decayFall[padded], clickFall[padded];
-    if (envelope.curveOne) runningExponential(v.decayFall, w.t, w.begin, w.end, decayFall);
+    if (envelope.curveOne) {
+        runningExponential(v.decayFall, w.t, w.begin, w.end, decayFall);
+    } else {
+        for (int i = w.begin; i < w.end; i += width)
+            store(decayFall + i, envelope.fall(load(w.t + i)));
+    }
     if (click) runningExponential(v.clickFall, w.t, w.begin, w.end, clickFall);
     // The clock only moves on: past the hold at the chunk's first step, every step is in the
     // decay; before the decay's end at its last, no step has begun the end fade.
@@ -41,20 +47,26 @@ void Kernels<Arch>::drive(VoiceWork& w) noexcept {
             highest = xsimd::max(highest, load(w.f + i));
         allHarmonics = xsimd::all(highest * 15.0 < Doubles(limit));
     }
+    // A loop for each combination of the chunk's flags.
     withFlag(allHarmonics, [&](auto all) {
-        for (int i = w.begin; i < w.end; i += width) {
-            const Doubles t = load(w.t + i);
-            const Doubles fall = envelope.curveOne ? load(decayFall + i) : envelope.fall(t);
-            const Doubles env =
-                decaying ? envelope.decayed(t, fall) : envelope.levelWithFall(t, fall);
-            const Doubles osc =
-                oscillator::waveform<wave, all, Arch>(load(w.p + i), load(w.f + i), period, limit);
-            Doubles in = xsimd::select(env > zero, osc * env, zero);
-            if (click)
-                in = clickAt<Arch>(t, load(w.band + i), clickScale, load(clickFall + i)) + in;
-            store(w.x + i, fastmath::tanh(in * gain) * driveNormal);
-            store(w.g + i, fading ? envelope.endFade(t) : Doubles(1.0));
-        }
+        withFlag(decaying, [&](auto decayed) {
+            withFlag(click, [&](auto clicking) {
+                for (int i = w.begin; i < w.end; i += width) {
+                    const Doubles t = load(w.t + i);
+                    const Doubles fall = load(decayFall + i);
+                    const Doubles env =
+                        decayed ? envelope.decayed(t, fall) : envelope.levelWithFall(t, fall);
+                    const Doubles osc = oscillator::waveform<wave, all, Arch>(
+                        load(w.p + i), load(w.f + i), period, limit);
+                    Doubles in = xsimd::select(env > zero, osc * env, zero);
+                    if (clicking)
+                        in = clickAt<Arch>(t, load(w.band + i), clickScale, load(clickFall + i)) +
+                             in;
+                    store(w.x + i, fastmath::tanh(in * gain) * driveNormal);
+                    store(w.g + i, fading ? envelope.endFade(t) : Doubles(1.0));
+                }
+            });
+        });
     });
 }
 
