@@ -10,18 +10,34 @@ namespace tarrabel {
 template <class Arch>
 template <int N>
 void Kernels<Arch>::clocks(VoiceWork* const* w) noexcept {
-    // Each voice's clock runs on through the chunk (a chain of its own, no test per step);
-    // only where its last reading is past the end does it look for the ending step and count
-    // its clock to there again, so that it stops there.
-    double time[N];
+    // Each voice's clock runs on through the chunk (a chain of its own, no test per step),
+    // the steps all voices run with the voices side by side, so that their chains of
+    // additions overlap; only where its last reading is past the end does a voice look for
+    // the ending step and count its clock to there again, so that it stops there.
+    double time[N], period[N], offset[N];
+    double* readings[N];
+    int common = maxSteps;
+    for (int v = 0; v < N; ++v) {
+        time[v] = w[v]->voice->time;
+        period[v] = w[v]->voice->period;
+        offset[v] = w[v]->voice->offset;
+        readings[v] = w[v]->t;
+        common = w[v]->steps < common ? w[v]->steps : common;
+    }
+    for (int s = 0; s < common; ++s) {
+        for (int v = 0; v < N; ++v) {
+            readings[v][s] = time[v] - offset[v];
+            time[v] += period[v];
+        }
+    }
     for (int v = 0; v < N; ++v) {
         VoiceWork& work = *w[v];
         const KickVoice& voice = *work.voice;
         const double period = voice.period, offset = voice.offset, endTime = voice.endTime;
         work.end = work.steps;
-        double clock = voice.time;
+        double clock = time[v];
 #pragma GCC unroll 4
-        for (int s = 0; s < work.steps; ++s) {
+        for (int s = common; s < work.steps; ++s) {
             work.t[s] = clock - offset;
             clock += period;
         }

@@ -138,21 +138,47 @@ template <int wave, bool allHarmonics, class A>
 template <class Arch>
 template <int N>
 void Kernels<Arch>::phases(VoiceWork* const* w) noexcept {
-    // Voice by voice: a wrap is rare, so the chain is mostly the one fused step.
+    // A wrap is rare, so each voice's chain is mostly the one fused step; over the steps all
+    // voices sound, the voices side by side, so that their chains overlap.
+    double phase[N], period[N];
+    const double* f[N];
+    double* p[N];
+    int shared = 0, sharedEnd = maxSteps;
     for (int v = 0; v < N; ++v) {
-        VoiceWork& work = *w[v];
-        const double period = work.voice->period;
-        const double* f = work.f;
-        double* p = work.p;
-        double phase = work.voice->phase;
+        phase[v] = w[v]->voice->phase;
+        period[v] = w[v]->voice->period;
+        f[v] = w[v]->f;
+        p[v] = w[v]->p;
+        shared = w[v]->begin > shared ? w[v]->begin : shared;
+        sharedEnd = w[v]->end < sharedEnd ? w[v]->end : sharedEnd;
+    }
+    if (shared > sharedEnd) shared = sharedEnd;
+    auto run = [&](int v, int from, int to) {
+        double at = phase[v];
 #pragma GCC unroll 4
-        for (int s = work.begin; s < work.end; ++s) {
-            p[s] = phase;
-            const double next = mulAdd(f[s], period, phase);  // below 1.42
-            phase = next >= 1.0 ? next - 1.0 : next;
+        for (int s = from; s < to; ++s) {
+            p[v][s] = at;
+            const double next = mulAdd(f[v][s], period[v], at);  // below 1.42
+            at = next >= 1.0 ? next - 1.0 : next;
         }
-        work.voice->phase = phase;
-        fill(p, work.end, work.end + width, 0.0);
+        phase[v] = at;
+    };
+    for (int v = 0; v < N; ++v) run(v, w[v]->begin, w[v]->begin > shared ? w[v]->begin : shared);
+    if constexpr (N > 1) {
+        for (int s = shared; s < sharedEnd; ++s) {
+            for (int v = 0; v < N; ++v) {
+                p[v][s] = phase[v];
+                const double next = mulAdd(f[v][s], period[v], phase[v]);
+                phase[v] = next >= 1.0 ? next - 1.0 : next;
+            }
+        }
+    } else {
+        run(0, shared, sharedEnd);
+    }
+    for (int v = 0; v < N; ++v) {
+        run(v, sharedEnd > w[v]->begin ? sharedEnd : w[v]->begin, w[v]->end);
+        w[v]->voice->phase = phase[v];
+        fill(p[v], w[v]->end, w[v]->end + width, 0.0);
     }
 }
 
