@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <limits>
 
 namespace tarrabel {
 
@@ -18,9 +19,12 @@ inline constexpr double flushLimit = 1e-18;
 
 inline double decibelsToGain(double db) noexcept { return std::pow(10.0, db / 20.0); }
 
-// A value from outside made safe as a normalized value: not finite or negative gives 0.
+// A value from outside made safe as a normalized value: not finite, negative or below the
+// smallest normal number gives 0. The last also under the audio thread's
+// denormals-are-zero mode, where a subnormal compares as 0 and would pass through as
+// itself, to be clamped differently when the same value is read back on another thread.
 inline double clampUnit(double v) noexcept {
-    if (!std::isfinite(v) || v < 0.0) return 0.0;
+    if (!std::isfinite(v) || !(v >= std::numeric_limits<double>::min())) return 0.0;
     return v > 1.0 ? 1.0 : v;
 }
 

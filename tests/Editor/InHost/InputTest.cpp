@@ -128,14 +128,18 @@ void CALLBACK answerModalWindows(HWND, UINT, UINT_PTR, DWORD) {
     sendKeys(step.keys);
 }
 
-// Presses the editor's window took from its queue, whatever loop took them (a menu's too).
+// Presses this thread took from its queue, whatever loop took them (a menu's too): those
+// for the editor's window, and those for any other window (where capture or a disabled
+// window would send them).
 HWND pressWatched = nullptr;
 int pressesTaken = 0;
+int pressesElsewhere = 0;
 LRESULT CALLBACK countPresses(int code, WPARAM wParam, LPARAM lParam) {
     const auto* message = reinterpret_cast<const MSG*>(lParam);
-    if (code == HC_ACTION && wParam == PM_REMOVE && message->hwnd == pressWatched &&
-        (message->message == WM_LBUTTONDOWN || message->message == WM_LBUTTONDBLCLK))
-        ++pressesTaken;
+    const bool press = message->message == WM_LBUTTONDOWN || message->message == WM_LBUTTONDBLCLK ||
+                       message->message == WM_NCLBUTTONDOWN;
+    if (code == HC_ACTION && wParam == PM_REMOVE && press)
+        ++(message->hwnd == pressWatched ? pressesTaken : pressesElsewhere);
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
@@ -212,22 +216,24 @@ TEST_F(WindowInput, AfterAWarningClosedWithEnterTheNextClickOnThePresetNameCount
         view->run(2000);
         EXPECT_EQ(modalStepsDone, c.steps.size());
 
-        // The preset name: the preset menu. Wine may drop synthesized input that never
-        // reaches the window at all (seen once on a loaded machine); that is retried. A
-        // press the editor took without opening its menu is the fault.
+        // The preset name: the preset menu. Wine may drop synthesized input that reaches no
+        // window at all (seen once on a loaded machine); that is given again. A press the
+        // editor took without opening its menu, or one another window took, is the fault.
         modalSteps = {{nullptr, {VK_ESCAPE}}};
         modalStepsDone = 0;
         int attempts = 0;
         for (; attempts < 3 && modalStepsDone == 0; ++attempts) {
             waitFor([&] { return !shownWindow(warning) && !shownWindow(nullptr); }, 2000);
             pressesTaken = 0;
+            pressesElsewhere = 0;
             realClick(child, 600, 47);
             waitFor([&] { return modalStepsDone > 0; }, 5000);
-            if (pressesTaken > 0) break;
+            if (pressesTaken > 0 || pressesElsewhere > 0) break;
         }
         KillTimer(nullptr, timer);
-        EXPECT_EQ(modalStepsDone, 1u) << "the click on the preset name was lost (" << attempts
-                                      << " clicks, " << pressesTaken << " taken by the editor)";
+        EXPECT_EQ(modalStepsDone, 1u)
+            << "the click on the preset name was lost (" << attempts << " clicks, " << pressesTaken
+            << " taken by the editor, " << pressesElsewhere << " by another window)";
         if (attempts > 1) std::printf("note: %d clicks until one reached the editor\n", attempts);
     }
     UnhookWindowsHookEx(hook);

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
+#include "Plugin/Core/Constants.h"
 #include "Plugin/Core/Parameters.h"
+#include "Plugin/Dsp/FlushToZero.h"
 
 namespace tarrabel {
 namespace {
@@ -86,6 +90,36 @@ TEST(Mapping, NonFiniteAndOutOfRangeInputsAreTamed) {
         EXPECT_EQ(plain(i, 1.7), plain(i, 1.0));
         EXPECT_EQ(plain(i, 0.0), s.min);
         EXPECT_NEAR(plain(i, 1.0), s.max, 1e-9 * std::abs(s.max));
+    }
+}
+
+// The audio thread clamps the host's values with subnormal inputs read as 0; the same value
+// read back from a saved state on another thread must clamp the same way.
+TEST(Mapping, ClampingToTheUnitIsTheSameInDenormalsAreZeroMode) {
+    const double subnormal = std::numeric_limits<double>::denorm_min() * 4099;
+    const struct {
+        double in, out;
+    } cases[] = {{-subnormal, 0.0},
+                 {subnormal, 0.0},
+                 {-0.0, 0.0},
+                 {nan, 0.0},
+                 {inf, 0.0},
+                 {-inf, 0.0},
+                 {-0.25, 0.0},
+                 {0.25, 0.25},
+                 {1.5, 1.0},
+                 {std::numeric_limits<double>::min(), std::numeric_limits<double>::min()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        volatile double in = c.in;  // read at run time, under the mode in force
+        const double plain = clampUnit(in);
+        double flushed = 0.0;
+        {
+            ScopedFlushToZero audioThreadMode;
+            flushed = clampUnit(in);
+        }
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(plain), std::bit_cast<std::uint64_t>(c.out));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(flushed), std::bit_cast<std::uint64_t>(c.out));
     }
 }
 

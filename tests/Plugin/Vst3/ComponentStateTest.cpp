@@ -171,12 +171,13 @@ TEST(ComponentStateReader, ValuesOutsideTheRangeAreLimitedNonFiniteOnesRejected)
     };
     const double lowest = std::numeric_limits<double>::denorm_min();
     const Case cases[] = {
-        {-0.25, true, 0.0},     {1.5, true, 1.0}, {1e308, true, 1.0}, {-1e308, true, 0.0},
-        {lowest, true, lowest}, {0.0, true, 0.0}, {1.0, true, 1.0},   {nan, false, 0},
-        {inf, false, 0},        {-inf, false, 0},
+        {-0.25, true, 0.0},  {1.5, true, 1.0}, {1e308, true, 1.0}, {-1e308, true, 0.0},
+        {lowest, true, 0.0}, {0.0, true, 0.0}, {1.0, true, 1.0},   {nan, false, 0},
+        {inf, false, 0},     {-inf, false, 0},
     };
     // The same value first, in the middle and last, and at a transient control,
-    // where a non-finite value still rejects the stream.
+    // where a non-finite value still rejects the stream. A subnormal value reads as 0, as
+    // the audio thread reads it.
     for (const Case& c : cases) {
         for (unsigned at : {0u, 3u, 48u, 50u}) {
             SCOPED_TRACE(testing::Message() << "value " << c.value << " at " << at);
