@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "ChildProcess.h"
@@ -164,6 +165,16 @@ protected:
     }
     void SetUp() override { ASSERT_TRUE(setupError.empty()) << setupError; }
 
+    // Ardour trusts its scanner's cache of a module only when the module is older than the
+    // cache in whole seconds: a module built in the second of the scan counts as changed
+    // since, and Ardour lists nothing. (A user's scan comes long after the build.)
+    static void waitUntilOlderThanNow(const fs::path& module) {
+        std::error_code ignored;
+        const auto newest =
+            std::max(fs::last_write_time(module, ignored), fs::last_write_time(bundle, ignored));
+        while (fs::file_time_type::clock::now() < newest + 2s) std::this_thread::sleep_for(100ms);
+    }
+
     // A private HOME holding the factory .vstpreset files where Ardour looks for user
     // presets, the bundle as the only one on the VST 3 path, and Ardour's plug-in cache of
     // it (its headless session reads only the cache; the scanner writes it).
@@ -185,6 +196,7 @@ protected:
         bundle = scratch / "vst3/Tarrabel.vst3";
         fs::create_directory_symlink(TARRABEL_BUNDLE, bundle);
         if (std::string_view(Format::type) != "VST3") return true;
+        waitUntilOlderThanNow(bundle / "Contents/x86_64-linux/Tarrabel.so");
         const ChildRun scan =
             runChild({vst3Scanner, "-q", bundle.string()}, environment(), 120s, scratch / "logs");
         if (scan.exitStatus != 0) {
