@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "Dsp/Engine.h"
 #include "EngineCases.h"
-#include "Plugin/Dsp/Engine.h"
 #include "ReferenceEngine.h"
 
 namespace tarrabel {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "Plugin/Core/Parameters.h"
+#include "Core/Parameters.h"
 
 namespace tarrabel {
 

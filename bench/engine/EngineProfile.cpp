@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Dsp/Engine.h"
 #include "EngineCases.h"
-#include "Plugin/Dsp/Engine.h"
 
 namespace tarrabel {
 

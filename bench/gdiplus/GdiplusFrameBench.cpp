@@ -15,7 +15,7 @@
 #include "Editor/Editor.h"
 #include "Editor/Layout.h"
 #include "Editor/Win32/GdiplusPainter.h"
-#include "Plugin/Vst3/Controller.h"
+#include "Vst3/Controller.h"
 
 namespace tarrabel {
 namespace {

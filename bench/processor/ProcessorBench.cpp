@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "Core/Parameters.h"
+#include "Dsp/Engine.h"
 #include "Module.h"
-#include "Plugin/Core/Parameters.h"
-#include "Plugin/Dsp/Engine.h"
 #include "PluginInstance.h"
 
 namespace tarrabel {

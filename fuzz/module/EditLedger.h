@@ -7,8 +7,8 @@
 #include <array>
 #include <vector>
 
+#include "Core/Parameters.h"
 #include "HostController.h"
-#include "Plugin/Core/Parameters.h"
 
 namespace tarrabel::fuzz {
 

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "AudioPathAllocations.h"
+#include "Core/Parameters.h"
 #include "EditLedger.h"
 #include "Editor/Editor.h"
 #include "Editor/EditorCounters.h"
@@ -43,7 +44,6 @@
 #include "HostController.h"
 #include "Module.h"
 #include "ParameterChanges.h"
-#include "Plugin/Core/Parameters.h"
 #include "PluginInstance.h"
 #include "Script.h"
 #include "ScriptedPlatform.h"

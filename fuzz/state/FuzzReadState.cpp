@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "Plugin/Vst3/ComponentState.h"
+#include "Vst3/ComponentState.h"
 #include "public.sdk/source/common/memorystream.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Editor/Editor.h"
-#include "Plugin/Vst3/Controller.h"
+#include "Vst3/Controller.h"
 
 namespace tarrabel {
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "Editor/LiveCounts.h"
-#include "Plugin/Vst3/Controller.h"
+#include "Vst3/Controller.h"
 
 namespace tarrabel {
 

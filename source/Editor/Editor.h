@@ -14,10 +14,10 @@
 #include <memory>
 #include <string>
 
+#include "Core/Parameters.h"
 #include "Editor/EditorPlatform.h"
 #include "Editor/Frame.h"
 #include "Editor/Layout.h"
-#include "Plugin/Core/Parameters.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
 

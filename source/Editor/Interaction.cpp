@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "Editor/Editor.h"
-#include "Plugin/Vst3/Controller.h"
+#include "Vst3/Controller.h"
 
 namespace tarrabel {
 namespace {

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <numbers>
 
+#include "Dsp/EnvelopeCurve.h"
 #include "Editor/Editor.h"
-#include "Plugin/Dsp/EnvelopeCurve.h"
-#include "Plugin/Vst3/Controller.h"
 #include "ProjectVersion.h"
+#include "Vst3/Controller.h"
 
 namespace tarrabel {
 namespace {

@@ -5,15 +5,15 @@
 #include <cmath>
 #include <utility>
 
+#include "Core/FactoryPresets.h"
 #include "Editor/DisplayText.h"
 #include "Editor/Editor.h"
 #include "Editor/PresetMenu.h"
 #include "Editor/ProposedName.h"
-#include "Plugin/Core/FactoryPresets.h"
-#include "Plugin/Vst3/Controller.h"
 #include "UserPresets/FileOperations.h"
 #include "UserPresets/PresetFiles.h"
 #include "UserPresets/PresetFolder.h"
+#include "Vst3/Controller.h"
 
 namespace tarrabel {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "Core/FactoryPresets.h"
 #include "Editor/DisplayText.h"
-#include "Plugin/Core/FactoryPresets.h"
 
 namespace tarrabel {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "Plugin/Core/FactoryPresets.h"
+#include "Core/FactoryPresets.h"
 
 namespace tarrabel {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Plugin/Core/Parameters.h"
+#include "Core/Parameters.h"
 
 namespace tarrabel {
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
+#include "Dsp/EnvelopeCurve.h"
 #include "EditorFixture.h"
 #include "FrameQuery.h"
-#include "Plugin/Dsp/EnvelopeCurve.h"
 
 namespace tarrabel::test {
 namespace {

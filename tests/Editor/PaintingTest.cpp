@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "Core/FactoryPresets.h"
 #include "EditorFixture.h"
 #include "FrameQuery.h"
-#include "Plugin/Core/FactoryPresets.h"
 
 namespace tarrabel::test {
 namespace {

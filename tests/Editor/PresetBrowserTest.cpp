@@ -1,9 +1,9 @@
 #include "../UserPresets/PresetFileFixtures.h"
+#include "Core/FactoryPresets.h"
 #include "Editor/DisplayText.h"
 #include "Editor/PresetMenu.h"
 #include "Editor/ProposedName.h"
 #include "EditorFixture.h"
-#include "Plugin/Core/FactoryPresets.h"
 
 namespace tarrabel::test {
 namespace {

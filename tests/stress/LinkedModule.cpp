@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "Plugin/Vst3/Controller.h"
+#include "Vst3/Controller.h"
 
 extern "C" bool ModuleEntry(void*);
 extern "C" bool ModuleExit();

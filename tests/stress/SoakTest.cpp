@@ -19,14 +19,14 @@
 #include <string>
 #include <vector>
 
+#include "Core/Parameters.h"
 #include "Editor/Editor.h"
 #include "Editor/Linux/CairoPainter.h"
 #include "HostController.h"
 #include "LinkedModule.h"
-#include "Plugin/Core/Parameters.h"
-#include "Plugin/Vst3/Controller.h"
 #include "PluginInstance.h"
 #include "ScriptedDesk.h"
+#include "Vst3/Controller.h"
 
 namespace tarrabel::test {
 namespace {

@@ -29,16 +29,16 @@
 #include <tuple>
 #include <vector>
 
+#include "Core/Parameters.h"
 #include "Editor/Editor.h"
 #include "Editor/Layout.h"
 #include "Editor/Linux/CairoPainter.h"
 #include "EventList.h"
 #include "LinkedModule.h"
 #include "ParameterChanges.h"
-#include "Plugin/Core/Parameters.h"
-#include "Plugin/Vst3/Controller.h"
 #include "PluginInstance.h"
 #include "ScriptedDesk.h"
+#include "Vst3/Controller.h"
 #include "pluginterfaces/vst/ivstevents.h"
 #include "public.sdk/source/common/memorystream.h"
 

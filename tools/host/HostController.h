@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "Interface/PresetAccess.h"
 #include "Module.h"
-#include "Plugin/Interface/PresetAccess.h"
 #include "PluginInstance.h"
 #include "VstPresetFile.h"
 #include "pluginterfaces/base/smartpointer.h"

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "Plugin/Core/FactoryPresets.h"
+#include "Core/FactoryPresets.h"
 
 namespace tarrabel {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <system_error>
 
-#include "Plugin/Core/FactoryPresets.h"
-#include "Plugin/Core/Parameters.h"
+#include "Core/FactoryPresets.h"
+#include "Core/Parameters.h"
 #include "RenderJob.h"
 #include "SetText.h"
 #include "UserPresets/PresetFiles.h"

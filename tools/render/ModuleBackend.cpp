@@ -4,8 +4,8 @@
 
 #include "HostController.h"
 #include "Module.h"
-#include "Plugin/Vst3/ComponentState.h"
 #include "PluginInstance.h"
+#include "Vst3/ComponentState.h"
 #include "public.sdk/source/common/memorystream.h"
 
 namespace tarrabel {

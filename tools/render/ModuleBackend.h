@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Plugin/Core/Parameters.h"
+#include "Core/Parameters.h"
 #include "RenderJob.h"
 #include "Schedule.h"
 

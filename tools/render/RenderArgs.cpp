@@ -13,11 +13,11 @@
 #include <set>
 #include <string_view>
 
+#include "Core/FactoryPresets.h"
+#include "Core/Parameters.h"
 #include "EventList.h"
 #include "KitArgs.h"
 #include "ParameterChanges.h"
-#include "Plugin/Core/FactoryPresets.h"
-#include "Plugin/Core/Parameters.h"
 #include "ProjectVersion.h"
 #include "RenderOptions.h"
 #include "Schedule.h"

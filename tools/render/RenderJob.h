@@ -12,7 +12,7 @@
 #include <system_error>
 #include <vector>
 
-#include "Plugin/Core/Constants.h"
+#include "Core/Constants.h"
 
 namespace tarrabel {
 

@@ -8,6 +8,8 @@
 #include <system_error>
 #include <vector>
 
+#include "Core/FactoryPresets.h"
+#include "Core/Parameters.h"
 #include "KitFiles.h"
 #include "KitPlan.h"
 #include "Levels.h"
@@ -15,8 +17,6 @@
 #include "ModuleBackend.h"
 #include "ModulePath.h"
 #include "OutputChecks.h"
-#include "Plugin/Core/FactoryPresets.h"
-#include "Plugin/Core/Parameters.h"
 #include "ProjectVersion.h"
 #include "Render.h"
 #include "RenderOptions.h"

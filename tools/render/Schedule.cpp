@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Plugin/Core/Parameters.h"
+#include "Core/Parameters.h"
 
 namespace tarrabel {
 

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "Plugin/Core/ParamText.h"
-#include "Plugin/Core/Parameters.h"
+#include "Core/ParamText.h"
+#include "Core/Parameters.h"
 #include "Schedule.h"
 
 namespace tarrabel {

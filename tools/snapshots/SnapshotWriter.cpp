@@ -7,8 +7,8 @@
 #include "Editor/Editor.h"
 #include "Editor/Layout.h"
 #include "Editor/Linux/CairoPainter.h"
-#include "Plugin/Vst3/Controller.h"
-#include "Plugin/Vst3/PluginIds.h"
+#include "Vst3/Controller.h"
+#include "Vst3/PluginIds.h"
 
 namespace tarrabel {
 namespace {

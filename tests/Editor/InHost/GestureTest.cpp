@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "Core/Parameters.h"
 #include "EditorHost.h"
-#include "Plugin/Core/Parameters.h"
-#include "Plugin/Vst3/ComponentState.h"
+#include "Vst3/ComponentState.h"
 #include "public.sdk/source/common/memorystream.h"
 
 namespace tarrabel::test {

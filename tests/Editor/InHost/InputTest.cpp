@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Core/Parameters.h"
 #include "EditorHost.h"
-#include "Plugin/Core/Parameters.h"
 
 #ifdef _WIN32
 #include <windows.h>

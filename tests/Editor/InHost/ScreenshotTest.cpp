@@ -5,9 +5,9 @@
 #include <numbers>
 #include <string>
 
+#include "Core/Parameters.h"
 #include "Editor/Layout.h"
 #include "EditorHost.h"
-#include "Plugin/Core/Parameters.h"
 
 namespace tarrabel::test {
 namespace {

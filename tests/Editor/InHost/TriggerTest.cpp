@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "Core/Parameters.h"
 #include "EditorHost.h"
 #include "HostApplication.h"
-#include "Plugin/Core/Parameters.h"
 
 namespace tarrabel::test {
 namespace {

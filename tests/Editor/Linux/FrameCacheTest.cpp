@@ -15,7 +15,7 @@
 #include "Editor/Layout.h"
 #include "Editor/Linux/CairoPainter.h"
 #include "Editor/Linux/FrameCache.h"
-#include "Plugin/Vst3/Controller.h"
+#include "Vst3/Controller.h"
 
 namespace tarrabel::test {
 namespace {

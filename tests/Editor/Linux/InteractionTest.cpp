@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "Core/FactoryPresets.h"
+#include "Core/Parameters.h"
 #include "EditorInHost.h"
-#include "Plugin/Core/FactoryPresets.h"
-#include "Plugin/Core/Parameters.h"
 
 namespace tarrabel::test {
 namespace {

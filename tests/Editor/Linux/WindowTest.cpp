@@ -17,7 +17,7 @@
 #include "Editor/Linux/X11EditorWindow.h"
 #include "Editor/Linux/XConnection.h"
 #include "HostViewX11.h"
-#include "Plugin/Vst3/Controller.h"
+#include "Vst3/Controller.h"
 #include "XTestInput.h"
 
 namespace tarrabel::test {

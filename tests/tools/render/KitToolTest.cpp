@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "Core/Parameters.h"
 #include "Loudness.h"
-#include "Plugin/Core/Parameters.h"
 #include "RunTool.h"
 
 namespace tarrabel {

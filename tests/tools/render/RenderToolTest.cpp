@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "Plugin/Core/FactoryPresets.h"
-#include "Plugin/Core/Parameters.h"
+#include "Core/FactoryPresets.h"
+#include "Core/Parameters.h"
 #include "ReferenceEngine.h"
 #include "RunTool.h"
 #include "UserPresets/PresetFiles.h"

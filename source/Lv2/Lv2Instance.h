@@ -1,0 +1,90 @@
+// One LV2 plug-in instance: the engine driven from the host's run calls, sample-accurately
+// at the frames of the events on the event input, and the state as the VST 3 processor's
+// component-state bytes. The C entry points (the module's) forward to it.
+// run is the host's audio thread; instantiate, activate and restore come from the host's
+// set-up side, never during run; save may come from any thread, also during run.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "Dsp/Engine.h"
+#include "Lv2/ByteTripleBuffer.h"
+#include "Lv2/Lv2Ports.h"
+#include "lv2/atom/atom.h"
+#include "lv2/atom/forge.h"
+#include "lv2/core/lv2.h"
+#include "lv2/state/state.h"
+#include "lv2/urid/urid.h"
+
+namespace tarrabel::lv2 {
+
+class Instance {
+public:
+    // Null without the host's URID map or for a rate outside 8000..384000 Hz.
+    static Instance* create(double sampleRate, const LV2_Feature* const* features);
+
+    void connect(uint32_t port, void* data) noexcept;
+    void activate() noexcept;
+    void run(uint32_t frames) noexcept;
+
+    LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle);
+    LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
+
+private:
+    explicit Instance(const LV2_URID_Map& map);
+
+    void applyParameter(unsigned index, double value) noexcept;
+    void applyControlPorts() noexcept;
+    void applyEvent(const LV2_Atom_Event& event) noexcept;
+    void applyMidi(const uint8_t* message, uint32_t size) noexcept;
+    void applyPosition(const LV2_Atom_Object& position) noexcept;
+    void syncState() noexcept;
+    void render(uint32_t from, uint32_t to) noexcept;
+    void takeControllerState(const LV2_Atom_Object& message) noexcept;
+    void notifyControllerState() noexcept;
+
+    struct Uris {
+        LV2_URID atomChunk;
+        LV2_URID atomObject;
+        LV2_URID atomBlank;
+        LV2_URID atomFloat;
+        LV2_URID atomDouble;
+        LV2_URID atomInt;
+        LV2_URID atomLong;
+        LV2_URID midiEvent;
+        LV2_URID timePosition;
+        LV2_URID timeSpeed;
+        LV2_URID componentState;
+        LV2_URID controllerState;
+        LV2_URID stateRequest;
+        LV2_URID audition;
+    };
+
+    Uris uris{};
+    Engine engine;
+    const LV2_Atom_Sequence* events = nullptr;
+    LV2_Atom_Sequence* notify = nullptr;
+    LV2_Atom_Forge forge{};
+    float* left = nullptr;
+    float* right = nullptr;
+    std::array<const float*, controlPortCount> controls{};
+    // The value each control port had when last applied: a port only acts when it changes,
+    // so a restored state keeps its exact values while the host shows them rounded to float.
+    std::array<float, controlPortCount> appliedPort{};
+    // The latest normalized value of every parameter: what save stores. Written by run and
+    // restore, read by save.
+    std::array<std::atomic<double>, paramCount> latest{};
+    std::atomic<bool> stateRestored{false};
+    // The edit controller's state the editor last sent (or a restore brought): the writer's
+    // own copy, written by run and restore, which the editor is sent on request, and the
+    // same handed to save.
+    std::vector<uint8_t> controllerState;
+    ByteTripleBuffer<maxControllerStateBytes> savedControllerState;
+    std::atomic<bool> editorWaiting{false};  // the editor asked, or a restore changed it
+    bool playing = false;
+};
+
+}  // namespace tarrabel::lv2

@@ -1,0 +1,266 @@
+#include "Lv2Ui/UiInstance.h"
+
+#include <xcb/xcb.h>
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "Lv2/Lv2Ports.h"
+#include "lv2/atom/atom.h"
+#include "lv2/atom/util.h"
+#include "lv2/options/options.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
+#include "public.sdk/source/common/memorystream.h"
+
+namespace tarrabel::lv2 {
+namespace {
+
+using namespace Steinberg;
+
+const void* feature(const LV2_Feature* const* features, const char* uri) {
+    for (const LV2_Feature* const* f = features; f != nullptr && *f != nullptr; ++f)
+        if (std::strcmp((*f)->URI, uri) == 0) return (*f)->data;
+    return nullptr;
+}
+
+// The content scale the host asks for (ui:scaleFactor among its options), or 0.
+float scaleOption(const LV2_Feature* const* features, const LV2_URID_Map& map) {
+    const auto* options =
+        static_cast<const LV2_Options_Option*>(feature(features, LV2_OPTIONS__options));
+    if (options == nullptr) return 0.0f;
+    const LV2_URID scaleKey = map.map(map.handle, LV2_UI__scaleFactor);
+    const LV2_URID floatType = map.map(map.handle, LV2_ATOM__Float);
+    for (const LV2_Options_Option* o = options; o->key != 0; ++o)
+        if (o->key == scaleKey && o->type == floatType && o->size == sizeof(float))
+            return *static_cast<const float*>(o->value);
+    return 0.0f;
+}
+
+// The window the editor made inside `parent`: its newest child.
+xcb_window_t newestChild(xcb_window_t parent) {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    xcb_window_t child = 0;
+    if (xcb_connection_has_error(connection) == 0) {
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, parent), nullptr);
+        if (tree != nullptr) {
+            const int count = xcb_query_tree_children_length(tree);
+            if (count > 0) child = xcb_query_tree_children(tree)[count - 1];
+            std::free(tree);
+        }
+    }
+    xcb_disconnect(connection);
+    return child;
+}
+
+}  // namespace
+
+UiInstance* UiInstance::create(const ViewFactory& views, LV2UI_Write_Function write,
+                               LV2UI_Controller host, LV2UI_Widget* widget,
+                               const LV2_Feature* const* features) {
+    void* parent = const_cast<void*>(feature(features, LV2_UI__parent));
+    const auto* map = static_cast<const LV2_URID_Map*>(feature(features, LV2_URID__map));
+    if (parent == nullptr || map == nullptr || write == nullptr) return nullptr;
+
+    std::unique_ptr<UiInstance> ui(new (std::nothrow) UiInstance());
+    if (!ui) return nullptr;
+    ui->write = write;
+    ui->host = host;
+    ui->resize = static_cast<const LV2UI_Resize*>(feature(features, LV2_UI__resize));
+    ui->touch = static_cast<const LV2UI_Touch*>(feature(features, LV2_UI__touch));
+    ui->eventTransfer = map->map(map->handle, LV2_ATOM__eventTransfer);
+    ui->atomObject = map->map(map->handle, LV2_ATOM__Object);
+    ui->audition = map->map(map->handle, auditionUri);
+    ui->atomChunk = map->map(map->handle, LV2_ATOM__Chunk);
+    ui->controllerStateKey = map->map(map->handle, controllerStateUri);
+    ui->stateRequest = map->map(map->handle, stateRequestUri);
+
+    ui->controller = owned(new Controller(&views));
+    if (ui->controller->initialize(nullptr) != kResultOk) return nullptr;
+    ui->controller->setComponentHandler(&ui->edits);
+    ui->view = owned(ui->controller->createView(Vst::ViewType::kEditor));
+    if (!ui->view) return nullptr;
+
+    if (const float scale = scaleOption(features, *map); scale > 0.0f) {
+        FUnknownPtr<IPlugViewContentScaleSupport> scaling(ui->view);
+        if (scaling) scaling->setContentScaleFactor(scale);
+    }
+    ui->view->setFrame(&ui->frame);
+    if (ui->view->attached(parent, kPlatformTypeX11EmbedWindowID) != kResultOk) {
+        ui->view->setFrame(nullptr);
+        return nullptr;
+    }
+    ViewRect size;
+    ui->view->getSize(&size);
+    if (ui->resize != nullptr)
+        ui->resize->ui_resize(ui->resize->handle, size.getWidth(), size.getHeight());
+    // An X11 UI's widget is its window's id, carried in the pointer.
+    const xcb_window_t window =
+        newestChild(static_cast<xcb_window_t>(reinterpret_cast<std::uintptr_t>(parent)));
+    *widget = reinterpret_cast<LV2UI_Widget>(  // NOLINT(performance-no-int-to-ptr)
+        static_cast<std::uintptr_t>(window));
+    // The remembered preset lives with the plug-in: ask for it.
+    ui->sendObject(ui->stateRequest, nullptr, 0);
+    return ui.release();
+}
+
+UiInstance::~UiInstance() {
+    if (view) {
+        view->removed();
+        view->setFrame(nullptr);
+        view = nullptr;
+    }
+    if (controller) {
+        controller->setComponentHandler(nullptr);
+        controller->terminate();
+    }
+}
+
+int UiInstance::portOf(unsigned param) {
+    if (param < soundParamCount) return static_cast<int>(firstControlPort + param);
+    if (param == bypassIndex) return static_cast<int>(firstControlPort + soundParamCount);
+    return -1;
+}
+
+void UiInstance::portEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer) {
+    if (buffer == nullptr) return;
+    if (port == notifyPort && format == eventTransfer) {
+        takeNotification(buffer, size);
+        return;
+    }
+    if (format != 0 || size != sizeof(float)) return;
+    if (port < firstControlPort || port >= portCount) return;
+    const unsigned param = portParam(port - firstControlPort);
+    float value = 0.0f;
+    std::memcpy(&value, buffer, sizeof value);
+    controller->setParamNormalized(param, normalizedFromPort(param, value));
+}
+
+int UiInstance::idle() {
+    runLoop.idle();
+    return 0;
+}
+
+void UiInstance::writePort(int port, float value) {
+    write(host, static_cast<uint32_t>(port), sizeof value, 0, &value);
+}
+
+void UiInstance::sendAudition() { sendObject(audition, nullptr, 0); }
+
+// An object of `type` with, when `chunk` is given, the chunk as its controller state.
+void UiInstance::sendObject(LV2_URID type, const void* chunk, uint32_t chunkSize) {
+    std::vector<uint8_t> message(sizeof(LV2_Atom_Object) + sizeof(LV2_Atom_Property_Body) +
+                                 chunkSize);
+    auto* object = reinterpret_cast<LV2_Atom_Object*>(message.data());
+    object->atom = {sizeof(LV2_Atom_Object_Body), atomObject};
+    object->body = {0, type};
+    if (chunk != nullptr) {
+        auto* property = reinterpret_cast<LV2_Atom_Property_Body*>(object + 1);
+        property->key = controllerStateKey;
+        property->context = 0;
+        property->value = {chunkSize, atomChunk};
+        std::memcpy(property + 1, chunk, chunkSize);
+        object->atom.size += static_cast<uint32_t>(sizeof(LV2_Atom_Property_Body)) + chunkSize;
+    }
+    write(host, eventsPort, sizeof(LV2_Atom) + object->atom.size, eventTransfer, message.data());
+}
+
+void UiInstance::sendControllerState() {
+    MemoryStream stream;
+    if (controller->getState(&stream) != kResultOk) return;
+    const auto size = static_cast<uint32_t>(stream.getSize());
+    if (size == 0 || size > maxControllerStateBytes) return;
+    sendObject(controllerStateKey, stream.getData(), size);
+}
+
+// The plug-in's controller state: the editor shows the preset it remembers.
+void UiInstance::takeNotification(const void* atom, uint32_t size) {
+    if (size < sizeof(LV2_Atom_Object)) return;
+    const auto* object = static_cast<const LV2_Atom_Object*>(atom);
+    if (object->atom.type != atomObject || object->body.otype != controllerStateKey) return;
+    const LV2_Atom* bytes = nullptr;
+    lv2_atom_object_get(object, controllerStateKey, &bytes, 0);
+    if (bytes == nullptr || bytes->type != atomChunk) return;
+    MemoryStream stream(const_cast<LV2_Atom*>(bytes + 1), static_cast<TSize>(bytes->size));
+    // An empty state (a factory preset) forgets the remembered preset.
+    controller->setState(&stream);
+}
+
+tresult PLUGIN_API UiInstance::EditSink::beginEdit(Vst::ParamID id) {
+    const int port = portOf(id);
+    if (port >= 0 && owner.touch != nullptr)
+        owner.touch->touch(owner.touch->handle, static_cast<uint32_t>(port), true);
+    return kResultOk;
+}
+
+tresult PLUGIN_API UiInstance::EditSink::performEdit(Vst::ParamID id, Vst::ParamValue value) {
+    if (id == auditionTriggerIndex) {
+        if (value > 0.0) owner.sendAudition();
+        return kResultOk;
+    }
+    const int port = portOf(id);
+    if (port < 0) return kResultFalse;
+    owner.writePort(port, static_cast<float>(portValue(id, value)));
+    return kResultOk;
+}
+
+tresult PLUGIN_API UiInstance::EditSink::endEdit(Vst::ParamID id) {
+    const int port = portOf(id);
+    if (port >= 0 && owner.touch != nullptr)
+        owner.touch->touch(owner.touch->handle, static_cast<uint32_t>(port), false);
+    return kResultOk;
+}
+
+tresult PLUGIN_API UiInstance::EditSink::restartComponent(int32 /*flags*/) { return kResultOk; }
+
+tresult PLUGIN_API UiInstance::EditSink::setDirty(TBool state) {
+    if (state) owner.sendControllerState();
+    return kResultOk;
+}
+
+tresult PLUGIN_API UiInstance::EditSink::requestOpenEditor(FIDString /*name*/) {
+    return kNotImplemented;
+}
+
+tresult PLUGIN_API UiInstance::EditSink::startGroupEdit() { return kResultOk; }
+
+tresult PLUGIN_API UiInstance::EditSink::finishGroupEdit() { return kResultOk; }
+
+tresult PLUGIN_API UiInstance::EditSink::queryInterface(const TUID iid, void** obj) {
+    if (FUnknownPrivate::iidEqual(iid, Vst::IComponentHandler::iid) ||
+        FUnknownPrivate::iidEqual(iid, FUnknown::iid)) {
+        *obj = static_cast<Vst::IComponentHandler*>(this);
+        return kResultOk;
+    }
+    if (FUnknownPrivate::iidEqual(iid, Vst::IComponentHandler2::iid)) {
+        *obj = static_cast<Vst::IComponentHandler2*>(this);
+        return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
+}
+
+tresult PLUGIN_API UiInstance::ViewFrame::resizeView(IPlugView* resized, ViewRect* newSize) {
+    if (resized == nullptr || newSize == nullptr) return kInvalidArgument;
+    if (owner.resize != nullptr &&
+        owner.resize->ui_resize(owner.resize->handle, newSize->getWidth(), newSize->getHeight()) !=
+            0)
+        return kResultFalse;
+    return resized->onSize(newSize);
+}
+
+tresult PLUGIN_API UiInstance::ViewFrame::queryInterface(const TUID iid, void** obj) {
+    if (FUnknownPrivate::iidEqual(iid, IPlugFrame::iid) ||
+        FUnknownPrivate::iidEqual(iid, FUnknown::iid)) {
+        *obj = static_cast<IPlugFrame*>(this);
+        return kResultOk;
+    }
+    if (FUnknownPrivate::iidEqual(iid, Linux::IRunLoop::iid))
+        return owner.runLoop.queryInterface(iid, obj);
+    *obj = nullptr;
+    return kNoInterface;
+}
+
+}  // namespace tarrabel::lv2

@@ -1,0 +1,98 @@
+#include "Vst3/AudioEffect.h"
+
+namespace Steinberg {
+namespace Vst {
+
+AudioEffect::AudioEffect() {
+    processSetup.maxSamplesPerBlock = 1024;
+    processSetup.processMode = kRealtime;
+    processSetup.sampleRate = 44100.0;
+    processSetup.symbolicSampleSize = kSample32;
+}
+
+namespace {
+
+// The bus lists own their buses through the SDK's counted pointers.
+template <typename BusClass, typename Layout>
+BusClass* addBus(BusList& list, const TChar* name, BusType busType, int32 flags, Layout layout) {
+    auto* bus = new BusClass(name, busType, flags, layout);
+    list.emplace_back(owned(bus));
+    return bus;
+}
+
+}  // namespace
+
+AudioBus* AudioEffect::addAudioInput(const TChar* name, SpeakerArrangement arr, BusType busType,
+                                     int32 flags) {
+    return addBus<AudioBus>(audioInputs, name, busType, flags, arr);
+}
+
+AudioBus* AudioEffect::addAudioOutput(const TChar* name, SpeakerArrangement arr, BusType busType,
+                                      int32 flags) {
+    return addBus<AudioBus>(audioOutputs, name, busType, flags, arr);
+}
+
+EventBus* AudioEffect::addEventInput(const TChar* name, int32 channels, BusType busType,
+                                     int32 flags) {
+    return addBus<EventBus>(eventInputs, name, busType, flags, channels);
+}
+
+EventBus* AudioEffect::addEventOutput(const TChar* name, int32 channels, BusType busType,
+                                      int32 flags) {
+    return addBus<EventBus>(eventOutputs, name, busType, flags, channels);
+}
+
+namespace {
+
+template <typename BusClass>
+BusClass* busAt(BusList& list, int32 index) {
+    if (index < 0 || index >= static_cast<int32>(list.size())) return nullptr;
+    return FCast<BusClass>(list.at(static_cast<size_t>(index)).get());
+}
+
+}  // namespace
+
+AudioBus* AudioEffect::getAudioInput(int32 index) { return busAt<AudioBus>(audioInputs, index); }
+AudioBus* AudioEffect::getAudioOutput(int32 index) { return busAt<AudioBus>(audioOutputs, index); }
+EventBus* AudioEffect::getEventInput(int32 index) { return busAt<EventBus>(eventInputs, index); }
+EventBus* AudioEffect::getEventOutput(int32 index) { return busAt<EventBus>(eventOutputs, index); }
+
+tresult PLUGIN_API AudioEffect::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
+                                                   SpeakerArrangement* outputs, int32 numOuts) {
+    if (numIns < 0 || numOuts < 0) return kInvalidArgument;
+    if (numIns != static_cast<int32>(audioInputs.size()) ||
+        numOuts != static_cast<int32>(audioOutputs.size()))
+        return kResultFalse;
+    if ((numIns > 0 && inputs == nullptr) || (numOuts > 0 && outputs == nullptr))
+        return kInvalidArgument;
+    for (int32 i = 0; i < numIns; ++i)
+        if (AudioBus* bus = getAudioInput(i)) bus->setArrangement(inputs[i]);
+    for (int32 i = 0; i < numOuts; ++i)
+        if (AudioBus* bus = getAudioOutput(i)) bus->setArrangement(outputs[i]);
+    return kResultTrue;
+}
+
+tresult PLUGIN_API AudioEffect::getBusArrangement(BusDirection dir, int32 index,
+                                                  SpeakerArrangement& arr) {
+    AudioBus* bus = dir == kInput ? getAudioInput(index) : getAudioOutput(index);
+    if (bus == nullptr) return kInvalidArgument;
+    arr = bus->getArrangement();
+    return kResultTrue;
+}
+
+tresult PLUGIN_API AudioEffect::canProcessSampleSize(int32 symbolicSampleSize) {
+    return symbolicSampleSize == kSample32 ? kResultTrue : kResultFalse;
+}
+
+tresult PLUGIN_API AudioEffect::setupProcessing(ProcessSetup& setup) {
+    if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue) return kResultFalse;
+    processSetup = setup;
+    return kResultOk;
+}
+
+tresult PLUGIN_API AudioEffect::setProcessing(TBool /*state*/) { return kResultOk; }
+
+tresult PLUGIN_API AudioEffect::process(ProcessData& /*data*/) { return kNotImplemented; }
+
+}  // namespace Vst
+}  // namespace Steinberg
