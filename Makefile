@@ -2,9 +2,10 @@
 #   make        installs what is missing, builds Linux and Windows, renders into out/
 #   make check  installs what is missing, checks format and lint, runs every test (native,
 #               sanitizers, Wine, fuzzing) and checks the editor's screenshots (out/screenshots/)
-SHELL := /bin/bash
+# Every recipe runs in bash through tools/dev/step-timer, which notes its wall time.
+SHELL := $(CURDIR)/tools/dev/step-timer
 .ONESHELL:
-.SHELLFLAGS := -eu -o pipefail -c
+.SHELLFLAGS = $@ -eu -o pipefail -c
 
 PACKAGES := cmake ninja-build pkg-config g++ clang libclang-rt-14-dev \
     googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libsndfile1-dev \
@@ -13,14 +14,16 @@ PACKAGES := cmake ninja-build pkg-config g++ clang libclang-rt-14-dev \
     libxcb1-dev libxcb-xtest0-dev libxcb-randr0-dev libcairo2-dev libpango1.0-dev libdbus-1-dev \
     dbus-daemon libxsimd-dev nsis lintian imagemagick dpkg-dev zip unzip man-db \
     lv2-dev liblilv-dev lilv-utils sordi jalv jackd2 xdotool ardour \
-    libebur128-dev nlohmann-json3-dev valgrind
-JOBS ?= $(shell nproc)
+    libebur128-dev nlohmann-json3-dev valgrind ccache
+NPROC := $(shell nproc)
+JOBS ?= $(NPROC)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 FUZZ_SECONDS ?= 30
 MODULE_FUZZ_SECONDS ?= 60
 WINE_PREFIX := $(CURDIR)/build/wine
 
 .PHONY: all deps build-linux build-windows stage check lint test-linux test-asan test-tsan \
+        build-asan build-tsan build-fuzz \
         test-windows screenshots fuzz-check fuzz soak render install bench clean
 
 all: deps build-linux build-windows stage
@@ -73,12 +76,16 @@ lint: build/linux-release/build.ninja
 test-linux: build-linux
 	ctest --preset linux-release -j $(JOBS)
 
-test-asan: build/linux-asan/build.ninja
+build-asan: build/linux-asan/build.ninja
 	cmake --build build/linux-asan -j $(JOBS)
+
+test-asan: build-asan
 	ctest --preset linux-asan -j $(JOBS)
 
-test-tsan: build/linux-tsan/build.ninja
+build-tsan: build/linux-tsan/build.ninja
 	cmake --build build/linux-tsan -j $(JOBS)
+
+test-tsan: build-tsan
 	ctest --preset linux-tsan -j $(JOBS)
 
 # The Windows tests run on one private Xvfb screen, started and stopped with the run (never
@@ -93,13 +100,14 @@ screenshots: build-windows
 	DISPLAY= cmake/with-display ctest --preset windows -R '^gui-tests$$'
 	echo "Screenshots in out/screenshots/:" $$(cd out/screenshots && ls *.png)
 
-fuzz-check: build/fuzz/build.ninja
+build-fuzz: build/fuzz/build.ninja
 	cmake --build build/fuzz -j $(JOBS)
+
+fuzz-check: build-fuzz
 	ctest --test-dir build/fuzz --output-on-failure --no-tests=error
 	tools/dev/run-fuzzers build/fuzz $(FUZZ_SECONDS) fuzz-module=$(MODULE_FUZZ_SECONDS)
 
-fuzz: build/fuzz/build.ninja
-	cmake --build build/fuzz -j $(JOBS)
+fuzz: build-fuzz
 	ctest --test-dir build/fuzz --output-on-failure --no-tests=error
 	tools/dev/run-fuzzers build/fuzz 600
 
@@ -154,3 +162,18 @@ install-presets: build-linux
 	@mkdir -p $(USER_PRESETS)
 	cp build/linux-release/vstpresets/*.vstpreset $(USER_PRESETS)/
 	echo "Installed the factory presets into $(USER_PRESETS)/"
+
+# --- Where the time goes ---------------------------------------------------------------------
+# Each recipe's wall time is noted in build/step-times.log (emptied when a top-level make
+# starts); make check ends with the table of its steps, and prints the table so far when a
+# step fails. A new prerequisite of check shows up in it by itself.
+export TARRABEL_STEP_LOG ?= $(CURDIR)/build/step-times.log
+ifeq ($(MAKELEVEL),0)
+    $(shell mkdir -p build && rm -f $(TARRABEL_STEP_LOG))
+endif
+ifneq ($(filter check,$(or $(MAKECMDGOALS),all)),)
+    export TARRABEL_STEP_TABLE := 1
+endif
+
+check:
+	@tools/dev/step-times "$$TARRABEL_STEP_LOG"

@@ -1,7 +1,7 @@
 // Mouse input: click dispatch over the fixed areas and the control rows, knob drags with
 // the fine mode, hover tracking, the wheel, double-click reset, TRIGGER and the choice
 // menus. Every change is a complete edit gesture at the controller; a drag's beginEdit is
-// matched by exactly one endEdit.
+// matched by exactly one endEdit, and sends a performEdit only for a move that changes the value.
 #include <cmath>
 #include <utility>
 
@@ -127,6 +127,10 @@ void Editor::onMouseMove(int x, int y, bool shift) {
         const double perPixel = shift ? fineDragPerPixel : dragPerPixel;
         const double travel = static_cast<double>(dragStartY) - static_cast<double>(y);
         const double value = sendable(param, dragStartValue + travel * perPixel / scale);
+        // A move that leaves the value as it is (a pointer message without travel, a knob
+        // pinned at an end, a step not yet crossed) is no edit: hosts record every
+        // performEdit as an automation point.
+        if (value == controller->getParamNormalized(param)) return;
         controller->setParamNormalized(param, value);
         controller->performEdit(param, value);
         invalidate();

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "Editor/ClickTracker.h"
 #include "EditorFixture.h"
@@ -62,30 +63,67 @@ TEST_F(InteractionTest, SteppedKnobMovesInTwelfths) {
     }
     editor->onMouseUp();
 
-    std::vector<double> distinct;
+    // Each step once, as the pointer crosses it; the moves in between change nothing.
+    std::vector<double> sent;
     for (const HandlerCall& call : handler.calls) {
         if (call.kind != HandlerCall::perform) continue;
         EXPECT_EQ(call.id, 38u);
-        EXPECT_EQ(call.value * 12, std::round(call.value * 12)) << call.value;
-        if (distinct.empty() || distinct.back() != call.value) distinct.push_back(call.value);
+        sent.push_back(call.value);
     }
-    EXPECT_EQ(distinct, (std::vector<double>{6 / 12.0, 7 / 12.0, 8 / 12.0, 9 / 12.0}));
+    EXPECT_EQ(sent, (std::vector<double>{7 / 12.0, 8 / 12.0, 9 / 12.0}));
 }
 
 TEST_F(InteractionTest, DragPinsAtTheEndsAndComesBackFromThePinningPoint) {
     controller->setParamNormalized(2, 0.9);
     click(pitchX, pitchY);
-    // Upward travel in pixels, and the value sent: 25 pixels up reach 1.
-    const std::pair<int, double> moves[] = {{300, 1.0},  {26, 1.0},   {24, 0.996},
-                                            {-300, 0.0}, {-226, 0.0}, {-224, 0.004}};
+    // Upward travel in pixels, and the value sent: 25 pixels up reach 1. Beyond the end the
+    // value stays pinned, and so nothing is sent.
+    const std::pair<int, std::optional<double>> moves[] = {{300, 1.0},           {26, std::nullopt},
+                                                           {24, 0.996},          {-300, 0.0},
+                                                           {-226, std::nullopt}, {-224, 0.004}};
     Calls expected{begin(2)};
     for (auto [travel, value] : moves) {
         editor->onMouseMove(device(pitchX), device(pitchY) - travel, false);
-        expected.push_back(perform(2, value));
+        if (value) expected.push_back(perform(2, *value));
     }
     editor->onMouseUp();
     expected.push_back(end(2));
     expectCalls(expected);
+}
+
+// Systems send pointer messages that move nothing (a window appearing under the pointer, a
+// loaded machine): during a drag they must not reach the host, which records every
+// performEdit as an automation point.
+TEST_F(InteractionTest, ADragMoveThatLeavesTheValueAsItIsSendsNoEdit) {
+    struct Move {
+        int travel;  // upward, logical pixels from the press
+        bool shift;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Move> moves;
+        std::vector<double> sent;  // from 0.5
+    };
+    const Case cases[] = {
+        {"moves at the press point", {{0, false}, {0, true}, {0, false}}, {}},
+        {"the same point again after a move", {{10, false}, {10, false}, {10, false}}, {0.54}},
+        {"back at the press point", {{10, false}, {0, false}, {0, true}}, {0.54, 0.5}},
+        {"Shift at the same point rescales", {{10, false}, {10, true}, {10, true}}, {0.54, 0.505}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        controller->setParamNormalized(2, 0.5);
+        handler.calls.clear();
+        click(pitchX, pitchY);
+        Calls expected{begin(2)};
+        for (const Move& move : c.moves) {
+            editor->onMouseMove(device(pitchX), device(pitchY - move.travel), move.shift);
+        }
+        editor->onMouseUp();
+        for (const double value : c.sent) expected.push_back(perform(2, value));
+        expected.push_back(end(2));
+        expectCalls(expected);
+    }
 }
 
 TEST_F(InteractionTest, TriggerSendsOneCompleteGesturePerClickAcrossTheMiddle) {

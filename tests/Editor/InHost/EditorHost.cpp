@@ -1,6 +1,7 @@
 #include "EditorHost.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
@@ -81,16 +82,20 @@ HostView* EditorHost::open(HostViewOptions options) {
     return view.get();
 }
 
+bool EditorHost::runUntil(const std::function<bool()>& done, int deadline) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        view->run(20);
+    }
+    return true;
+}
+
 bool EditorHost::runUntilPainted() {
     const int start = counters->framesPainted();
-    for (int waited = 0; waited < 2000; waited += 20) {
-        view->run(20);
-        if (counters->framesPainted() != start) {
-            view->run(100);
-            return true;
-        }
-    }
-    return false;
+    if (!runUntil([&] { return counters->framesPainted() != start; })) return false;
+    view->run(100);
+    return true;
 }
 
 LiveState EditorHost::live() const {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,8 +45,13 @@ protected:
 
     // Opens the editor, the pointer away from it; null after a test failure.
     HostView* open(HostViewOptions options = {});
-    // Runs the message loop until the editor has painted one more frame (at most two seconds)
-    // and a little longer; false when no frame came.
+    // Runs the message loop until `done` holds, at most `deadline` milliseconds: generous,
+    // so that only a fault makes it run out, never a slow or loaded machine. False when
+    // `done` never held.
+    bool runUntil(const std::function<bool()>& done, int deadline = generousDeadline);
+    static constexpr int generousDeadline = 30000;
+    // Runs the message loop until the editor has painted one more frame, and a little
+    // longer; false when no frame came.
     bool runUntilPainted();
     LiveState live() const;
     // The counters of the module, read through a view once.

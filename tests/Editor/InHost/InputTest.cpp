@@ -183,9 +183,6 @@ TEST_F(WindowInput, AfterAWarningClosedWithEnterTheNextClickOnThePresetNameCount
     const HHOOK hook =
         SetWindowsHookExW(WH_GETMESSAGE, countPresses, nullptr, GetCurrentThreadId());
     ASSERT_NE(hook, nullptr);
-    const auto waitFor = [&](auto done, int milliseconds) {
-        for (int waited = 0; waited < milliseconds && !done(); waited += 50) view->run(50);
-    };
     const wchar_t* warning = L"Tarrabel - Presets";
     struct Case {
         const char* what;
@@ -213,7 +210,7 @@ TEST_F(WindowInput, AfterAWarningClosedWithEnterTheNextClickOnThePresetNameCount
         modalStepsDone = 0;
         const UINT_PTR timer = SetTimer(nullptr, 0, 50, answerModalWindows);
         realClick(child, c.x, c.y);
-        view->run(2000);
+        runUntil([&] { return modalStepsDone == c.steps.size(); });
         EXPECT_EQ(modalStepsDone, c.steps.size());
 
         // The preset name: the preset menu. Wine may drop synthesized input that reaches no
@@ -223,11 +220,11 @@ TEST_F(WindowInput, AfterAWarningClosedWithEnterTheNextClickOnThePresetNameCount
         modalStepsDone = 0;
         int attempts = 0;
         for (; attempts < 3 && modalStepsDone == 0; ++attempts) {
-            waitFor([&] { return !shownWindow(warning) && !shownWindow(nullptr); }, 2000);
+            runUntil([&] { return !shownWindow(warning) && !shownWindow(nullptr); });
             pressesTaken = 0;
             pressesElsewhere = 0;
             realClick(child, 600, 47);
-            waitFor([&] { return modalStepsDone > 0; }, 5000);
+            runUntil([&] { return modalStepsDone > 0; });
             if (pressesTaken > 0 || pressesElsewhere > 0) break;
         }
         KillTimer(nullptr, timer);
