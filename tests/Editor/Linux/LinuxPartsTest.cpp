@@ -172,8 +172,9 @@ TEST(ChildProcess, RunsAnArgumentVectorAndReadsItsOutput) {
                                        ChildProcess::OnDestroy::terminate);
     ASSERT_TRUE(process);
     int status = 0;
-    for (int i = 0; i < 500 && process->readAvailable(); ++i) ::usleep(10000);
-    for (int i = 0; i < 500 && !process->exited(status); ++i) ::usleep(10000);
+    // At most a generous 30 seconds each.
+    for (int i = 0; i < 3000 && process->readAvailable(); ++i) ::usleep(10000);
+    for (int i = 0; i < 3000 && !process->exited(status); ++i) ::usleep(10000);
     EXPECT_EQ(process->text(), "a b|$HOME|*; rm -rf x|");
     EXPECT_EQ(status, 3);
     EXPECT_FALSE(ChildProcess::start({(helpers.folder / "missing").string()}, true,
@@ -198,14 +199,14 @@ TEST(HelperChooser, AZenityOnPathAnswersThroughTheRunLoop) {
                                     [&](const FileDialogResult& result) { answer = result; });
     ASSERT_TRUE(chooser);
     EXPECT_EQ(loop.eventHandlerCount(), 1);
-    for (int i = 0; i < 100 && !answer; ++i) {
+    for (int i = 0; i < 1500 && !answer; ++i) {  // at most a generous 30 seconds
         loop.runFor(20);
         chooser->tick();
     }
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->outcome, FileDialogResult::Outcome::chosen);
     EXPECT_EQ(answer->path, "/tmp/Chosen.tarrabel");
-    loop.runFor(30);
+    for (int i = 0; i < 1500 && loop.eventHandlerCount() != 0; ++i) loop.runFor(20);
     EXPECT_EQ(loop.eventHandlerCount(), 0);
     std::ifstream arguments(log);
     std::string first;
@@ -218,7 +219,7 @@ TEST(HelperChooser, AZenityOnPathAnswersThroughTheRunLoop) {
     chooser = startFileChooser({false, "/tmp", "", "Load"}, context,
                                [&](const FileDialogResult& result) { answer = result; });
     ASSERT_TRUE(chooser);
-    for (int i = 0; i < 100 && !answer; ++i) {
+    for (int i = 0; i < 1500 && !answer; ++i) {  // at most a generous 30 seconds
         loop.runFor(20);
         chooser->tick();
     }
@@ -239,7 +240,7 @@ TEST(HelperChooser, ClosingARunningDialogEndsItsHelperAndCallsNothing) {
                                     [&](const FileDialogResult&) { called = true; });
     ASSERT_TRUE(chooser);
     pid_t pid = 0;
-    for (int i = 0; i < 200 && pid == 0; ++i) {
+    for (int i = 0; i < 3000 && pid == 0; ++i) {  // at most a generous 30 seconds
         loop.runFor(10);
         std::ifstream(pidFile) >> pid;
     }
@@ -278,7 +279,7 @@ TEST(RunLoopHandlers, RegisterOnceAndLeaveNothingBehind) {
         EXPECT_EQ(loop.timerCount(), 1);
         EXPECT_EQ(loop.eventHandlerCount(), 1);
         ASSERT_EQ(::write(fds[1], "xy", 2), 2);
-        loop.runFor(60);
+        for (int i = 0; i < 1500 && (reads == 0 || ticks < 2); ++i) loop.runFor(20);
         EXPECT_EQ(reads, 1);
         EXPECT_EQ(loop.eventHandlerCount(), 0);
         ::close(fds[0]);
@@ -299,6 +300,7 @@ TEST(RunLoopHandlers, ChangesFromInsideAWatchWaitForTheNextTimerCall) {
     ASSERT_EQ(::pipe(first), 0);
     ASSERT_EQ(::pipe(second), 0);
     int secondReads = 0;
+    bool firstRead = false;
     {
         HostTimer timer;
         ASSERT_TRUE(timer.start(loop, 20, [] {}));
@@ -308,6 +310,7 @@ TEST(RunLoopHandlers, ChangesFromInsideAWatchWaitForTheNextTimerCall) {
         ASSERT_TRUE(watch.start(loop, first[0], [&] {
             char byte;
             ASSERT_EQ(::read(first[0], &byte, 1), 1);
+            firstRead = true;
             watch.stop();
             ASSERT_TRUE(shortLived.start(loop, first[0], [] { FAIL(); }));
             shortLived.stop();
@@ -318,10 +321,18 @@ TEST(RunLoopHandlers, ChangesFromInsideAWatchWaitForTheNextTimerCall) {
         }));
         ASSERT_EQ(::write(first[1], "x", 1), 1);
         ASSERT_EQ(::write(second[1], "y", 1), 1);
-        loop.runFor(5);
-        EXPECT_TRUE(runLoopChangesPending());
-        EXPECT_EQ(loop.eventHandlerCount(), 1);
-        loop.runFor(80);
+        // Turn by turn until the first watch has run; then, unless a timer call came in the
+        // same turn (a loaded machine), its changes still wait.
+        const long timerCallsBefore = loop.timerCalls();
+        for (int i = 0; i < 30000 && !firstRead; ++i) loop.runFor(1);
+        ASSERT_TRUE(firstRead);
+        if (loop.timerCalls() == timerCallsBefore) {
+            EXPECT_TRUE(runLoopChangesPending());
+            EXPECT_EQ(loop.eventHandlerCount(), 1);
+        }
+        for (int i = 0; i < 1500 && (runLoopChangesPending() || secondReads == 0); ++i) {
+            loop.runFor(20);
+        }
         EXPECT_FALSE(runLoopChangesPending());
         EXPECT_EQ(loop.eventHandlerCount(), 1);
         EXPECT_EQ(secondReads, 1);

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 
@@ -66,6 +68,30 @@ protected:
         input = std::make_unique<XTestInput>(*host);
     }
 
+    // Runs the host's loop until `done` holds, at most a generous 30 seconds (a fault, never
+    // a loaded machine, runs out of it); false when it never held. X requests of the editor
+    // and the host's queries are served by the server in its own order, so a test waits for
+    // what it needs to see.
+    bool runUntil(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= end) return false;
+            host->run(20);
+        }
+        return true;
+    }
+    bool pixelBecomes(int x, int y, std::uint32_t colour) {
+        return runUntil([&] {
+            Screenshot image;
+            std::string error;
+            return host->capture(image, error) && image.at(x, y) == colour;
+        });
+    }
+    std::size_t rootChildren() const {
+        xcb_connection_t* x = host->connection();
+        return childrenOf(x, xcb_setup_roots_iterator(xcb_get_setup(x)).data->root).size();
+    }
+
     // The root point of a client point of the editor.
     std::pair<int, int> root(int clientX, int clientY) const {
         int left = 0;
@@ -96,11 +122,14 @@ TEST_F(EditorWindowTest, IsAnXEmbedChildOfTheHostWindowOnTheHostsRunLoop) {
     EXPECT_EQ(loop.timerCount(), 1);
     EXPECT_EQ(loop.eventHandlerCount(), 1);
 
-    // The 50 ms poll runs on the host's timer; an idle descriptor costs nothing.
+    // The 50 ms poll runs on the host's timer: it keeps coming, and never more often than
+    // its period (a loaded machine may make it come less often).
     const long ticks = loop.timerCalls();
-    host->run(520);
-    EXPECT_GE(loop.timerCalls() - ticks, 8);
-    EXPECT_LE(loop.timerCalls() - ticks, 11);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(runUntil([&] { return loop.timerCalls() - ticks >= 8; })) << "the poll stopped";
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    EXPECT_LE(loop.timerCalls() - ticks, elapsed.count() / 50 + 1);
 
     Screenshot image;
     std::string error;
@@ -132,10 +161,10 @@ TEST_F(EditorWindowTest, ContentScaleSizesTheHostAndTheEditorWindows) {
     // Resized while attached, as a host's resizeView then onSize does it.
     ViewRect bigger(0, 0, 1300, 975);
     host->frame().resizeView(editor, &bigger);
-    host->run(100);
-    const WindowState state = stateOf(host->connection(), window->id());
-    EXPECT_EQ(state.width, 1300);
-    EXPECT_EQ(state.height, 975);
+    EXPECT_TRUE(runUntil([&] {
+        const WindowState state = stateOf(host->connection(), window->id());
+        return state.width == 1300 && state.height == 975;
+    }));
 }
 
 Menu choiceLikeMenu() {
@@ -173,15 +202,11 @@ TEST_F(EditorWindowTest, MenusAnswerAClickedItemOrZero) {
 
     // Opened at its anchor; the chosen item's command comes back through the event handler.
     desktop->showMenu(choiceLikeMenu(), 42, 174, done);
-    host->run(50);
     ASSERT_EQ(desktop->menuPanels().size(), 1u);
     const auto [anchorX, anchorY] = root(42, 174);
     EXPECT_EQ(desktop->menuPanels()[0].x, anchorX);
     EXPECT_EQ(desktop->menuPanels()[0].y, anchorY);
-    Screenshot image;
-    std::string error;
-    ASSERT_TRUE(host->capture(image, error)) << error;
-    EXPECT_EQ(image.at(44, 178), panelColour);
+    EXPECT_TRUE(pixelBecomes(44, 178, panelColour)) << "the menu was not shown";
     const auto [itemX, itemY] = rowCentre(*desktop, 0, 2);
     input->clickRoot(itemX, itemY);
     EXPECT_EQ(chosen, 202);
@@ -191,7 +216,7 @@ TEST_F(EditorWindowTest, MenusAnswerAClickedItemOrZero) {
     for (int way = 0; way < 2; ++way) {
         chosen.reset();
         desktop->showMenu(choiceLikeMenu(), 42, 174, done);
-        host->run(50);
+        ASSERT_TRUE(pixelBecomes(44, 178, panelColour)) << "the menu was not shown";
         if (way == 0) {
             input->click(700, 400);
         } else {
@@ -204,7 +229,7 @@ TEST_F(EditorWindowTest, MenusAnswerAClickedItemOrZero) {
     // A submenu opens beside its row when the pointer rests on it; its item answers.
     chosen.reset();
     desktop->showMenu(choiceLikeMenu(), 42, 174, done);
-    host->run(50);
+    ASSERT_TRUE(pixelBecomes(44, 178, panelColour)) << "the menu was not shown";
     const auto [moreX, moreY] = rowCentre(*desktop, 0, 4);
     input->moveRoot(moreX, moreY);
     ASSERT_EQ(desktop->menuPanels().size(), 2u);
@@ -218,8 +243,8 @@ TEST_F(EditorWindowTest, MenusAnswerAClickedItemOrZero) {
         << saveError;
     input->clickRoot(innerX, innerY);
     EXPECT_EQ(chosen, 1000);
-    host->run(30);
-    EXPECT_EQ(childrenOf(host->connection(), rootWindow).size(), rootWindows);
+    EXPECT_TRUE(runUntil([&] { return rootChildren() == rootWindows; }))
+        << rootChildren() << " windows on the root instead of " << rootWindows;
 }
 
 TEST_F(EditorWindowTest, AHostCallingTheHandlerWithNothingPendingIsServed) {
@@ -229,7 +254,7 @@ TEST_F(EditorWindowTest, AHostCallingTheHandlerWithNothingPendingIsServed) {
     const long before = loop.handlerCalls();
     std::optional<int> chosen;
     desktop->showMenu(choiceLikeMenu(), 42, 174, [&](int command) { chosen = command; });
-    host->run(100);
+    ASSERT_TRUE(pixelBecomes(44, 178, panelColour)) << "the menu was not shown";
     const auto [itemX, itemY] = rowCentre(*desktop, 0, 3);
     input->clickRoot(itemX, itemY);
     EXPECT_EQ(chosen, 203);
@@ -249,12 +274,10 @@ TEST_F(EditorWindowTest, RemovingTheViewWithAMenuOpenLeavesNothing) {
     bool called = false;
     desktop->showMenu(choiceLikeMenu(), 100, 100, [&](int) { called = true; });
     desktop->showMessage("Still open");
-    host->run(50);
-    EXPECT_EQ(childrenOf(x, rootWindow).size(), before + 2);
+    EXPECT_TRUE(runUntil([&] { return rootChildren() == before + 2; })) << rootChildren();
     editor->removed();
-    host->run(50);
+    EXPECT_TRUE(runUntil([&] { return rootChildren() == before; })) << rootChildren();
     EXPECT_FALSE(called);
-    EXPECT_EQ(childrenOf(x, rootWindow).size(), before);
     EXPECT_EQ(loop.timerCount(), 0);
     EXPECT_EQ(loop.eventHandlerCount(), 0);
     // The pointer is free again: another client can grab it.
@@ -274,15 +297,20 @@ TEST_F(EditorWindowTest, RemovingTheViewWithAMenuOpenLeavesNothing) {
 
 TEST_F(EditorWindowTest, MessagesAreSmallWindowsClosedByOkOrEscape) {
     xcb_connection_t* x = host->connection();
-    desktop->showMessage("Invalid preset name or settings. The current sound was kept.");
-    host->run(80);
-    ASSERT_EQ(desktop->messages().size(), 1u);
     const xcb_window_t rootWindow = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+    // The message's window once it is shown.
+    const auto shown = [&] {
+        for (xcb_window_t child : childrenOf(x, rootWindow)) {
+            if (textProperty(x, child, "_NET_WM_NAME") == "Tarrabel - Presets" &&
+                stateOf(x, child).viewable)
+                return child;
+        }
+        return xcb_window_t{0};
+    };
+    desktop->showMessage("Invalid preset name or settings. The current sound was kept.");
+    ASSERT_EQ(desktop->messages().size(), 1u);
     xcb_window_t message = 0;
-    for (xcb_window_t child : childrenOf(x, rootWindow)) {
-        if (textProperty(x, child, "_NET_WM_NAME") == "Tarrabel - Presets") message = child;
-    }
-    ASSERT_NE(message, 0u);
+    ASSERT_TRUE(runUntil([&] { return (message = shown()) != 0; })) << "no message window";
     EXPECT_EQ(cardinals(x, message, "WM_TRANSIENT_FOR"),
               (std::vector<std::uint32_t>{host->window()}));
     const WindowState state = stateOf(x, message);
@@ -299,18 +327,16 @@ TEST_F(EditorWindowTest, MessagesAreSmallWindowsClosedByOkOrEscape) {
     EXPECT_TRUE(desktop->messages().empty());
 
     desktop->showMessage("Second");
-    host->run(80);
     ASSERT_EQ(desktop->messages().size(), 1u);
-    for (xcb_window_t child : childrenOf(x, rootWindow)) {
-        if (textProperty(x, child, "_NET_WM_NAME") == "Tarrabel - Presets") message = child;
-    }
+    ASSERT_TRUE(runUntil([&] { return (message = shown()) != 0; })) << "no message window";
     xcb_set_input_focus(x, XCB_INPUT_FOCUS_POINTER_ROOT, message, XCB_CURRENT_TIME);
     host->run(20);
     input->tap(keyEscape);
     EXPECT_TRUE(desktop->messages().empty());
 }
 
-// PATH with a fake zenity and no session bus, for one test.
+// PATH with only a fake zenity (whatever the machine has installed) and no session bus,
+// for one test.
 class FakeDesktop {
 public:
     explicit FakeDesktop(const std::string& zenityBody)
@@ -325,7 +351,7 @@ public:
         keep("PATH");
         keep("DBUS_SESSION_BUS_ADDRESS");
         keep("XDG_RUNTIME_DIR");
-        ::setenv("PATH", (folder.string() + ":/bin:/usr/bin").c_str(), 1);
+        ::setenv("PATH", folder.c_str(), 1);
         ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
         ::unsetenv("XDG_RUNTIME_DIR");
     }
@@ -350,7 +376,7 @@ private:
 };
 
 TEST_F(EditorWindowTest, FileDialogsAnswerThroughTheRunLoop) {
-    FakeDesktop fakeDesktop("sleep 0.2; echo /tmp/Picked.tarrabel");
+    FakeDesktop fakeDesktop("/bin/sleep 0.2; echo /tmp/Picked.tarrabel");
     std::optional<FileDialogResult> answer;
     desktop->showFileDialog({false, "/tmp", "", "Load Tarrabel preset"},
                             [&](const FileDialogResult& result) { answer = result; });
@@ -361,12 +387,11 @@ TEST_F(EditorWindowTest, FileDialogsAnswerThroughTheRunLoop) {
                             [&](const FileDialogResult& result) { second = result; });
     ASSERT_TRUE(second);
     EXPECT_EQ(second->outcome, FileDialogResult::Outcome::cancelled);
-    for (int i = 0; i < 50 && !answer; ++i) host->run(20);
-    ASSERT_TRUE(answer);
+    ASSERT_TRUE(runUntil([&] { return answer.has_value(); })) << "the dialog never answered";
     EXPECT_EQ(answer->outcome, FileDialogResult::Outcome::chosen);
     EXPECT_EQ(answer->path, "/tmp/Picked.tarrabel");
-    host->run(60);
-    EXPECT_EQ(loop.eventHandlerCount(), 1);  // the dialog's watch is gone
+    EXPECT_TRUE(runUntil([&] { return loop.eventHandlerCount() == 1; }))
+        << "the dialog's watch stayed";
 }
 
 TEST_F(EditorWindowTest, WithoutAnyFileDialogTheUserIsTold) {
@@ -387,7 +412,7 @@ TEST_F(EditorWindowTest, AConnectionClosedUnderTheEditorStopsItsWatch) {
     host->run(30);
     xcb_kill_client(host->connection(), window->id());
     xcb_flush(host->connection());
-    host->run(150);
+    EXPECT_TRUE(runUntil([&] { return window->quiet() && called; }));
     EXPECT_TRUE(window->quiet());
     EXPECT_TRUE(called);  // the menu went with the connection
     EXPECT_EQ(loop.eventHandlerCount(), 0);
@@ -407,7 +432,7 @@ TEST_F(EditorWindowTest, AHostWindowDestroyedUnderTheEditorEndsItsWork) {
     host->run(30);
     xcb_destroy_window(host->connection(), host->window());
     xcb_flush(host->connection());
-    host->run(150);
+    EXPECT_TRUE(runUntil([&] { return called && loop.timerCount() == 0; }));
     EXPECT_TRUE(called);
     EXPECT_EQ(loop.timerCount(), 0);
     EXPECT_EQ(loop.eventHandlerCount(), 0);

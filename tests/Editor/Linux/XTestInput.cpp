@@ -8,13 +8,21 @@
 
 namespace tarrabel::test {
 
-void XTestInput::fake(std::uint8_t type, std::uint8_t detail, int rootX, int rootY) {
+void XTestInput::send(std::uint8_t type, std::uint8_t detail, int rootX, int rootY) {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
     xcb_test_fake_input(x, type, detail, XCB_CURRENT_TIME,
                         type == XCB_MOTION_NOTIFY ? screen->root : xcb_window_t{XCB_WINDOW_NONE},
                         static_cast<std::int16_t>(rootX), static_cast<std::int16_t>(rootY), 0);
-    // A round trip: the server has handled the input before the editor's turn.
+}
+
+void XTestInput::roundTrip() {
     std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
+}
+
+void XTestInput::fake(std::uint8_t type, std::uint8_t detail, int rootX, int rootY) {
+    send(type, detail, rootX, rootY);
+    // A round trip: the server has handled the input before the editor's turn.
+    roundTrip();
 }
 
 void XTestInput::moveRoot(int rootX, int rootY, int settleMs) {
@@ -53,10 +61,14 @@ void XTestInput::click(int clientX, int clientY, int settleMs) {
 
 void XTestInput::doubleClick(int clientX, int clientY) {
     move(clientX, clientY);
-    press(1, 20);
-    release(1, 20);
-    press(1, 20);
-    release(1, 30);
+    // Both clicks in one go: the server stamps them a few milliseconds apart, well inside
+    // the double-click time, even when this process is kept waiting on a loaded machine.
+    for (int click = 0; click < 2; ++click) {
+        send(XCB_BUTTON_PRESS, 1);
+        send(XCB_BUTTON_RELEASE, 1);
+    }
+    roundTrip();
+    host.run(30);
 }
 
 void XTestInput::drag(int fromX, int fromY, int toX, int toY, bool shift, int steps) {

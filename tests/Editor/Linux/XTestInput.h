@@ -35,6 +35,10 @@ public:
 
 private:
     void fake(std::uint8_t type, std::uint8_t detail, int rootX = 0, int rootY = 0);
+    // The same without waiting for the server: several sent this way carry nearly the same
+    // server time, however long this process waits between them.
+    void send(std::uint8_t type, std::uint8_t detail, int rootX = 0, int rootY = 0);
+    void roundTrip();
     std::uint8_t keycode(std::uint32_t keysym);
 
     HostViewX11& host;
