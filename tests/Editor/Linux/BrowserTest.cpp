@@ -4,9 +4,11 @@
 // preset can have left out), FOLDER through xdg-open, and the messages as the editor's own windows.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "EditorInHost.h"
@@ -25,9 +27,28 @@ protected:
         desktop->answer("");
     }
 
-    // Waits for the helper's answer to arrive through the run loop.
-    void settle() {
-        for (int i = 0; i < 20; ++i) view->run(50);
+    // Runs the loop until `done` holds, at most a generous 30 seconds: only a fault runs out
+    // of it, never a slow machine. False when it never held.
+    bool runUntil(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= end) return false;
+            view->run(20);
+        }
+        return true;
+    }
+
+    // Clicks a button that opens the file dialog and waits until the dialog's helper has
+    // answered and its pipe is let go (a host walking its handlers in place sees each change
+    // only at its next timer call).
+    void answerDialog(int x, int y) {
+        const int registered = loop.eventHandlersRegistered();
+        const int watches = loop.eventHandlerCount();
+        input->click(x, y);
+        EXPECT_TRUE(runUntil([&] {
+            return loop.eventHandlersRegistered() > registered &&
+                   loop.eventHandlerCount() == watches;
+        })) << "the dialog did not finish";
     }
 
     // The texts of the editor's message windows on the screen.
@@ -58,8 +79,7 @@ TEST_F(Browser, SaveAsFinishesWhenTheDialogAnswers) {
     open();
     const std::filesystem::path chosen = desktop->root / "Saved Kick";  // no extension typed
     desktop->answer(chosen.string());
-    input->click(at(670), at(84));  // SAVE AS...
-    settle();
+    answerDialog(at(670), at(84));  // SAVE AS...
     EXPECT_TRUE(std::filesystem::exists(desktop->root / "Saved Kick.tarrabel"));
     EXPECT_EQ(controller->presetTitle(), "Saved Kick");
     const std::string arguments = desktop->zenityArguments();
@@ -69,14 +89,13 @@ TEST_F(Browser, SaveAsFinishesWhenTheDialogAnswers) {
 
     // A name with another extension is refused, in the editor's own message window.
     desktop->answer((desktop->root / "Deep.txt").string());
-    input->click(at(670), at(84));
-    settle();
+    answerDialog(at(670), at(84));
     EXPECT_FALSE(std::filesystem::exists(desktop->root / "Deep.txt"));
-    ASSERT_EQ(messageWindows().size(), 1u);
+    ASSERT_TRUE(runUntil([&] { return messageWindows().size() == 1; })) << "no message";
     input->tap(0xFF1B);  // Escape goes to the focus; the OK button closes it for sure
     const WindowState box = stateOf(view->connection(), messageWindows().front());
     input->clickRoot(box.x + box.width - 40, box.y + box.height - 30);
-    EXPECT_TRUE(messageWindows().empty());
+    EXPECT_TRUE(runUntil([&] { return messageWindows().empty(); })) << "the message stayed";
 }
 
 TEST_F(Browser, LoadTakesTheFileNameAsThePresetsName) {
@@ -84,17 +103,16 @@ TEST_F(Browser, LoadTakesTheFileNameAsThePresetsName) {
     writePreset(file, 0.9);
     open();
     desktop->answer(file.string());
-    input->click(at(765), at(84));  // LOAD...
-    settle();
+    answerDialog(at(765), at(84));  // LOAD...
     EXPECT_EQ(controller->presetTitle(), "Rock & Roll");
     EXPECT_NEAR(value(2), 0.9, 1e-12);
     EXPECT_EQ(desktop->zenityArguments().find("--save"), std::string::npos);
 
     // Cancelled: nothing changes and nothing is said.
     desktop->answer("");
-    input->click(at(765), at(84));
-    settle();
+    answerDialog(at(765), at(84));
     EXPECT_EQ(controller->presetTitle(), "Rock & Roll");
+    view->run(100);
     EXPECT_TRUE(messageWindows().empty());
 }
 
@@ -107,17 +125,14 @@ TEST_F(Browser, DialogsInAHostThatWalksItsHandlersInPlace) {
     const int watchesBefore = loop.eventHandlerCount();
     const std::filesystem::path saved = desktop->root / "In Place.tarrabel";
     desktop->answer(saved.string());
-    input->click(at(670), at(84));  // SAVE AS...
-    settle();
+    answerDialog(at(670), at(84));  // SAVE AS...
     EXPECT_TRUE(std::filesystem::exists(saved));
     EXPECT_EQ(controller->presetTitle(), "In Place");
     desktop->answer("");
-    input->click(at(765), at(84));  // LOAD..., cancelled
-    settle();
+    answerDialog(at(765), at(84));  // LOAD..., cancelled
     desktop->answer(saved.string());
     controller->controller()->setParamNormalized(2, 0.01);
-    input->click(at(765), at(84));  // LOAD...
-    settle();
+    answerDialog(at(765), at(84));  // LOAD...
     EXPECT_EQ(controller->presetTitle(), "In Place");
     EXPECT_GE(loop.eventHandlersRegistered(), watchesBefore + 3);  // a pipe per dialog
     EXPECT_EQ(loop.eventHandlerCount(), watchesBefore);
@@ -273,7 +288,7 @@ TEST_F(Browser, LongNamesAreCappedBesideTheirParent) {
 TEST_F(Browser, FolderOpensThePresetFolderWithXdgOpen) {
     open();
     input->click(at(844), at(84));  // FOLDER
-    settle();
+    EXPECT_TRUE(runUntil([&] { return !desktop->shownFolder().empty(); })) << "nothing shown";
     EXPECT_EQ(desktop->shownFolder(), desktop->presetFolder().string());
     EXPECT_TRUE(std::filesystem::is_directory(desktop->presetFolder()));
 }
