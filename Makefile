@@ -2,8 +2,8 @@
 #   make        installs what is missing, builds Linux and Windows, renders into out/
 #   make check  installs what is missing, checks format and lint, runs every test (native,
 #               sanitizers, Wine, fuzzing) and checks the editor's screenshots (out/screenshots/)
-# Every recipe runs in bash through tools/dev/step-timer, which notes its wall time.
-SHELL := $(CURDIR)/tools/dev/step-timer
+# Every recipe runs in bash through tools/dev/timed-shell/bash, which notes its wall time.
+SHELL := $(CURDIR)/tools/dev/timed-shell/bash
 .ONESHELL:
 .SHELLFLAGS = $@ -eu -o pipefail -c
 
@@ -82,8 +82,9 @@ build-asan: build/linux-asan/build.ninja
 test-asan: build-asan
 	ctest --preset linux-asan -j $(JOBS)
 
+# Only what the tree's tests (the tsan label) need.
 build-tsan: build/linux-tsan/build.ninja
-	cmake --build build/linux-tsan -j $(JOBS)
+	cmake --build build/linux-tsan -j $(JOBS) --target tests-tsan
 
 test-tsan: build-tsan
 	ctest --preset linux-tsan -j $(JOBS)

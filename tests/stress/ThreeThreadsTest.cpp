@@ -57,7 +57,9 @@ constexpr std::size_t distinctTarget = 4000;
 constexpr int pairTarget = 200;
 constexpr int checkedTarget = 2000;     // blocks compared with the processor's state
 constexpr int checkedEditTarget = 500;  // UI edits among them
-constexpr auto timeCap = std::chrono::seconds(120);
+// Ends the run early when the interleavings wanted are not seen; generous, since a loaded or
+// small machine sees them later (a few seconds suffice on an idle one).
+constexpr auto timeCap = std::chrono::seconds(600);
 
 bool edited(unsigned id) { return id >= firstEdited && id <= lastEdited; }
 double uiValue(unsigned step) { return (step % 1000 + 0.5) / 1000.0; }
