@@ -4,11 +4,9 @@
 // preset can have left out), FOLDER through xdg-open, and the messages as the editor's own windows.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 
 #include "EditorInHost.h"
@@ -25,17 +23,6 @@ protected:
         EditorInHost::SetUp();
         std::filesystem::remove_all(desktop->presetFolder());
         desktop->answer("");
-    }
-
-    // Runs the loop until `done` holds, at most a generous 30 seconds: only a fault runs out
-    // of it, never a slow machine. False when it never held.
-    bool runUntil(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() >= end) return false;
-            view->run(20);
-        }
-        return true;
     }
 
     // Clicks a button that opens the file dialog and waits until the dialog's helper has
@@ -144,11 +131,11 @@ TEST_F(Browser, TheUserSubmenuShowsFileNamesAsTheyAre) {
     writePreset(desktop->presetFolder() / "Bad \xFF name.tarrabel", 0.1);
     open();
     input->click(at(600), at(47));
-    std::vector<WindowState> open = menus();
+    std::vector<WindowState> open = menusWhen(1);
     ASSERT_EQ(open.size(), 1u);
     const auto [userX, userY] = rowOf(open[0], 1);
     input->moveRoot(userX, userY);
-    open = menus();
+    open = menusWhen(2);
     ASSERT_EQ(open.size(), 2u);
     // A name with an invalid byte can be no preset's: it is not listed.
     EXPECT_EQ(open[1].height, 2 * MenuMetrics(1.0f).padding + MenuMetrics(1.0f).rowHeight);
@@ -190,12 +177,12 @@ protected:
     // Opens the preset menu and its user submenu under the pointer; the submenu's level.
     WindowState openUserSubmenu() {
         input->click(at(600), at(47));
-        std::vector<WindowState> levels = menus();
+        std::vector<WindowState> levels = menusWhen(1);
         EXPECT_EQ(levels.size(), 1u);
         if (levels.empty()) return {};
         const auto [userX, userY] = rowOf(levels[0], 1);
         input->moveRoot(userX, userY);
-        levels = menus();
+        levels = menusWhen(2);
         EXPECT_EQ(levels.size(), 2u);
         return levels.size() == 2 ? levels[1] : WindowState{};
     }
@@ -220,7 +207,7 @@ TEST_F(LargeLibrary, TheLastPresetIsChosenByKeys) {
     screenshot("preset-menu-2000-end.png");
     input->tap(0xFF0D);  // Return
     view->run(100);
-    EXPECT_TRUE(menus().empty());
+    EXPECT_TRUE(menusWhen(0).empty());
     EXPECT_EQ(controller->presetTitle(), "Kick 2000");
     EXPECT_NEAR(value(2), 0.42, 1e-12);
 
@@ -254,7 +241,7 @@ TEST_F(LargeLibrary, TheLastPresetIsChosenByTheWheel) {
     input->moveRoot(x, lastRowY);
     input->clickRoot(x, lastRowY);
     view->run(100);
-    EXPECT_TRUE(menus().empty());
+    EXPECT_TRUE(menusWhen(0).empty());
     EXPECT_EQ(controller->presetTitle(), "Kick 2000");
 }
 
@@ -266,11 +253,11 @@ TEST_F(Browser, LongNamesAreCappedBesideTheirParent) {
     writePreset(desktop->presetFolder() / (longName.substr(0, 200) + ".tarrabel"), 0.3);
     open();
     input->click(at(600), at(47));
-    std::vector<WindowState> levels = menus();
+    std::vector<WindowState> levels = menusWhen(1);
     ASSERT_EQ(levels.size(), 1u);
     const auto [userX, userY] = rowOf(levels[0], 1);
     input->moveRoot(userX, userY);
-    levels = menus();
+    levels = menusWhen(2);
     ASSERT_EQ(levels.size(), 2u);
     const MenuMetrics metrics(1.0f);
     EXPECT_EQ(levels[1].width, metrics.maximumWidth);

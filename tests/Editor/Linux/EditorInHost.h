@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +113,24 @@ protected:
     }
 
     // The editor's open pop-up menu levels on the screen, outermost first.
+    // Runs the loop until `done` holds, at most a generous 30 seconds: only a fault runs out
+    // of it, never a slow machine. False when it never held.
+    bool runUntil(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= end) return false;
+            view->run(20);
+        }
+        return true;
+    }
+
+    // The menu levels open once there are `levels` of them (the server maps the editor's
+    // windows in its own time), or as they are at the deadline.
+    std::vector<WindowState> menusWhen(std::size_t levels) {
+        runUntil([&] { return menus().size() == levels; });
+        return menus();
+    }
+
     std::vector<WindowState> menus() const {
         xcb_connection_t* x = view->connection();
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;

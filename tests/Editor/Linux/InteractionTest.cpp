@@ -84,7 +84,7 @@ TEST_F(EditorInHost, AChoiceMenusItemIsOneGesture) {
     open(1.5f);
     // Kick A's WAVE box: x 42..188, y 146..174; its menu opens at the box's lower left.
     input->click(at(100), at(160));
-    std::vector<WindowState> open = menus();
+    std::vector<WindowState> open = menusWhen(1);
     ASSERT_EQ(open.size(), 1u);
     int left = 0;
     int top = 0;
@@ -94,16 +94,16 @@ TEST_F(EditorInHost, AChoiceMenusItemIsOneGesture) {
     EXPECT_TRUE(controller->calls().empty());
     const auto [squareX, squareY] = rowOf(open[0], 2);  // SINE, TRIANGLE, SQUARE, SAW
     input->clickRoot(squareX, squareY);
-    EXPECT_TRUE(menus().empty());
+    EXPECT_TRUE(menusWhen(0).empty());
     EXPECT_NEAR(oneGesture(14), 2.0 / 3.0, 1e-12);
 }
 
 TEST_F(EditorInHost, ClicksBesideAnOpenMenuOnlyCloseIt) {
     open();
     input->click(at(100), at(160));
-    ASSERT_EQ(menus().size(), 1u);
+    ASSERT_EQ(menusWhen(1).size(), 1u);
     input->click(at(700), at(237));  // Kick B's PITCH knob
-    EXPECT_TRUE(menus().empty());
+    EXPECT_TRUE(menusWhen(0).empty());
     EXPECT_TRUE(controller->calls().empty());
     input->tap(0xFF1B);  // nothing open: Escape does nothing
     input->drag(at(596), at(237), at(596), at(227));
@@ -113,7 +113,7 @@ TEST_F(EditorInHost, ClicksBesideAnOpenMenuOnlyCloseIt) {
 TEST_F(EditorInHost, ThePresetMenusFactorySubmenuLoadsAPreset) {
     open();
     input->click(at(600), at(47));  // the preset box, left of the arrows
-    std::vector<WindowState> open = menus();
+    std::vector<WindowState> open = menusWhen(1);
     ASSERT_EQ(open.size(), 1u);
     int left = 0;
     int top = 0;
@@ -122,13 +122,13 @@ TEST_F(EditorInHost, ThePresetMenusFactorySubmenuLoadsAPreset) {
     EXPECT_EQ(open[0].y, top + 72);
     const auto [factoryX, factoryY] = rowOf(open[0], 0);
     input->moveRoot(factoryX, factoryY);
-    open = menus();
+    open = menusWhen(2);
     ASSERT_EQ(open.size(), 2u);
     const auto [presetX, presetY] = rowOf(open[1], 7);
     input->moveRoot(presetX, presetY);
     input->clickRoot(presetX, presetY);
     view->run(100);
-    EXPECT_TRUE(menus().empty());
+    EXPECT_TRUE(menusWhen(0).empty());
     EXPECT_EQ(controller->presetTitle(), presets()[7].name);
     EXPECT_GE(count(HandlerCall::startGroupEdit), 1);
 }
@@ -142,7 +142,7 @@ TEST_F(EditorInHost, ALostPointerGrabEndsTheDragExactlyOnce) {
     // The host hides its window under the drag: the grab goes with the editor's visibility.
     xcb_unmap_window(view->connection(), view->window());
     xcb_flush(view->connection());
-    view->run(100);
+    EXPECT_TRUE(runUntil([&] { return count(HandlerCall::endEdit) == 1; }));
     EXPECT_EQ(count(HandlerCall::endEdit), 1);
     input->move(at(89), at(200));
     input->release();

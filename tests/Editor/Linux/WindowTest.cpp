@@ -64,7 +64,7 @@ protected:
         desktop = captured->second;
         ASSERT_NE(window, nullptr);
         ASSERT_NE(desktop, nullptr);
-        host->run(150);  // the first paint and poll
+        ASSERT_TRUE(pixelBecomes(2, 2, backgroundColour)) << "the editor never painted";
         input = std::make_unique<XTestInput>(*host);
     }
 
@@ -255,10 +255,11 @@ TEST_F(EditorWindowTest, AHostCallingTheHandlerWithNothingPendingIsServed) {
     std::optional<int> chosen;
     desktop->showMenu(choiceLikeMenu(), 42, 174, [&](int command) { chosen = command; });
     ASSERT_TRUE(pixelBecomes(44, 178, panelColour)) << "the menu was not shown";
+    // Many calls with nothing pending, however fast the loop turns, before the click.
+    EXPECT_TRUE(runUntil([&] { return loop.handlerCalls() - before > 1000; }));
     const auto [itemX, itemY] = rowCentre(*desktop, 0, 3);
     input->clickRoot(itemX, itemY);
     EXPECT_EQ(chosen, 203);
-    EXPECT_GT(loop.handlerCalls() - before, 1000);
     Screenshot image;
     std::string error;
     ASSERT_TRUE(host->capture(image, error)) << error;
@@ -412,7 +413,8 @@ TEST_F(EditorWindowTest, AConnectionClosedUnderTheEditorStopsItsWatch) {
     host->run(30);
     xcb_kill_client(host->connection(), window->id());
     xcb_flush(host->connection());
-    EXPECT_TRUE(runUntil([&] { return window->quiet() && called; }));
+    EXPECT_TRUE(
+        runUntil([&] { return window->quiet() && called && loop.eventHandlerCount() == 0; }));
     EXPECT_TRUE(window->quiet());
     EXPECT_TRUE(called);  // the menu went with the connection
     EXPECT_EQ(loop.eventHandlerCount(), 0);
@@ -432,7 +434,8 @@ TEST_F(EditorWindowTest, AHostWindowDestroyedUnderTheEditorEndsItsWork) {
     host->run(30);
     xcb_destroy_window(host->connection(), host->window());
     xcb_flush(host->connection());
-    EXPECT_TRUE(runUntil([&] { return called && loop.timerCount() == 0; }));
+    EXPECT_TRUE(runUntil(
+        [&] { return called && loop.timerCount() == 0 && loop.eventHandlerCount() == 0; }));
     EXPECT_TRUE(called);
     EXPECT_EQ(loop.timerCount(), 0);
     EXPECT_EQ(loop.eventHandlerCount(), 0);
