@@ -282,6 +282,249 @@ struct CommandLine {
     }
 };
 
+// The command line as parsed, for the readers below: every value by long name and
+// whether an option was given.
+struct Given {
+    const CommandLine& line;
+    const CLI::App& app;
+
+    bool operator()(const char* option) const { return app.count(option) > 0; }
+    const std::string& value(const char* option) const { return line.values.find(option)->second; }
+    const std::vector<std::string>& list(const char* option) const {
+        return line.lists.find(option)->second;
+    }
+};
+
+// --version, --list-params and --list-presets stand alone; true when one was given.
+bool readStandalone(const Given& given, const std::vector<std::string>& args, ParseResult& result) {
+    if (given("--version")) {
+        if (args.size() != 1) fail("--version takes no other options");
+        result.outcome = ParseOutcome::help;
+        result.message = std::string(toolName) + " " + versionString + "\n";
+        return true;
+    }
+    for (const char* listing : {"--list-params", "--list-presets"}) {
+        if (!given(listing)) continue;
+        if (args.size() != 1) {
+            fail(std::string(listing) + " takes no other options");
+        }
+        result.job.listing =
+            std::string_view(listing) == "--list-params" ? Listing::params : Listing::presets;
+        result.outcome = ParseOutcome::run;
+        return true;
+    }
+    return false;
+}
+
+// --set, --hit and --param.
+void readEvents(const Given& given, RenderJob& job) {
+    for (const std::string& s : given.list("--set")) {
+        job.settings.push_back(readSetting(s));
+    }
+    const std::vector<std::string>& hits = given.list("--hit");
+    if (!hits.empty()) {
+        job.hits.clear();
+        for (const std::string& h : hits) {
+            job.hits.push_back(readHit(h));
+        }
+    }
+    for (const std::string& p : given.list("--param")) {
+        job.points.push_back(readPoint(p));
+    }
+}
+
+// --rate, --format, --dither, --mono, --force, --normalize and --velocities.
+void readFileOptions(const Given& given, RenderJob& job) {
+    if (given("--rate")) {
+        const std::string& rate = given.value("--rate");
+        const auto value = readInt<int>(rate);
+        if (!value || *value < minRate || *value > maxRate) {
+            fail("--rate " + rate + ": the rate must be a whole number of Hz from 8000 to 384000");
+        }
+        job.rate = *value;
+    }
+    if (given("--format")) {
+        const std::string& format = given.value("--format");
+        const auto* found = std::find_if(std::begin(formats), std::end(formats),
+                                         [&format](const Format& f) { return format == f.name; });
+        if (found == std::end(formats)) {
+            fail("--format " + format + ": the format must be f32, f64, s16 or s24");
+        }
+        job.format = found->format;
+    }
+    job.dither = given("--dither");
+    if (job.dither && job.format != SampleFormat::s16) {
+        fail("--dither is for --format s16 only");
+    }
+    job.channels = given("--mono") ? 1 : 2;
+    job.force = given("--force");
+    if (given("--normalize")) {
+        const std::string& normalize = given.value("--normalize");
+        const auto value = readDouble(normalize);
+        if (!value || !std::isfinite(*value) || *value < minNormalizeDb || *value > 0.0) {
+            fail("--normalize " + normalize +
+                 ": the peak level must be a number of dBFS from -100 to 0");
+        }
+        job.normalizeDb = *value;
+    }
+    if (given("--velocities")) {
+        job.velocities = readVelocities(given.value("--velocities"));
+    }
+}
+
+// --length, and whether the render it gives fits in a file.
+void readLength(const Given& given, RenderJob& job) {
+    const std::string& length = given.value("--length");
+    if (length == "auto" || (!given("--length") && given("--all-presets"))) {
+        job.length.reset();
+    } else if (given("--length")) {
+        const auto value = readDouble(length);
+        if (!value || !std::isfinite(*value) || *value <= 0.0) {
+            fail("--length " + length + ": the length must be auto or a number of seconds above 0");
+        }
+        job.length = *value;
+        if (sampleAt(*value, job.rate) < 1.0) {
+            fail("--length " + length + ": the length is shorter than one sample");
+        }
+    }
+    // The most a file can hold: an automatic length may run on for the tail.
+    const double frames = job.length ? sampleAt(*job.length, job.rate)
+                                     : static_cast<double>(lastSoundingSample(job)) +
+                                           sampleAt(tailSeconds, job.rate) + 1.0;
+    if (frames * job.channels * bytesPerSample(job.format) > maxWavDataBytes) {
+        fail(job.length ? "--length " + length + ": the render would not fit in a WAV file"
+                        : std::string("--length auto: the last hit is too late for "
+                                      "its tail to fit in a WAV file"));
+    }
+}
+
+// Every event inside the render and carried by its blocks; a peak level an integer
+// format can hold.
+void checkEventsAndLevel(const Given& given, const RenderJob& job) {
+    const std::vector<std::string>& hits = given.list("--hit");
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        checkInside("--hit " + hits[i], job.hits[i].time, job);
+    }
+    const std::vector<std::string>& points = given.list("--param");
+    for (std::size_t i = 0; i < job.points.size(); ++i) {
+        checkInside("--param " + points[i], job.points[i].time, job);
+    }
+    if (!job.kit.midiFile.empty()) {
+        for (const Hit& h : job.hits) {
+            checkInside("--midi " + job.kit.midiFile.string() + ": the note-on at " +
+                            shortestText(h.time) + " s",
+                        h.time, job);
+        }
+    }
+    checkCrowding(job);
+    const auto step = smallestStepDb(job.format);
+    if (job.normalizeDb && step && *job.normalizeDb < *step) {
+        char level[16];
+        std::snprintf(level, sizeof level, "%.2f", *step);
+        fail("--normalize " + given.value("--normalize") + ": below " + level +
+             " dBFS, the smallest step of --format " + given.value("--format") +
+             ", the file would hold only rounding or silence; give a higher level or a "
+             "float format");
+    }
+}
+
+// --block and --preset.
+void readBlockAndPreset(const Given& given, RenderJob& job) {
+    if (given("--block")) {
+        const std::string& block = given.value("--block");
+        const auto value = readInt<int>(block);
+        if (!value || *value < 1 || *value > maxBlock) {
+            fail("--block " + block + ": the block size must be a whole number from 1 to " +
+                 std::to_string(maxBlock));
+        }
+        job.block = *value;
+    }
+    if (given("--preset")) {
+        const std::string& preset = given.value("--preset");
+        const auto value = readInt<int>(preset);
+        if (!value || *value < 1 || *value > factoryPresetCount) {
+            fail("--preset " + preset + ": the factory preset number must be 1 to " +
+                 std::to_string(factoryPresetCount));
+        }
+        job.preset = *value;
+    }
+}
+
+// The paths: -o, --module, --all-presets, --preset-file, --save-preset and its --name.
+void readPaths(const Given& given, RenderJob& job) {
+    job.output = given.value("--output");
+    job.module = given.value("--module");
+    job.allPresetsFolder = given.value("--all-presets");
+    job.presetFile = given.value("--preset-file");
+    job.savePreset = given.value("--save-preset");
+    job.presetName = given.value("--name");
+    struct Named {
+        const char* option;
+        const std::filesystem::path& path;
+        const char* message;
+    };
+    const Named named[] = {
+        {"--output", job.output, "-o: the output file name is empty"},
+        {"--all-presets", job.allPresetsFolder, "--all-presets: the folder name is empty"},
+        {"--preset-file", job.presetFile, "--preset-file: the file name is empty"},
+        {"--save-preset", job.savePreset, "--save-preset: the file name is empty"},
+        {"--module", job.module, "--module: the bundle path is empty"},
+    };
+    for (const Named& n : named) {
+        if (given(n.option) && n.path.empty()) fail(n.message);
+    }
+    if (given("--save-preset")) {
+        const std::string& savePreset = given.value("--save-preset");
+        // As the plug-in's save dialog: any extension but its own is refused (the one
+        // missing is added when the file is written, see presetSavePath).
+        if (!job.savePreset.has_filename()) {
+            fail("--save-preset " + savePreset + ": give a file name, not a folder");
+        }
+        if (job.savePreset.has_extension() && !presetExtension(job.savePreset)) {
+            fail("--save-preset " + savePreset + ": please use the .tarrabel file extension");
+        }
+    }
+}
+
+// What the options cannot do together, once each has been read.
+void checkCombinations(const Given& given, const RenderJob& job) {
+    if (given("--preset") && given("--preset-file")) {
+        fail("--preset and --preset-file cannot be used together");
+    }
+    if (given("--all-presets")) {
+        for (const char* other : {"--output", "--preset", "--preset-file", "--save-preset"}) {
+            if (given(other)) {
+                fail(std::string("--all-presets cannot be used with ") +
+                     (std::string_view(other) == "--output" ? "-o" : other));
+            }
+        }
+    }
+    if (given("--save-preset") != given("--name")) {
+        fail("--save-preset and --name go together");
+    }
+    if (!given("--output") && !given("--all-presets") && !given("--save-preset")) {
+        fail("nothing to do: give -o FILE.wav, --all-presets DIR or --save-preset PATH");
+    }
+    if (!given("--output") && !given("--all-presets")) {
+        for (const char* renderOnly : {"--length", "--rate", "--format", "--dither", "--normalize",
+                                       "--mono", "--velocities", "--hit", "--param", "--block"}) {
+            if (given(renderOnly)) {
+                fail(std::string(renderOnly) + " needs a render: give -o or --all-presets");
+            }
+        }
+    }
+    const bool renders = given("--output") || given("--all-presets");
+    const std::vector<std::string>& sets = given.list("--set");
+    for (std::size_t i = 0; renders && i < job.settings.size(); ++i) {
+        if (job.settings[i].index == bypassIndex && job.settings[i].value >= 0.5) {
+            fail("--set " + sets[i] + " turns Bypass on, so every render would be silent");
+        }
+    }
+    if (given("--velocities") && toStandardOutput(job.output)) {
+        fail("--velocities writes several files, which -o - cannot");
+    }
+}
+
 }  // namespace
 
 ParseResult parseRenderArgs(const std::vector<std::string>& args) {
@@ -289,22 +532,6 @@ ParseResult parseRenderArgs(const std::vector<std::string>& args) {
     app.footer(examplesFooter());
     CommandLine line;
     line.addTo(app);
-    std::string& rate = line.values["--rate"];
-    std::string& length = line.values["--length"];
-    std::string& format = line.values["--format"];
-    std::string& output = line.values["--output"];
-    std::string& module = line.values["--module"];
-    std::string& block = line.values["--block"];
-    std::string& preset = line.values["--preset"];
-    std::string& allPresets = line.values["--all-presets"];
-    std::string& presetFile = line.values["--preset-file"];
-    std::string& savePreset = line.values["--save-preset"];
-    std::string& name = line.values["--name"];
-    std::string& normalize = line.values["--normalize"];
-    std::string& velocities = line.values["--velocities"];
-    const std::vector<std::string>& sets = line.lists["--set"];
-    const std::vector<std::string>& hits = line.lists["--hit"];
-    const std::vector<std::string>& points = line.lists["--param"];
     ParseResult result;
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
@@ -331,201 +558,20 @@ ParseResult parseRenderArgs(const std::vector<std::string>& args) {
     }
 
     RenderJob& job = result.job;
-    const auto given = [&app](const char* option) { return app.count(option) > 0; };
+    const Given given{line, app};
     try {
-        if (given("--version")) {
-            if (args.size() != 1) fail("--version takes no other options");
-            result.outcome = ParseOutcome::help;
-            result.message = std::string(toolName) + " " + versionString + "\n";
-            return result;
-        }
-        for (const char* listing : {"--list-params", "--list-presets"}) {
-            if (!given(listing)) continue;
-            if (args.size() != 1) {
-                fail(std::string(listing) + " takes no other options");
-            }
-            job.listing =
-                std::string_view(listing) == "--list-params" ? Listing::params : Listing::presets;
-            result.outcome = ParseOutcome::run;
-            return result;
-        }
-        for (const std::string& s : sets) {
-            job.settings.push_back(readSetting(s));
-        }
-        if (!hits.empty()) {
-            job.hits.clear();
-            for (const std::string& h : hits) {
-                job.hits.push_back(readHit(h));
-            }
-        }
-        for (const std::string& p : points) {
-            job.points.push_back(readPoint(p));
-        }
+        if (readStandalone(given, args, result)) return result;
+        readEvents(given, job);
         const GivenOptions kitOptions{line.values, line.lists, given};
         if (const std::string problem = readKitArgs(kitOptions, job); !problem.empty()) {
             fail(problem);
         }
-        if (given("--rate")) {
-            const auto value = readInt<int>(rate);
-            if (!value || *value < minRate || *value > maxRate) {
-                fail("--rate " + rate +
-                     ": the rate must be a whole number of Hz from 8000 to 384000");
-            }
-            job.rate = *value;
-        }
-        if (given("--format")) {
-            const auto* found =
-                std::find_if(std::begin(formats), std::end(formats),
-                             [&format](const Format& f) { return format == f.name; });
-            if (found == std::end(formats)) {
-                fail("--format " + format + ": the format must be f32, f64, s16 or s24");
-            }
-            job.format = found->format;
-        }
-        job.dither = given("--dither");
-        if (job.dither && job.format != SampleFormat::s16) {
-            fail("--dither is for --format s16 only");
-        }
-        job.channels = given("--mono") ? 1 : 2;
-        job.force = given("--force");
-        if (given("--normalize")) {
-            const auto value = readDouble(normalize);
-            if (!value || !std::isfinite(*value) || *value < minNormalizeDb || *value > 0.0) {
-                fail("--normalize " + normalize +
-                     ": the peak level must be a number of dBFS from -100 to 0");
-            }
-            job.normalizeDb = *value;
-        }
-        if (given("--velocities")) {
-            job.velocities = readVelocities(velocities);
-        }
-        if (length == "auto" || (!given("--length") && given("--all-presets"))) {
-            job.length.reset();
-        } else if (given("--length")) {
-            const auto value = readDouble(length);
-            if (!value || !std::isfinite(*value) || *value <= 0.0) {
-                fail("--length " + length +
-                     ": the length must be auto or a number of seconds above 0");
-            }
-            job.length = *value;
-            if (sampleAt(*value, job.rate) < 1.0) {
-                fail("--length " + length + ": the length is shorter than one sample");
-            }
-        }
-        // The most a file can hold: an automatic length may run on for the tail.
-        const double frames = job.length ? sampleAt(*job.length, job.rate)
-                                         : static_cast<double>(lastSoundingSample(job)) +
-                                               sampleAt(tailSeconds, job.rate) + 1.0;
-        if (frames * job.channels * bytesPerSample(job.format) > maxWavDataBytes) {
-            fail(job.length ? "--length " + length + ": the render would not fit in a WAV file"
-                            : std::string("--length auto: the last hit is too late for "
-                                          "its tail to fit in a WAV file"));
-        }
-        for (std::size_t i = 0; i < hits.size(); ++i) {
-            checkInside("--hit " + hits[i], job.hits[i].time, job);
-        }
-        for (std::size_t i = 0; i < job.points.size(); ++i) {
-            checkInside("--param " + points[i], job.points[i].time, job);
-        }
-        if (!job.kit.midiFile.empty()) {
-            for (const Hit& h : job.hits) {
-                checkInside("--midi " + job.kit.midiFile.string() + ": the note-on at " +
-                                shortestText(h.time) + " s",
-                            h.time, job);
-            }
-        }
-        checkCrowding(job);
-        const auto step = smallestStepDb(job.format);
-        if (job.normalizeDb && step && *job.normalizeDb < *step) {
-            char level[16];
-            std::snprintf(level, sizeof level, "%.2f", *step);
-            fail("--normalize " + normalize + ": below " + level +
-                 " dBFS, the smallest step of --format " + format +
-                 ", the file would hold only rounding or silence; give a higher level or a "
-                 "float format");
-        }
-        if (given("--block")) {
-            const auto value = readInt<int>(block);
-            if (!value || *value < 1 || *value > maxBlock) {
-                fail("--block " + block + ": the block size must be a whole number from 1 to " +
-                     std::to_string(maxBlock));
-            }
-            job.block = *value;
-        }
-        if (given("--preset")) {
-            const auto value = readInt<int>(preset);
-            if (!value || *value < 1 || *value > factoryPresetCount) {
-                fail("--preset " + preset + ": the factory preset number must be 1 to " +
-                     std::to_string(factoryPresetCount));
-            }
-            job.preset = *value;
-        }
-        job.output = output;
-        job.module = module;
-        job.allPresetsFolder = allPresets;
-        job.presetFile = presetFile;
-        job.savePreset = savePreset;
-        job.presetName = name;
-        if (given("--output") && output.empty()) {
-            fail("-o: the output file name is empty");
-        }
-        if (given("--all-presets") && allPresets.empty()) {
-            fail("--all-presets: the folder name is empty");
-        }
-        if (given("--preset-file") && presetFile.empty()) {
-            fail("--preset-file: the file name is empty");
-        }
-        if (given("--save-preset") && savePreset.empty()) {
-            fail("--save-preset: the file name is empty");
-        }
-        if (given("--module") && module.empty()) {
-            fail("--module: the bundle path is empty");
-        }
-        if (given("--save-preset")) {
-            // As the plug-in's save dialog: any extension but its own is refused (the one
-            // missing is added when the file is written, see presetSavePath).
-            if (!job.savePreset.has_filename()) {
-                fail("--save-preset " + savePreset + ": give a file name, not a folder");
-            }
-            if (job.savePreset.has_extension() && !presetExtension(job.savePreset)) {
-                fail("--save-preset " + savePreset + ": please use the .tarrabel file extension");
-            }
-        }
-        if (given("--preset") && given("--preset-file")) {
-            fail("--preset and --preset-file cannot be used together");
-        }
-        if (given("--all-presets")) {
-            for (const char* other : {"--output", "--preset", "--preset-file", "--save-preset"}) {
-                if (given(other)) {
-                    fail(std::string("--all-presets cannot be used with ") +
-                         (std::string_view(other) == "--output" ? "-o" : other));
-                }
-            }
-        }
-        if (given("--save-preset") != given("--name")) {
-            fail("--save-preset and --name go together");
-        }
-        if (!given("--output") && !given("--all-presets") && !given("--save-preset")) {
-            fail("nothing to do: give -o FILE.wav, --all-presets DIR or --save-preset PATH");
-        }
-        if (!given("--output") && !given("--all-presets")) {
-            for (const char* renderOnly :
-                 {"--length", "--rate", "--format", "--dither", "--normalize", "--mono",
-                  "--velocities", "--hit", "--param", "--block"}) {
-                if (given(renderOnly)) {
-                    fail(std::string(renderOnly) + " needs a render: give -o or --all-presets");
-                }
-            }
-        }
-        const bool renders = given("--output") || given("--all-presets");
-        for (std::size_t i = 0; renders && i < job.settings.size(); ++i) {
-            if (job.settings[i].index == bypassIndex && job.settings[i].value >= 0.5) {
-                fail("--set " + sets[i] + " turns Bypass on, so every render would be silent");
-            }
-        }
-        if (given("--velocities") && toStandardOutput(job.output)) {
-            fail("--velocities writes several files, which -o - cannot");
-        }
+        readFileOptions(given, job);
+        readLength(given, job);
+        checkEventsAndLevel(given, job);
+        readBlockAndPreset(given, job);
+        readPaths(given, job);
+        checkCombinations(given, job);
         if (const std::string problem = checkKitArgs(kitOptions, job); !problem.empty()) {
             fail(problem);
         }
