@@ -25,9 +25,9 @@ constexpr double floorDb = -90;
 std::string svgOpen(const char* label) {
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"plot\" viewBox=\"0 0 " +
            std::to_string(svgWidth) + " " + std::to_string(svgHeight) + "\" role=\"img\" " +
-           "aria-label=\"" + escaped(label) + "\">" + "<rect x=\"" +
-           std::to_string(marginLeft) + "\" y=\"4\" width=\"" + std::to_string(plotWidth) +
-           "\" height=\"" + std::to_string(plotHeight) + "\" class=\"plot-area\"/>";
+           "aria-label=\"" + escaped(label) + "\">" + "<rect x=\"" + std::to_string(marginLeft) +
+           "\" y=\"4\" width=\"" + std::to_string(plotWidth) + "\" height=\"" +
+           std::to_string(plotHeight) + "\" class=\"plot-area\"/>";
 }
 
 std::string axisLabel(double x, double y, const std::string& text, const char* anchor) {
@@ -68,8 +68,8 @@ void fft(std::vector<std::complex<double>>& data) {
 // Power per bin of the Hann-windowed first `seconds` of the hit, zero-padded to a power of
 // two of at least 2^15 points.
 std::vector<double> powerSpectrum(const Hit& hit, double seconds, std::size_t& size) {
-    const std::size_t count = std::min(
-        hit.samples.size(), static_cast<std::size_t>(seconds * hit.sampleRate));
+    const std::size_t count =
+        std::min(hit.samples.size(), static_cast<std::size_t>(seconds * hit.sampleRate));
     size = 1u << 15;
     while (size < count) size <<= 1;
     std::vector<std::complex<double>> data(size);
@@ -126,21 +126,23 @@ std::string waveformSvg(const Hit& hit, const std::string& colour) {
         svg += gridLine(x, 4, x, 4 + plotHeight);
         svg += axisLabel(x, plotHeight + 18, number(t * 1000, 0) + " ms", "middle");
     }
+    // The upper edge left to right, then the lower edge right to left: one closed outline.
     std::string top;
-    std::string bottom;
+    std::vector<std::string> bottom;
     for (int column = 0; column < plotWidth; ++column) {
         const std::size_t from = hit.samples.size() * column / plotWidth;
-        const std::size_t to =
-            std::max(from + 1, hit.samples.size() * (column + 1) / plotWidth);
-        const auto [low, high] = std::minmax_element(hit.samples.begin() + from,
-                                                     hit.samples.begin() + to);
+        const std::size_t to = std::max(from + 1, hit.samples.size() * (column + 1) / plotWidth);
+        const auto [low, high] =
+            std::minmax_element(hit.samples.begin() + from, hit.samples.begin() + to);
         const double x = marginLeft + column + 0.5;
-        top += number(x) + "," + number(middle - std::clamp(*high, -1.0, 1.0) * plotHeight / 2) + " ";
-        bottom = number(x) + "," + number(middle - std::clamp(*low, -1.0, 1.0) * plotHeight / 2) +
-                 " " + bottom;
+        top +=
+            number(x) + "," + number(middle - std::clamp(*high, -1.0, 1.0) * plotHeight / 2) + " ";
+        bottom.push_back(number(x) + "," +
+                         number(middle - std::clamp(*low, -1.0, 1.0) * plotHeight / 2) + " ");
     }
-    svg += "<polygon points=\"" + top + bottom + "\" fill=\"" + colour + "\" stroke=\"" +
-           colour + "\" stroke-width=\"0.6\"/>";
+    for (auto point = bottom.rbegin(); point != bottom.rend(); ++point) top += *point;
+    svg += "<polygon points=\"" + top + "\" fill=\"" + colour + "\" stroke=\"" + colour +
+           "\" stroke-width=\"0.6\"/>";
     svg += "</svg>";
     return svg;
 }
@@ -163,8 +165,8 @@ std::string spectrumSvg(const Hit& hit, const std::string& colour) {
     svg += axisLabel(marginLeft - 4, 12, "0 dB", "end");
     for (const double frequency : {50.0, 100.0, 200.0, 500.0, 1000.0, 2000.0, 5000.0, 10000.0}) {
         svg += gridLine(xOf(frequency), 4, xOf(frequency), 4 + plotHeight);
-        const std::string text = frequency >= 1000 ? number(frequency / 1000, 0) + " kHz"
-                                                   : number(frequency, 0) + " Hz";
+        const std::string text =
+            frequency >= 1000 ? number(frequency / 1000, 0) + " kHz" : number(frequency, 0) + " Hz";
         svg += axisLabel(xOf(frequency), plotHeight + 18, text, "middle");
     }
     std::string points = number(marginLeft) + "," + number(yOf(floorDb)) + " ";

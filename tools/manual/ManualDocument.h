@@ -9,10 +9,10 @@
 namespace tarrabel::manual {
 
 struct ManualInputs {
-    std::filesystem::path templateFile;  // Manual.template.html
-    std::filesystem::path kitFolder;     // the factory kit as tarrabel-render renders it
-    std::filesystem::path pictureFolder; // editor-page1.png .. editor-page3.png
-    std::vector<std::string> formats;    // the plug-in formats built: "vst3", "lv2", "clap"
+    std::filesystem::path templateFile;   // Manual.template.html
+    std::filesystem::path kitFolder;      // the factory kit as tarrabel-render renders it
+    std::filesystem::path pictureFolder;  // editor-page1.png .. editor-page3.png
+    std::vector<std::string> formats;     // the plug-in formats built: "vst3", "lv2", "clap"
 };
 
 // The page; false with a message when an input is missing or the template is malformed.

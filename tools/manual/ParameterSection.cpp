@@ -36,9 +36,12 @@ std::string editorLabel(unsigned index) {
 
 const char* whenHeard(unsigned index) {
     switch (takesEffect(index)) {
-        case TakesEffect::live: return "live";
-        case TakesEffect::nextHit: return "next hit";
-        case TakesEffect::command: return "at once (an action)";
+        case TakesEffect::live:
+            return "live";
+        case TakesEffect::nextHit:
+            return "next hit";
+        case TakesEffect::command:
+            return "at once (an action)";
     }
     return "";
 }
@@ -69,11 +72,11 @@ std::string row(unsigned index) {
     html += "<td class=\"title\">" + escaped(paramTitle(index)) + "</td>";
     html += "<td class=\"range\">" + escaped(range) + "</td>";
     html += "<td class=\"unit\">" + escaped(spec.unit) + "</td>";
-    html += "<td class=\"default\">" + escaped(display(index, normalized(index, spec.defaultValue))) +
-            "</td>";
+    html += "<td class=\"default\">" +
+            escaped(display(index, normalized(index, spec.defaultValue))) + "</td>";
     html += "<td class=\"when\">" + std::string(whenHeard(index)) + "</td>";
-    html += "<td class=\"automation\">" + std::string(hiddenFromHosts(index) ? "no" : "yes") +
-            "</td>";
+    html +=
+        "<td class=\"automation\">" + std::string(hiddenFromHosts(index) ? "no" : "yes") + "</td>";
     html += "<td class=\"what\">" + escaped(parameterNote(index)) + "</td>";
     html += "</tr>\n";
     return html;
@@ -86,9 +89,10 @@ std::string parameterSection() {
     for (const Group& group : groups) {
         html += "<h3 id=\"" + anchorOf("parameters " + std::string(group.title)) + "\">" +
                 escaped(group.title) + "</h3>\n";
-        html += "<table class=\"parameters\"><thead><tr><th>Editor</th><th>Host name</th>"
-                "<th>Range</th><th>Unit</th><th>Default</th><th>Heard</th>"
-                "<th>Automatable</th><th>What it does</th></tr></thead><tbody>\n";
+        html +=
+            "<table class=\"parameters\"><thead><tr><th>Editor</th><th>Host name</th>"
+            "<th>Range</th><th>Unit</th><th>Default</th><th>Heard</th>"
+            "<th>Automatable</th><th>What it does</th></tr></thead><tbody>\n";
         for (unsigned index = group.first; index <= group.last; ++index) html += row(index);
         html += "</tbody></table>\n";
     }

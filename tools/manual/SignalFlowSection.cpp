@@ -17,8 +17,9 @@ struct Stage {
 };
 
 const std::array<Stage, 6> layerStages{{
-    {"Oscillator", {pitchOffset, pitchSweepOffset, pitchDecayOffset, waveformOffset,
-                    phaseOffset, startOffsetOffset}},
+    {"Oscillator",
+     {pitchOffset, pitchSweepOffset, pitchDecayOffset, waveformOffset, phaseOffset,
+      startOffsetOffset}},
     {"Envelope", {attackOffset, holdOffset, decayOffset, decayCurveOffset}},
     {"+ Click", {clickAmountOffset, clickLengthOffset, clickToneOffset}},
     {"Drive", {driveOffset}},
@@ -73,16 +74,20 @@ std::string signalFlowSection() {
     const int sumY = (rowY[0] + rowY[1] + boxHeight) / 2;
     const int masterY = 340;
     const int height = masterY + boxHeight + 10;
-    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"signal-flow\" "
-                      "viewBox=\"0 0 " + std::to_string(width) + " " + std::to_string(height) +
-                      "\" role=\"img\" aria-label=\"signal flow\">";
-    svg += "<defs><marker id=\"arrow\" viewBox=\"0 0 10 10\" refX=\"9\" refY=\"5\" "
-           "markerWidth=\"7\" markerHeight=\"7\" orient=\"auto\"><path d=\"M0,0 L10,5 L0,10 "
-           "z\"/></marker></defs>";
+    std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"signal-flow\" "
+        "viewBox=\"0 0 " +
+        std::to_string(width) + " " + std::to_string(height) +
+        "\" role=\"img\" aria-label=\"signal flow\">";
+    svg +=
+        "<defs><marker id=\"arrow\" viewBox=\"0 0 10 10\" refX=\"9\" refY=\"5\" "
+        "markerWidth=\"7\" markerHeight=\"7\" orient=\"auto\"><path d=\"M0,0 L10,5 L0,10 "
+        "z\"/></marker></defs>";
     // The trigger: a note (or TRIGGER) fires both layers.
     const int triggerY = sumY - boxHeight / 2;
-    svg += box(4, triggerY, "Note-on", {specs[velocitySensitivityIndex].name,
-                                        specs[midiTuningIndex].name, specs[pitchBendIndex].name},
+    svg += box(4, triggerY, "Note-on",
+               {specs[velocitySensitivityIndex].name, specs[midiTuningIndex].name,
+                specs[pitchBendIndex].name},
                "trigger");
     const std::array<unsigned, 2> bases{layerBaseA, layerBaseB};
     const std::array<const char*, 2> kinds{"kick-a", "kick-b"};
@@ -109,7 +114,8 @@ std::string signalFlowSection() {
     const int feedY = masterY - 16;
     svg += "<polyline points=\"" + std::to_string(sumX) + "," + std::to_string(sumY + 10) + " " +
            std::to_string(sumX) + "," + std::to_string(feedY) + " " +
-           std::to_string(left + boxWidth / 2) + "," + std::to_string(feedY) + "\" class=\"flow\"/>";
+           std::to_string(left + boxWidth / 2) + "," + std::to_string(feedY) +
+           "\" class=\"flow\"/>";
     svg += arrow(left + boxWidth / 2, feedY, left + boxWidth / 2, masterY - 2);
     svg += "<text x=\"4\" y=\"" + std::to_string(masterY + boxHeight / 2 + 4) +
            "\" class=\"row-title\">Master chain</text>";
@@ -123,10 +129,11 @@ std::string signalFlowSection() {
                          masterY + boxHeight / 2);
     }
     const int outputRight = left + 4 * (boxWidth + gap) + boxWidth;
-    svg += arrow(outputRight, masterY + boxHeight / 2, outputRight + gap - 2,
-                 masterY + boxHeight / 2);
+    svg +=
+        arrow(outputRight, masterY + boxHeight / 2, outputRight + gap - 2, masterY + boxHeight / 2);
     svg += "<text x=\"" + std::to_string(outputRight + gap + 4) + "\" y=\"" +
-           std::to_string(masterY + boxHeight / 2 + 5) + "\" class=\"stage-title\">out (L = R)"
+           std::to_string(masterY + boxHeight / 2 + 5) +
+           "\" class=\"stage-title\">out (L = R)"
            "</text>";
     svg += "</svg>";
     return "<figure class=\"wide\">" + svg +

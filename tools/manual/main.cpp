@@ -45,12 +45,18 @@ int main(int argc, char** argv) {
         if (i + 1 >= args.size() || args[i + 1].empty())
             return fail("missing value after " + std::string(args[i]) + "\n" + usage);
         const std::string value(args[i + 1]);
-        if (args[i] == "--template") inputs.templateFile = value;
-        else if (args[i] == "--kit") inputs.kitFolder = value;
-        else if (args[i] == "--pictures") inputs.pictureFolder = value;
-        else if (args[i] == "--formats") inputs.formats = splitCommas(value);
-        else if (args[i] == "-o") output = value;
-        else return fail("unknown option " + std::string(args[i]) + "\n" + usage);
+        if (args[i] == "--template")
+            inputs.templateFile = value;
+        else if (args[i] == "--kit")
+            inputs.kitFolder = value;
+        else if (args[i] == "--pictures")
+            inputs.pictureFolder = value;
+        else if (args[i] == "--formats")
+            inputs.formats = splitCommas(value);
+        else if (args[i] == "-o")
+            output = value;
+        else
+            return fail("unknown option " + std::string(args[i]) + "\n" + usage);
     }
     if (inputs.templateFile.empty() || inputs.kitFolder.empty() || inputs.pictureFolder.empty() ||
         output.empty())

@@ -48,8 +48,8 @@ TEST_F(BuiltManual, EveryPresetWithItsWaveformAndSpectrum) {
     ASSERT_FALSE(html->empty()) << "no manual at " << TARRABEL_BUILT_MANUAL;
     for (int n = 1; n <= factoryPresetCount; ++n) {
         SCOPED_TRACE(n);
-        const std::size_t at = html->find("<section class=\"preset\" id=\"preset-" +
-                                          std::to_string(n) + "\">");
+        const std::size_t at =
+            html->find("<section class=\"preset\" id=\"preset-" + std::to_string(n) + "\">");
         ASSERT_NE(at, std::string::npos);
         const std::size_t end = html->find("</section>", at);
         const std::string section = html->substr(at, end - at);
@@ -67,8 +67,7 @@ TEST_F(BuiltManual, EveryPresetWithItsWaveformAndSpectrum) {
 
 TEST_F(BuiltManual, EveryRenderOptionIsDescribed) {
     for (const OptionSpec& option : renderOptions())
-        EXPECT_NE(html->find("id=\"option-" + anchorOf(longName(option)) + "\""),
-                  std::string::npos)
+        EXPECT_NE(html->find("id=\"option-" + anchorOf(longName(option)) + "\""), std::string::npos)
             << longName(option);
 }
 
@@ -85,7 +84,8 @@ TEST_F(BuiltManual, LinksLandAndPicturesHoldImages) {
     EXPECT_EQ(sources.size(), 3u);  // the editor's three pages
     for (const std::string& source : sources) {
         // A PNG's first bytes, base64-encoded, and more than a token's worth of data.
-        EXPECT_TRUE(source.starts_with("data:image/png;base64,iVBORw0KGgo")) << source.substr(0, 40);
+        EXPECT_TRUE(source.starts_with("data:image/png;base64,iVBORw0KGgo"))
+            << source.substr(0, 40);
         EXPECT_GT(source.size(), 100000u);
     }
     EXPECT_EQ(html->find("<!--@"), std::string::npos) << "a marker was left in the page";
