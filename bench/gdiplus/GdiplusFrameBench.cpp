@@ -1,9 +1,15 @@
-// The Windows back end's cost for comparison with cairo: the same editor frames as the
-// Linux frame benchmark (a knob moved at every frame), played with GDI+ into a memory
-// bitmap the size of the client area at content scales 1, 2 and 3. A plain program (Google
-// Benchmark is not built for Windows): each scale is timed in five runs of at least 0.2 s
-// and the fastest run's time per frame is printed, one line per scale:
-//   gdiplus/play/scale:<s> <milliseconds>
+// The Windows back end's cost for comparison with cairo, the same editor frames as the Linux
+// frame benchmark at content scales 1, 2 and 3, into 32-bit DIB sections the size of the
+// client area. A plain program (Google Benchmark is not built for Windows): each figure is
+// the fastest of five runs of at least 0.2 s, in milliseconds a frame, one line each:
+//   gdiplus/play/scale:<s>    the whole frame drawn with playFrame (a knob moved each frame)
+//   gdiplus/kind:<k>/scale:<s>  of that, the operations of one kind alone (the clear is
+//                             "clear"; the others over it, the clear's time taken off)
+//   gdiplus/drag/scale:<s>    a knob drag as the window repaints it: the frame built, drawn
+//                             through the frame cache and the changed pixels copied out
+//   gdiplus/preset/scale:<s>  the same while factory presets change at every frame
+//   gdiplus/first/scale:<s>   the first frame of a new window: cache, image and text objects
+//                             all made anew
 // Runs under Wine; main thread.
 #include <windows.h>
 
@@ -11,9 +17,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 #include "Editor/Editor.h"
 #include "Editor/Layout.h"
+#include "Editor/Win32/GdiplusFrameCache.h"
 #include "Editor/Win32/GdiplusPainter.h"
 #include "Vst3/Controller.h"
 
@@ -23,63 +32,115 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int dragged = 3;  // the knob row moved, hovered while it is dragged
 
-// A memory device context holding a 32-bit bitmap of width x height.
-class MemoryBitmap {
-public:
-    MemoryBitmap(int width, int height) : dc(CreateCompatibleDC(nullptr)) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        old = SelectObject(dc, bitmap);
-    }
-    ~MemoryBitmap() {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    MemoryBitmap(const MemoryBitmap&) = delete;
-    MemoryBitmap& operator=(const MemoryBitmap&) = delete;
-    bool ready() const { return dc != nullptr && bitmap != nullptr; }
-    HDC get() const { return dc; }
-
-private:
-    HDC dc;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-};
-
-// Seconds per frame, the fastest of five runs of at least 0.2 s each.
-double framesAt(Controller& controller, Editor& editor, int scale, bool smoke) {
-    const int width = canvasWidth * scale;
-    const int height = canvasHeight * scale;
-    MemoryBitmap bitmap(width, height);
-    if (!bitmap.ready()) return -1;
-    Frame frame;
-    int step = 0;
+// Milliseconds per call of `frame`, the fastest of five runs of at least 0.2 s each; the
+// time of `untimed` (the frame's set-up) is left out.
+double fastest(bool smoke, const std::function<void()>& untimed,
+               const std::function<void()>& frame) {
     double best = 1e9;
     for (int run = 0; run < (smoke ? 1 : 5); ++run) {
         int frames = 0;
-        double played = 0;
+        double timed = 0;
         const Clock::time_point start = Clock::now();
         do {
-            step = (step + 1) % 100;
-            controller.setParamNormalized(controlTable()[dragged].param, 0.01 * step);
-            editor.paint(frame, width, height);
+            untimed();
             const Clock::time_point before = Clock::now();
-            playFrame(bitmap.get(), frame);
+            frame();
             GdiFlush();
-            played += std::chrono::duration<double>(Clock::now() - before).count();
+            timed += std::chrono::duration<double>(Clock::now() - before).count();
             ++frames;
         } while (!smoke && std::chrono::duration<double>(Clock::now() - start).count() < 0.2);
-        best = std::min(best, played / frames);
+        best = std::min(best, timed / frames);
     }
-    return best;
+    return 1e3 * best;
+}
+
+struct Session {
+    Controller& controller;
+    Editor& editor;
+    int step = 0;
+    void move() {
+        step = (step + 1) % 100;
+        controller.setParamNormalized(controlTable()[dragged].param, 0.01 * step);
+    }
+};
+
+constexpr const char* kindNames[] = {
+    "fill-box", "fill-ellipse", "stroke-ellipse", "stroke-arc", "stroke-line", "polyline", "text"};
+static_assert(std::size(kindNames) == std::variant_size_v<DrawOp>);
+
+bool measure(Session& session, int scale, bool smoke) {
+    const int width = canvasWidth * scale;
+    const int height = canvasHeight * scale;
+    DibSection bitmap;
+    DibSection screen;
+    if (!bitmap.make(width, height) || !screen.make(width, height)) {
+        std::fprintf(stderr, "no %d x %d bitmap\n", width, height);
+        return false;
+    }
+    Frame frame;
+    auto report = [scale](const char* what, double ms) {
+        std::printf("gdiplus/%s/scale:%d %.4f\n", what, scale, ms);
+        std::fflush(stdout);
+    };
+
+    report("play", fastest(
+                       smoke,
+                       [&] {
+                           session.move();
+                           session.editor.paint(frame, width, height);
+                       },
+                       [&] { playFrame(bitmap.get(), frame); }));
+
+    session.editor.paint(frame, width, height);
+    Frame only = frame;
+    only.ops.clear();
+    const double clear = fastest(
+        smoke, [] {}, [&] { playFrame(bitmap.get(), only); });
+    report("kind:clear", clear);
+    for (std::size_t kind = 0; kind < std::size(kindNames); ++kind) {
+        only.ops.clear();
+        for (const DrawOp& op : frame.ops)
+            if (op.index() == kind) only.ops.push_back(op);
+        const double ms = fastest(
+            smoke, [] {}, [&] { playFrame(bitmap.get(), only); });
+        report((std::string("kind:") + kindNames[kind]).c_str(), std::max(0.0, ms - clear));
+    }
+
+    // The window's repaint: the frame, the cache, the changed pixels to the screen.
+    GdiplusFrameCache cache;
+    auto repaint = [&] {
+        session.editor.paint(frame, width, height);
+        const PixelBox box = cache.play(frame, width, height);
+        if (!box.empty()) {
+            BitBlt(screen.get(), box.left, box.top, box.right - box.left, box.bottom - box.top,
+                   cache.buffer().get(), box.left, box.top, SRCCOPY);
+        }
+    };
+    report("drag", fastest(
+                       smoke, [&] { session.move(); }, repaint));
+    int preset = 0;
+    report("preset", fastest(
+                         smoke,
+                         [&] {
+                             preset = (preset + 1) % 2;
+                             session.controller.loadPreset(preset);
+                         },
+                         repaint));
+    session.controller.loadPreset(0);
+    std::unique_ptr<GdiplusFrameCache> fresh;
+    report("first", fastest(
+                        smoke,
+                        [&] {
+                            fresh = std::make_unique<GdiplusFrameCache>();
+                            session.move();
+                        },
+                        [&] {
+                            session.editor.paint(frame, width, height);
+                            fresh->play(frame, width, height);
+                            BitBlt(screen.get(), 0, 0, width, height, fresh->buffer().get(), 0, 0,
+                                   SRCCOPY);
+                        }));
+    return true;
 }
 
 }  // namespace
@@ -93,14 +154,10 @@ int main(int argc, char** argv) {
     auto* editor = new Editor(controller);  // starts GDI+
     editor->setHover(dragged, 0);
     int status = 0;
-    for (const int scale : {1, 2, 3}) {
-        const double seconds = framesAt(*controller, *editor, scale, smoke);
-        if (seconds < 0) {
-            std::fprintf(stderr, "no %d x %d bitmap\n", canvasWidth * scale, canvasHeight * scale);
-            status = 1;
-            continue;
-        }
-        std::printf("gdiplus/play/scale:%d %.4f\n", scale, 1e3 * seconds);
+    {
+        Session session{*controller, *editor};
+        for (const int scale : {1, 2, 3})
+            if (!measure(session, scale, smoke)) status = 1;
     }
     editor->release();
     controller->terminate();

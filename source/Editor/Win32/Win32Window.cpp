@@ -139,33 +139,70 @@ LRESULT Win32Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-void Win32Window::paint() {
-    PAINTSTRUCT paintStruct;
-    const HDC dc = BeginPaint(window, &paintStruct);
+bool Win32Window::clientSize(int& width, int& height) const {
     RECT client{};
     GetClientRect(window, &client);
-    const int width = client.right - client.left;
-    const int height = client.bottom - client.top;
-    if (dc != nullptr && width > 0 && height > 0) {
-        const HDC memory = CreateCompatibleDC(dc);
-        const HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
-        if (memory != nullptr && bitmap != nullptr) {
-            const HGDIOBJ previous = SelectObject(memory, bitmap);
-            Frame frame;
-            editor.paint(frame, width, height);
-            playFrame(memory, frame);
-            BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
-            SelectObject(memory, previous);
-            ++liveCounts().framesPainted;
+    width = client.right - client.left;
+    height = client.bottom - client.top;
+    return width > 0 && height > 0;
+}
+
+void Win32Window::paint() {
+    int width = 0;
+    int height = 0;
+    Frame frame;
+    PixelBox changed;
+    if (clientSize(width, height)) {
+        editor.paint(frame, width, height);
+        changed = cache.play(frame, width, height);
+        // What changed since the last frame reaches the screen even where nothing asked.
+        if (!changed.empty()) {
+            const RECT box{changed.left, changed.top, changed.right, changed.bottom};
+            InvalidateRect(window, &box, FALSE);
         }
-        if (bitmap != nullptr) DeleteObject(bitmap);
-        if (memory != nullptr) DeleteDC(memory);
+    }
+    PAINTSTRUCT paintStruct;
+    const HDC dc = BeginPaint(window, &paintStruct);
+    if (dc != nullptr && width > 0 && height > 0) {
+        const RECT& shown = paintStruct.rcPaint;
+        if (cache.ready()) {
+            BitBlt(dc, shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top,
+                   cache.buffer().get(), shown.left, shown.top, SRCCOPY);
+            ++liveCounts().framesPainted;
+        } else {
+            // No back buffer to keep: the whole frame through a bitmap of this paint.
+            const HDC memory = CreateCompatibleDC(dc);
+            const HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
+            if (memory != nullptr && bitmap != nullptr) {
+                const HGDIOBJ previous = SelectObject(memory, bitmap);
+                playFrame(memory, frame);
+                BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+                SelectObject(memory, previous);
+                ++liveCounts().framesPainted;
+            }
+            if (bitmap != nullptr) DeleteObject(bitmap);
+            if (memory != nullptr) DeleteDC(memory);
+        }
     }
     EndPaint(window, &paintStruct);
 }
 
+// Only the pixels where the next frame differs from the one shown; at least one pixel, so
+// that a frame is painted (and counted) for every request.
 void Win32Window::invalidate() {
-    if (window != nullptr) InvalidateRect(window, nullptr, FALSE);
+    if (window == nullptr) return;
+    int width = 0;
+    int height = 0;
+    if (!clientSize(width, height)) {
+        InvalidateRect(window, nullptr, FALSE);
+        return;
+    }
+    Frame frame;
+    editor.paint(frame, width, height);
+    PixelBox changed = cache.changes(frame, width, height);
+    if (changed.empty()) changed = {0, 0, 1, 1};
+    const RECT box{changed.left, changed.top, changed.right, changed.bottom};
+    InvalidateRect(window, &box, FALSE);
 }
 
 void Win32Window::resize(int width, int height) {
