@@ -4,7 +4,8 @@
 // the fastest of five runs of at least 0.2 s, in milliseconds a frame, one line each:
 //   gdiplus/play/scale:<s>    the whole frame drawn with playFrame (a knob moved each frame)
 //   gdiplus/kind:<k>/scale:<s>  of that, the operations of one kind alone (the clear is
-//                             "clear"; the others over it, the clear's time taken off)
+//                             "clear"; the others over it, the clear's time taken off; the
+//                             fastest of ten single frames each)
 //   gdiplus/drag/scale:<s>    a knob drag as the window repaints it: the frame built, drawn
 //                             through the frame cache and the changed pixels copied out
 //   gdiplus/preset/scale:<s>  the same while factory presets change at every frame
@@ -19,6 +20,8 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Editor/Editor.h"
 #include "Editor/Layout.h"
@@ -91,19 +94,27 @@ bool measure(Session& session, int scale, bool smoke) {
                        },
                        [&] { playFrame(bitmap.get(), frame); }));
 
+    // Each kind alone over the clear, and the clear alone, in turns, so that a busy moment
+    // of the machine falls on all of them alike.
     session.editor.paint(frame, width, height);
-    Frame only = frame;
-    only.ops.clear();
-    const double clear = fastest(
-        smoke, [] {}, [&] { playFrame(bitmap.get(), only); });
-    report("kind:clear", clear);
-    for (std::size_t kind = 0; kind < std::size(kindNames); ++kind) {
-        only.ops.clear();
+    std::vector<Frame> parts(std::size(kindNames) + 1, frame);
+    for (std::size_t part = 0; part < parts.size(); ++part) {
+        parts[part].ops.clear();
         for (const DrawOp& op : frame.ops)
-            if (op.index() == kind) only.ops.push_back(op);
-        const double ms = fastest(
-            smoke, [] {}, [&] { playFrame(bitmap.get(), only); });
-        report((std::string("kind:") + kindNames[kind]).c_str(), std::max(0.0, ms - clear));
+            if (op.index() + 1 == part) parts[part].ops.push_back(op);
+    }
+    std::vector<double> best(parts.size(), 1e9);
+    for (int round = 0; round < (smoke ? 1 : 10); ++round) {
+        for (std::size_t part = 0; part < parts.size(); ++part) {
+            best[part] = std::min(best[part],
+                                  fastest(
+                                      true, [] {}, [&] { playFrame(bitmap.get(), parts[part]); }));
+        }
+    }
+    report("kind:clear", best[0]);
+    for (std::size_t kind = 0; kind < std::size(kindNames); ++kind) {
+        report((std::string("kind:") + kindNames[kind]).c_str(),
+               std::max(0.0, best[kind + 1] - best[0]));
     }
 
     // The window's repaint: the frame, the cache, the changed pixels to the screen.

@@ -186,6 +186,17 @@ void playFrame(HDC dc, const Frame& frame) {
 
 void clearPixels(HDC dc, const Frame& frame, const PixelBox& box) {
     if (box.empty()) return;
+    // An opaque clear sets every pixel to its colour: GDI does that without GDI+'s blending.
+    if ((frame.clear >> 24) == 0xFF) {
+        const HBRUSH brush = CreateSolidBrush(
+            RGB((frame.clear >> 16) & 0xFF, (frame.clear >> 8) & 0xFF, frame.clear & 0xFF));
+        if (brush != nullptr) {
+            const RECT rect{box.left, box.top, box.right, box.bottom};
+            FillRect(dc, &rect, brush);
+            DeleteObject(brush);
+            return;
+        }
+    }
     GraphicsPtr graphics = frameGraphics(dc, frame, &box);
     if (graphics) gp::GdipGraphicsClear(graphics.get(), frame.clear);
 }
