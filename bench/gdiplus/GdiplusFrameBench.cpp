@@ -11,6 +11,8 @@
 //   gdiplus/preset/scale:<s>  the same while factory presets change at every frame
 //   gdiplus/first/scale:<s>   the first frame of a new window: cache, image and text objects
 //                             all made anew
+// and the open editor left alone in a window for two seconds (needs an X display):
+//   gdiplus/idle cpu-percent:<processor time of the process over the time> frames:<painted>
 // Runs under Wine; main thread.
 #include <windows.h>
 
@@ -25,6 +27,7 @@
 
 #include "Editor/Editor.h"
 #include "Editor/Layout.h"
+#include "Editor/LiveCounts.h"
 #include "Editor/Win32/GdiplusFrameCache.h"
 #include "Editor/Win32/GdiplusPainter.h"
 #include "Vst3/Controller.h"
@@ -154,6 +157,68 @@ bool measure(Session& session, int scale, bool smoke) {
     return true;
 }
 
+double processSeconds() {
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+    auto seconds = [](FILETIME t) {
+        return 1e-7 *
+               static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) |
+                                   t.dwLowDateTime);
+    };
+    return seconds(kernel) + seconds(user);
+}
+
+// Runs this thread's messages for `seconds`, waiting while there are none.
+void runMessages(double seconds) {
+    const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                     std::chrono::duration<double>(seconds));
+    while (Clock::now() < end) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left.count() + 1),
+                                  QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+}
+
+// The editor in a top-level window of this program, left alone once it has painted.
+void idle(Controller& controller, bool smoke) {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"TarrabelBenchHost";
+    RegisterClassW(&windowClass);
+    RECT frame{0, 0, canvasWidth, canvasHeight};
+    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+    const HWND host =
+        CreateWindowW(L"TarrabelBenchHost", L"Tarrabel", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                      frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                      windowClass.hInstance, nullptr);
+    if (host == nullptr) {
+        std::fprintf(stderr, "no window for the idle editor\n");
+        return;
+    }
+    auto* editor = new Editor(&controller);
+    if (editor->attached(host, "HWND") == Steinberg::kResultOk) {
+        runMessages(smoke ? 0.2 : 1.0);  // the first frame and the first change poll
+        const int before = liveCounts().framesPainted.load();
+        const double processor = processSeconds();
+        const double seconds = smoke ? 0.2 : 2.0;
+        runMessages(seconds);
+        std::printf("gdiplus/idle cpu-percent:%.3f frames:%d\n",
+                    100 * (processSeconds() - processor) / seconds,
+                    liveCounts().framesPainted.load() - before);
+        editor->removed();
+    } else {
+        std::fprintf(stderr, "the editor did not attach\n");
+    }
+    editor->release();
+    DestroyWindow(host);
+}
+
 }  // namespace
 }  // namespace tarrabel
 
@@ -170,6 +235,7 @@ int main(int argc, char** argv) {
         for (const int scale : {1, 2, 3})
             if (!measure(session, scale, smoke)) status = 1;
     }
+    idle(*controller, smoke);
     editor->release();
     controller->terminate();
     controller->release();
