@@ -8,6 +8,7 @@
 //                             fastest of ten single frames each)
 //   gdiplus/drag/scale:<s>    a knob drag as the window repaints it: the frame built, drawn
 //                             through the frame cache and the changed pixels copied out
+//   gdiplus/grab/scale:<s>    the first move of a knob just grabbed, another each frame
 //   gdiplus/preset/scale:<s>  the same while factory presets change at every frame
 //   gdiplus/first/scale:<s>   the first frame of a new window: cache, image and text objects
 //                             all made anew
@@ -132,6 +133,20 @@ bool measure(Session& session, int scale, bool smoke) {
     };
     report("drag", fastest(
                        smoke, [&] { session.move(); }, repaint));
+    // The first move of a knob just grabbed: another knob each time.
+    int grabbed = 0;
+    report("grab", fastest(
+                       smoke,
+                       [&] {
+                           grabbed = grabbed % 8 + 3;  // the upper knobs of Kick A and B
+                           session.editor.setHover(grabbed, 0);
+                           const unsigned param = controlTable()[grabbed].param;
+                           const double v = session.controller.getParamNormalized(param);
+                           session.controller.setParamNormalized(param,
+                                                                 v < 0.5 ? v + 0.1 : v - 0.1);
+                       },
+                       repaint));
+    session.editor.setHover(dragged, 0);
     int preset = 0;
     report("preset", fastest(
                          smoke,

@@ -141,6 +141,7 @@ void FramePlan::imageFailed() {
 
 void FramePlan::drawWhole(const Frame& frame) {
     step.redrawImage = false;
+    step.updateImage = false;
     step.fromImage = false;
     step.imageOps.clear();
     step.region =
@@ -181,26 +182,45 @@ bool FramePlan::imageFits(const Frame& frame, int width, int height) const {
 }
 
 // A new image of the operations equal to the previous frame's; false when there are too few.
-bool FramePlan::chooseImage(const Frame& frame) {
+// Where an image is kept, only operations it holds unchanged stay in it: once changed, an
+// operation is drawn over the image from then on, so that the image is not redrawn for it
+// again. With exact clips the image is then mended where operations left it
+// (`imageUpdate`), else redrawn.
+bool FramePlan::chooseImage(const Frame& frame, int width, int height) {
+    const bool hadImage =
+        haveImage && width == imageWidth && height == imageHeight && sameCanvas(frame, imageFrame);
     haveImage = false;
+    imageUpdate = false;
     if (!havePrevious || !sameCanvas(frame, previous)) return false;
-    const std::vector<std::ptrdiff_t> pairOf = pairing(previous, frame);
+    const std::vector<std::ptrdiff_t> pairOf = pairing(hadImage ? imageFrame : previous, frame);
+    const Frame& before = hadImage ? imageFrame : previous;
     std::vector<bool> cached(frame.ops.size(), false);
+    std::vector<bool> stays(hadImage ? imageFrame.ops.size() : 0, false);
     std::vector<PixelBox> drawnOver;
     std::size_t count = 0;
     for (std::size_t i = 0; i < frame.ops.size(); ++i) {
         const PixelBox own = pixelsOf(frame.ops[i], frame);
         const std::ptrdiff_t j = pairOf[i];
-        bool keep = j >= 0 && frame.ops[i] == previous.ops[static_cast<std::size_t>(j)];
+        const auto old = static_cast<std::size_t>(j);
+        bool keep = j >= 0 && (!hadImage || inImage[old]) && frame.ops[i] == before.ops[old];
         for (std::size_t k = 0; keep && k < drawnOver.size(); ++k) keep = !drawnOver[k].meets(own);
         if (keep) {
             cached[i] = true;
             ++count;
+            if (hadImage) stays[old] = true;
         } else {
             drawnOver.push_back(own);
         }
     }
     if (count < fewestCached) return false;
+    if (hadImage && exactClips) {
+        PixelBox left;
+        for (std::size_t j = 0; j < imageFrame.ops.size(); ++j)
+            if (inImage[j] && !stays[j])
+                left = left.united(pixelsOf(imageFrame.ops[j], imageFrame));
+        imageUpdate = true;
+        imageRegion = left.within(width, height);
+    }
     inImage = std::move(cached);
     imageFrame = frame;
     haveImage = true;
@@ -212,15 +232,19 @@ const FramePlan::Step& FramePlan::plan(const Frame& frame, int width, int height
     const PixelBox region = sameTarget ? changedPixels(previous, frame, width, height)
                                        : PixelBox{0, 0, width, height}.within(width, height);
     step.redrawImage = false;
+    step.updateImage = false;
+    step.imageRegion = {};
     step.fromImage = false;
     step.imageOps.clear();
     step.drawn.clear();
     step.region = region;
     if (imageFits(frame, width, height)) {
         step.fromImage = true;
-    } else if (sameTarget && chooseImage(frame)) {
+    } else if (sameTarget && chooseImage(frame, width, height)) {
         step.fromImage = true;
-        step.redrawImage = true;
+        step.updateImage = imageUpdate;
+        step.redrawImage = !imageUpdate;
+        step.imageRegion = imageUpdate ? imageRegion : PixelBox{0, 0, width, height};
         imageWidth = width;
         imageHeight = height;
     } else {
@@ -242,7 +266,10 @@ const FramePlan::Step& FramePlan::plan(const Frame& frame, int width, int height
     for (std::size_t i = 0; i < frame.ops.size(); ++i) {
         if (!cachedNow[i]) continue;
         ++cachedCount;
-        if (step.redrawImage) step.imageOps.push_back(i);
+        if (step.redrawImage ||
+            (step.updateImage && pixelsOf(frame.ops[i], frame).meets(step.imageRegion))) {
+            step.imageOps.push_back(i);
+        }
     }
     // The region grows by every operation drawn in it until each lies wholly inside, so that
     // they are drawn unclipped, exactly as in the whole frame.

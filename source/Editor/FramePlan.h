@@ -48,12 +48,21 @@ PixelBox changedPixels(const Frame& before, const Frame& after, int width, int h
 
 class FramePlan {
 public:
+    // `exactClips`: the back end draws every pixel inside a clip rectangle exactly as it
+    // draws it unclipped, so that the image can be mended in place (GDI+); else the image is
+    // redrawn whole when operations leave it (cairo, whose clipped anti-aliasing differs).
+    explicit FramePlan(bool exactClips = false) : exactClips(exactClips) {}
+
     struct Step {
         // The image must be drawn anew, from the clear and the operations `imageOps`.
         bool redrawImage = false;
+        // The image must be mended within `imageRegion`: cleared there, and the operations
+        // `imageOps` drawn clipped to it (only for a plan with exact clips).
+        bool updateImage = false;
+        PixelBox imageRegion;
         // The region is restored from the image; else it is cleared to the frame's clear.
         bool fromImage = false;
-        std::vector<std::size_t> imageOps;  // ascending; only with redrawImage
+        std::vector<std::size_t> imageOps;  // ascending; with redrawImage or updateImage
         // The operations to draw over the restored region, unclipped; ascending.
         std::vector<std::size_t> drawn;
         // Where the target changes, and every pixel of the operations drawn there; the whole
@@ -81,11 +90,14 @@ public:
 
 private:
     bool imageFits(const Frame& frame, int width, int height) const;
-    bool chooseImage(const Frame& frame);
+    bool chooseImage(const Frame& frame, int width, int height);
     void drawWhole(const Frame& frame);
 
     Step step;
+    bool exactClips;
     bool haveImage = false;
+    bool imageUpdate = false;  // chooseImage's answer: mend the image within imageRegion
+    PixelBox imageRegion;
     Frame imageFrame;           // the frame the image was drawn from
     std::vector<bool> inImage;  // by operation of imageFrame
     int imageWidth = 0;

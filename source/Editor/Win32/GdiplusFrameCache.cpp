@@ -74,6 +74,9 @@ PixelBox GdiplusFrameCache::play(const Frame& frame, int width, int height) {
             image.release();
             plan.imageFailed();
         }
+    } else if (step.updateImage) {
+        clearPixels(image.get(), frame, step.imageRegion);
+        playOperations(image.get(), frame, step.imageOps, texts, &step.imageRegion);
     } else if (!step.fromImage) {
         image.release();
     }

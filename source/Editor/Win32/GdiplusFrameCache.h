@@ -1,9 +1,9 @@
 // The Windows window's back buffer, drawn through FramePlan: a 32-bit DIB section holding the
 // frame shown last, and another holding the image of the operations that did not change
-// (panels, captions, knob discs and tracks, labels). Each frame redraws only the pixels that
-// differ from the frame before: restored 1:1 from the image with BitBlt, the operations drawn
-// over it played with GDI+. The pixels are exactly those of playFrame
-// (FramePlan says why). User-interface thread, while GDI+ is running.
+// (panels, captions, knob discs and tracks, labels), mended in place where operations leave
+// it. Each frame redraws only the pixels that differ from the frame before: restored 1:1 from
+// the image with BitBlt, the operations drawn over it played with GDI+. The pixels are exactly
+// those of playFrame (FramePlan says why). User-interface thread, while GDI+ is running.
 #pragma once
 
 #include <windows.h>
@@ -61,7 +61,7 @@ public:
     std::size_t drawnOperations() const { return plan.drawnOperations(); }
 
 private:
-    FramePlan plan;
+    FramePlan plan{true};  // GDI+ draws the pixels inside a clip rectangle as without it
     DibSection target;
     DibSection image;
     GdiplusTexts texts;

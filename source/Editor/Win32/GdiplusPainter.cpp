@@ -202,9 +202,9 @@ void clearPixels(HDC dc, const Frame& frame, const PixelBox& box) {
 }
 
 void playOperations(HDC dc, const Frame& frame, const std::vector<std::size_t>& indices,
-                    GdiplusTexts& texts) {
+                    GdiplusTexts& texts, const PixelBox* clip) {
     if (indices.empty()) return;
-    GraphicsPtr graphics = frameGraphics(dc, frame, nullptr);
+    GraphicsPtr graphics = frameGraphics(dc, frame, clip);
     if (!graphics) return;
     const Player player(graphics.get(), &texts);
     for (const std::size_t i : indices)

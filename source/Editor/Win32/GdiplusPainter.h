@@ -41,9 +41,9 @@ void playFrame(HDC dc, const Frame& frame);
 
 // The parts of playFrame, for the frame cache: the clear within `box` (device pixels) alone,
 // and the operations at `indices` (ascending) in order, each as playFrame draws it but with
-// the text objects of `texts`.
+// the text objects of `texts`, within `clip` (device pixels) only when given.
 void clearPixels(HDC dc, const Frame& frame, const PixelBox& box);
 void playOperations(HDC dc, const Frame& frame, const std::vector<std::size_t>& indices,
-                    GdiplusTexts& texts);
+                    GdiplusTexts& texts, const PixelBox* clip = nullptr);
 
 }  // namespace tarrabel
