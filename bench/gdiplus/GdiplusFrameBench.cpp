@@ -125,8 +125,7 @@ bool measure(Session& session, int scale, bool smoke) {
     GdiplusFrameCache cache;
     auto repaint = [&] {
         session.editor.paint(frame, width, height);
-        const PixelBox box = cache.play(frame, width, height);
-        if (!box.empty()) {
+        for (const PixelBox& box : cache.play(frame, width, height)) {
             BitBlt(screen.get(), box.left, box.top, box.right - box.left, box.bottom - box.top,
                    cache.buffer().get(), box.left, box.top, SRCCOPY);
         }

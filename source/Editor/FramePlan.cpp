@@ -105,25 +105,37 @@ PixelBox pixelsOf(const DrawOp& op, const Frame& frame) {
             static_cast<int>(bottom)};
 }
 
-PixelBox changedPixels(const Frame& before, const Frame& after, int width, int height) {
-    const PixelBox whole{0, 0, width, height};
-    if (!sameCanvas(before, after)) return whole.within(width, height);
+std::vector<PixelBox> changedBoxes(const Frame& before, const Frame& after, int width, int height) {
+    std::vector<PixelBox> changed;
+    auto add = [&](const PixelBox& box) {
+        const PixelBox inside = box.within(width, height);
+        if (!inside.empty()) changed.push_back(inside);
+    };
+    if (!sameCanvas(before, after)) {
+        add({0, 0, width, height});
+        return changed;
+    }
     const std::vector<std::ptrdiff_t> pairOf = pairing(before, after);
     std::vector<bool> paired(before.ops.size(), false);
-    PixelBox changed;
     for (std::size_t i = 0; i < after.ops.size(); ++i) {
         const std::ptrdiff_t j = pairOf[i];
         if (j >= 0) {
             paired[static_cast<std::size_t>(j)] = true;
             const DrawOp& old = before.ops[static_cast<std::size_t>(j)];
             if (old == after.ops[i]) continue;
-            changed = changed.united(pixelsOf(old, before));
+            add(pixelsOf(old, before));
         }
-        changed = changed.united(pixelsOf(after.ops[i], after));
+        add(pixelsOf(after.ops[i], after));
     }
     for (std::size_t j = 0; j < before.ops.size(); ++j)
-        if (!paired[j]) changed = changed.united(pixelsOf(before.ops[j], before));
-    return changed.within(width, height);
+        if (!paired[j]) add(pixelsOf(before.ops[j], before));
+    return changed;
+}
+
+PixelBox changedPixels(const Frame& before, const Frame& after, int width, int height) {
+    PixelBox all;
+    for (const PixelBox& box : changedBoxes(before, after, width, height)) all = all.united(box);
+    return all;
 }
 
 void FramePlan::reset() {
@@ -229,15 +241,18 @@ bool FramePlan::chooseImage(const Frame& frame, int width, int height) {
 
 const FramePlan::Step& FramePlan::plan(const Frame& frame, int width, int height) {
     const bool sameTarget = havePrevious && width == previousWidth && height == previousHeight;
-    const PixelBox region = sameTarget ? changedPixels(previous, frame, width, height)
-                                       : PixelBox{0, 0, width, height}.within(width, height);
+    std::vector<PixelBox> boxes;
+    if (sameTarget) {
+        boxes = changedBoxes(previous, frame, width, height);
+    } else if (width > 0 && height > 0) {
+        boxes.push_back({0, 0, width, height});
+    }
     step.redrawImage = false;
     step.updateImage = false;
     step.imageRegion = {};
     step.fromImage = false;
     step.imageOps.clear();
     step.drawn.clear();
-    step.region = region;
     if (imageFits(frame, width, height)) {
         step.fromImage = true;
     } else if (sameTarget && chooseImage(frame, width, height)) {
@@ -271,27 +286,50 @@ const FramePlan::Step& FramePlan::plan(const Frame& frame, int width, int height
             step.imageOps.push_back(i);
         }
     }
-    // The region grows by every operation drawn in it until each lies wholly inside, so that
-    // they are drawn unclipped, exactly as in the whole frame.
-    std::vector<bool> drawn(frame.ops.size(), false);
-    PixelBox grownRegion = region;
-    for (bool grew = !grownRegion.empty(); grew;) {
+    // The boxes grow by every operation drawn in them until each lies wholly inside one, so
+    // that they are drawn unclipped, exactly as in the whole frame; boxes that meet are
+    // joined, so that none is drawn twice.
+    for (bool grew = !boxes.empty(); grew;) {
         grew = false;
+        for (std::size_t a = 0; a < boxes.size(); ++a) {
+            for (std::size_t b = a + 1; b < boxes.size();) {
+                if (boxes[a].meets(boxes[b])) {
+                    boxes[a] = boxes[a].united(boxes[b]);
+                    boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(b));
+                    grew = true;
+                } else {
+                    ++b;
+                }
+            }
+        }
         for (std::size_t i = 0; i < frame.ops.size(); ++i) {
-            if (cachedNow[i] || drawn[i]) continue;
-            const PixelBox own = pixelsOf(frame.ops[i], frame);
-            if (!own.meets(grownRegion)) continue;
-            drawn[i] = true;
-            const PixelBox wider = grownRegion.united(own).within(width, height);
-            if (!(wider == grownRegion)) {
-                grownRegion = wider;
-                grew = true;
+            if (cachedNow[i]) continue;
+            const PixelBox own = pixelsOf(frame.ops[i], frame).within(width, height);
+            if (own.empty()) continue;
+            for (PixelBox& box : boxes) {
+                if (!own.meets(box)) continue;
+                const PixelBox wider = box.united(own);
+                if (!(wider == box)) {
+                    box = wider;
+                    grew = true;
+                }
             }
         }
     }
-    for (std::size_t i = 0; i < frame.ops.size(); ++i)
-        if (drawn[i]) step.drawn.push_back(i);
-    step.region = grownRegion;
+    PixelBox all;
+    for (const PixelBox& box : boxes) all = all.united(box);
+    for (std::size_t i = 0; i < frame.ops.size(); ++i) {
+        if (cachedNow[i]) continue;
+        const PixelBox own = pixelsOf(frame.ops[i], frame);
+        for (const PixelBox& box : boxes) {
+            if (own.meets(box)) {
+                step.drawn.push_back(i);
+                break;
+            }
+        }
+    }
+    step.regions = std::move(boxes);
+    step.region = all;
     previous = frame;
     previousWidth = width;
     previousHeight = height;

@@ -7,11 +7,11 @@
 // The pixels are exactly those of the whole frame drawn from scratch, on three grounds:
 // - an operation goes into the image only when no operation drawn before it in the frame and
 //   left out of the image touches its pixels, so drawing it first changes nothing;
-// - outside `region` every operation whose pixels may touch a pixel is the one drawn there
+// - outside `regions` every operation whose pixels may touch a pixel is the one drawn there
 //   in the previous frame, so the target already holds the right pixel;
-// - inside `region` the target is restored from the image (or cleared) and every operation
-//   left out of the image that may touch the region is drawn over it, unclipped: the region
-//   holds every pixel those operations may touch.
+// - inside `regions` the target is restored from the image (or cleared) and every operation
+//   left out of the image that may touch them is drawn over it, unclipped: one of the
+//   regions holds every pixel such an operation may touch.
 #pragma once
 
 #include <cstddef>
@@ -42,8 +42,10 @@ struct PixelBox {
 PixelBox pixelsOf(const DrawOp& op, const Frame& frame);
 
 // The pixels of a width x height target that may differ between two frames: where an
-// operation differs (both its old and its new place), or the whole area when the frames do
-// not match operation for operation (another scale, clear colour or count).
+// operation differs (both its old and its new place, a box each), or the whole area when
+// the frames cannot be compared operation by operation (another scale or clear colour).
+std::vector<PixelBox> changedBoxes(const Frame& before, const Frame& after, int width, int height);
+// The box around all of them.
 PixelBox changedPixels(const Frame& before, const Frame& after, int width, int height);
 
 class FramePlan {
@@ -65,9 +67,10 @@ public:
         std::vector<std::size_t> imageOps;  // ascending; with redrawImage or updateImage
         // The operations to draw over the restored region, unclipped; ascending.
         std::vector<std::size_t> drawn;
-        // Where the target changes, and every pixel of the operations drawn there; the whole
-        // area after reset() or a new size.
-        PixelBox region;
+        // Where the target changes, and every pixel of the operations drawn there: boxes that
+        // do not meet; the whole area after reset() or a new size.
+        std::vector<PixelBox> regions;
+        PixelBox region;  // the box around them all
     };
 
     // The plan for drawing `frame` over a width x height target that holds the frame planned

@@ -126,6 +126,18 @@ TEST(FramePlan, TheRegionHoldsEveryOperationDrawnInIt) {
     EXPECT_EQ(step.drawn, (std::vector<std::size_t>{23, 24}));
 }
 
+TEST(FramePlan, ChangesApartAreRedrawnApart) {
+    FramePlan plan;
+    Frame frame = sample();
+    plan.plan(frame, width, height);
+    plan.plan(frame, width, height);
+    std::get<FillEllipse>(frame.ops[disc]).colour = 0xFF202020;
+    std::get<FillBox>(frame.ops[20]).colour = 0xFF808080;  // the last mark, far from the disc
+    const FramePlan::Step& step = plan.plan(frame, width, height);
+    EXPECT_EQ(step.regions, (std::vector<PixelBox>{{175, 9, 180, 14}, {19, 19, 41, 41}}));
+    EXPECT_EQ(step.drawn, (std::vector<std::size_t>{20, disc}));
+}
+
 TEST(FramePlan, WholeFramesWithoutAnImage) {
     Frame frame = sample();
     {

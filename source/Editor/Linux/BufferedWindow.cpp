@@ -42,15 +42,16 @@ void BufferedWindow::present(const Frame& frame, int newWidth, int newHeight, bo
         surface = cairo_xcb_surface_create(x.get(), pixmap, visualType, width, height);
         x.noteSurface(surface);
     }
-    PixelBox shown = cache.play(surface, frame, width, height);
+    const std::vector<PixelBox>& changed = cache.play(surface, frame, width, height);
     cairo_surface_flush(surface);
-    if (whole) shown = {0, 0, width, height};
-    if (shown.empty()) return;
-    const auto left = static_cast<std::int16_t>(shown.left);
-    const auto top = static_cast<std::int16_t>(shown.top);
-    xcb_copy_area(x.get(), pixmap, window, gc, left, top, left, top,
-                  static_cast<std::uint16_t>(shown.right - shown.left),
-                  static_cast<std::uint16_t>(shown.bottom - shown.top));
+    const PixelBox all{0, 0, width, height};
+    for (const PixelBox& box : whole ? std::vector<PixelBox>{all} : changed) {
+        const auto left = static_cast<std::int16_t>(box.left);
+        const auto top = static_cast<std::int16_t>(box.top);
+        xcb_copy_area(x.get(), pixmap, window, gc, left, top, left, top,
+                      static_cast<std::uint16_t>(box.right - box.left),
+                      static_cast<std::uint16_t>(box.bottom - box.top));
+    }
     xcb_flush(x.get());
 }
 

@@ -16,7 +16,8 @@ void FrameCache::dropImage() {
     image = nullptr;
 }
 
-PixelBox FrameCache::play(cairo_surface_t* target, const Frame& frame, int width, int height) {
+const std::vector<PixelBox>& FrameCache::play(cairo_surface_t* target, const Frame& frame,
+                                              int width, int height) {
     const FramePlan::Step& step = plan.plan(frame, width, height);
     if (step.redrawImage) {
         dropImage();
@@ -33,25 +34,26 @@ PixelBox FrameCache::play(cairo_surface_t* target, const Frame& frame, int width
     } else if (!step.fromImage) {
         dropImage();
     }
-    const PixelBox region = step.region;
-    if (region.empty()) return region;
+    if (step.regions.empty()) return step.regions;
     cairo_t* cr = cairo_create(target);
-    cairo_save(cr);
-    cairo_rectangle(cr, region.left, region.top, region.right - region.left,
-                    region.bottom - region.top);
-    cairo_clip(cr);
-    if (step.fromImage) {
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(cr, image, 0, 0);
-        cairo_paint(cr);
-    } else {
-        clearFrame(cr, frame);
+    for (const PixelBox& region : step.regions) {
+        cairo_save(cr);
+        cairo_rectangle(cr, region.left, region.top, region.right - region.left,
+                        region.bottom - region.top);
+        cairo_clip(cr);
+        if (step.fromImage) {
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_set_source_surface(cr, image, 0, 0);
+            cairo_paint(cr);
+        } else {
+            clearFrame(cr, frame);
+        }
+        cairo_restore(cr);
     }
-    cairo_restore(cr);
     // Unclipped, as playFrame draws them: a clip may change anti-aliased pixels.
     playOperations(cr, frame, step.drawn);
     cairo_destroy(cr);
-    return region;
+    return step.regions;
 }
 
 }  // namespace tarrabel

@@ -9,6 +9,7 @@
 #include <cairo.h>
 
 #include <cstddef>
+#include <vector>
 
 #include "Editor/Frame.h"
 #include "Editor/FramePlan.h"
@@ -23,8 +24,10 @@ public:
     FrameCache& operator=(const FrameCache&) = delete;
 
     // Draws `frame` over `target` (width x height device pixels), which holds the frame this
-    // cache played last, pixel for pixel as playFrame would. Returns the pixels it changed.
-    PixelBox play(cairo_surface_t* target, const Frame& frame, int width, int height);
+    // cache played last, pixel for pixel as playFrame would. Returns the pixels it changed,
+    // boxes that do not meet (valid until the next call).
+    const std::vector<PixelBox>& play(cairo_surface_t* target, const Frame& frame, int width,
+                                      int height);
 
     // Forgets the image and the previous frame (before the target goes, or for a new one).
     void reset();

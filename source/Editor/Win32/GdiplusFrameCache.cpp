@@ -48,19 +48,13 @@ void GdiplusFrameCache::reset() {
     image.release();
 }
 
-PixelBox GdiplusFrameCache::changes(const Frame& frame, int width, int height) const {
-    const Frame* last = plan.previousFrame();
-    if (last == nullptr || !target.ready() || width != target.width() ||
-        height != target.height()) {
-        return PixelBox{0, 0, width, height}.within(width, height);
-    }
-    return changedPixels(*last, frame, width, height);
-}
-
-PixelBox GdiplusFrameCache::play(const Frame& frame, int width, int height) {
+const std::vector<PixelBox>& GdiplusFrameCache::play(const Frame& frame, int width, int height) {
     if (!target.ready() || width != target.width() || height != target.height()) {
         reset();
-        if (!target.make(width, height)) return {};
+        if (!target.make(width, height)) {
+            static const std::vector<PixelBox> none;
+            return none;
+        }
     }
     const FramePlan::Step& step = plan.plan(frame, width, height);
     const PixelBox whole{0, 0, width, height};
@@ -80,17 +74,17 @@ PixelBox GdiplusFrameCache::play(const Frame& frame, int width, int height) {
     } else if (!step.fromImage) {
         image.release();
     }
-    const PixelBox region = step.region;
-    if (region.empty()) return region;
-    if (step.fromImage) {
-        BitBlt(target.get(), region.left, region.top, region.right - region.left,
-               region.bottom - region.top, image.get(), region.left, region.top, SRCCOPY);
-    } else {
-        clearPixels(target.get(), frame, region);
+    for (const PixelBox& region : step.regions) {
+        if (step.fromImage) {
+            BitBlt(target.get(), region.left, region.top, region.right - region.left,
+                   region.bottom - region.top, image.get(), region.left, region.top, SRCCOPY);
+        } else {
+            clearPixels(target.get(), frame, region);
+        }
     }
     playOperations(target.get(), frame, step.drawn, texts);
     GdiFlush();
-    return region;
+    return step.regions;
 }
 
 }  // namespace tarrabel

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "Editor/Frame.h"
 #include "Editor/FramePlan.h"
@@ -46,14 +47,12 @@ private:
 class GdiplusFrameCache {
 public:
     // Draws `frame` into the back buffer (made or remade at width x height). Returns the
-    // pixels it changed, or an empty box with ready() false when no buffer could be made.
-    PixelBox play(const Frame& frame, int width, int height);
+    // pixels it changed, boxes that do not meet (valid until the next call); none, with
+    // ready() false, when no buffer could be made.
+    const std::vector<PixelBox>& play(const Frame& frame, int width, int height);
     // The back buffer holding the frame played last.
     const DibSection& buffer() const { return target; }
     bool ready() const { return target.ready(); }
-    // The pixels of a width x height buffer that `frame` would change; the whole area before
-    // any frame or at another size.
-    PixelBox changes(const Frame& frame, int width, int height) const;
     // Forgets everything drawn.
     void reset();
 

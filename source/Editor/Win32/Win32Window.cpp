@@ -151,23 +151,28 @@ void Win32Window::paint() {
     int width = 0;
     int height = 0;
     Frame frame;
-    PixelBox changed;
+    const std::vector<PixelBox>* changed = nullptr;
     if (clientSize(width, height)) {
         editor.paint(frame, width, height);
-        changed = cache.play(frame, width, height);
-        // What changed since the last frame reaches the screen even where nothing asked.
-        if (!changed.empty()) {
-            const RECT box{changed.left, changed.top, changed.right, changed.bottom};
-            InvalidateRect(window, &box, FALSE);
+        changed = &cache.play(frame, width, height);
+        // What changed since the last frame reaches the screen, whatever was invalidated.
+        for (const PixelBox& box : *changed) {
+            const RECT rect{box.left, box.top, box.right, box.bottom};
+            InvalidateRect(window, &rect, FALSE);
         }
     }
     PAINTSTRUCT paintStruct;
     const HDC dc = BeginPaint(window, &paintStruct);
     if (dc != nullptr && width > 0 && height > 0) {
-        const RECT& shown = paintStruct.rcPaint;
         if (cache.ready()) {
-            BitBlt(dc, shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top,
-                   cache.buffer().get(), shown.left, shown.top, SRCCOPY);
+            // The update region: the boxes that changed and what the system asked for.
+            const RECT& asked = paintStruct.rcPaint;
+            BitBlt(dc, asked.left, asked.top, asked.right - asked.left, asked.bottom - asked.top,
+                   cache.buffer().get(), asked.left, asked.top, SRCCOPY);
+            for (const PixelBox& box : *changed) {
+                BitBlt(dc, box.left, box.top, box.right - box.left, box.bottom - box.top,
+                       cache.buffer().get(), box.left, box.top, SRCCOPY);
+            }
             ++liveCounts().framesPainted;
         } else {
             // No back buffer to keep: the whole frame through a bitmap of this paint.
@@ -187,22 +192,12 @@ void Win32Window::paint() {
     EndPaint(window, &paintStruct);
 }
 
-// Only the pixels where the next frame differs from the one shown; at least one pixel, so
-// that a frame is painted (and counted) for every request.
+// The paint itself finds what changed since the frame shown and invalidates that: here one
+// pixel is enough to have a frame painted (and counted) for the request.
 void Win32Window::invalidate() {
     if (window == nullptr) return;
-    int width = 0;
-    int height = 0;
-    if (!clientSize(width, height)) {
-        InvalidateRect(window, nullptr, FALSE);
-        return;
-    }
-    Frame frame;
-    editor.paint(frame, width, height);
-    PixelBox changed = cache.changes(frame, width, height);
-    if (changed.empty()) changed = {0, 0, 1, 1};
-    const RECT box{changed.left, changed.top, changed.right, changed.bottom};
-    InvalidateRect(window, &box, FALSE);
+    const RECT pixel{0, 0, 1, 1};
+    InvalidateRect(window, &pixel, FALSE);
 }
 
 void Win32Window::resize(int width, int height) {
