@@ -78,9 +78,10 @@ static_assert(std::size(kindNames) == std::variant_size_v<DrawOp>);
 bool measure(Session& session, int scale, bool smoke) {
     const int width = canvasWidth * scale;
     const int height = canvasHeight * scale;
-    DibSection bitmap;
-    DibSection screen;
-    if (!bitmap.make(width, height) || !screen.make(width, height)) {
+    MemoryBitmap bitmap;
+    MemoryBitmap screen;
+    const HDC display = GetDC(nullptr);
+    if (!bitmap.make(width, height, nullptr) || !screen.make(width, height, display)) {
         std::fprintf(stderr, "no %d x %d bitmap\n", width, height);
         return false;
     }
@@ -125,7 +126,7 @@ bool measure(Session& session, int scale, bool smoke) {
     GdiplusFrameCache cache;
     auto repaint = [&] {
         session.editor.paint(frame, width, height);
-        for (const PixelBox& box : cache.play(frame, width, height)) {
+        for (const PixelBox& box : cache.play(frame, width, height, display)) {
             BitBlt(screen.get(), box.left, box.top, box.right - box.left, box.bottom - box.top,
                    cache.buffer().get(), box.left, box.top, SRCCOPY);
         }
@@ -164,10 +165,11 @@ bool measure(Session& session, int scale, bool smoke) {
                         },
                         [&] {
                             session.editor.paint(frame, width, height);
-                            fresh->play(frame, width, height);
+                            fresh->play(frame, width, height, display);
                             BitBlt(screen.get(), 0, 0, width, height, fresh->buffer().get(), 0, 0,
                                    SRCCOPY);
                         }));
+    ReleaseDC(nullptr, display);
     return true;
 }
 

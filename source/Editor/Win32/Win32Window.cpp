@@ -154,7 +154,9 @@ void Win32Window::paint() {
     const std::vector<PixelBox>* changed = nullptr;
     if (clientSize(width, height)) {
         editor.paint(frame, width, height);
-        changed = &cache.play(frame, width, height);
+        const HDC windowDc = GetDC(window);
+        changed = &cache.play(frame, width, height, windowDc);
+        if (windowDc != nullptr) ReleaseDC(window, windowDc);
         // What changed since the last frame reaches the screen, whatever was invalidated.
         for (const PixelBox& box : *changed) {
             const RECT rect{box.left, box.top, box.right, box.bottom};

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "EditingSteps.h"
 #include "Editor/Editor.h"
@@ -25,32 +26,41 @@ namespace tarrabel::test {
 namespace {
 
 #ifdef _WIN32
-// The window's back buffer and a frame drawn whole beside it.
+// The window's back buffer and a frame drawn whole beside it, into bitmaps compatible with
+// the screen's device context, as the window's are with its own.
 class Painters {
 public:
-    Painters(int width, int height) : width(width), height(height) {}
+    Painters(int width, int height) : width(width), height(height), screen(GetDC(nullptr)) {}
+    ~Painters() { ReleaseDC(nullptr, screen); }
+    Painters(const Painters&) = delete;
+    Painters& operator=(const Painters&) = delete;
     bool play(const Frame& frame) {
-        cache.play(frame, width, height);
-        return cache.ready() && whole.make(width, height);
+        cache.play(frame, width, height, screen);
+        if (!cache.ready() || !whole.make(width, height, screen)) return false;
+        playFrame(whole.get(), frame);
+        cachedPixels = cache.buffer().pixels();
+        wholePixels = whole.pixels();
+        const std::size_t count =
+            static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+        return cachedPixels.size() == count && wholePixels.size() == count;
     }
-    std::uint32_t cached(int x, int y) const { return cache.buffer().pixel(x, y); }
-    std::uint32_t drawnWhole(const Frame& frame, int x, int y) {
-        if (!drawn) {
-            playFrame(whole.get(), frame);
-            GdiFlush();
-            drawn = true;
-        }
-        return whole.pixel(x, y);
-    }
-    void next() { drawn = false; }
+    std::uint32_t cached(int x, int y) const { return cachedPixels[index(x, y)]; }
+    std::uint32_t drawnWhole(const Frame&, int x, int y) const { return wholePixels[index(x, y)]; }
+    void next() {}
     std::size_t fromImage() const { return cache.cachedOperations(); }
 
 private:
+    std::size_t index(int x, int y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+               static_cast<std::size_t>(x);
+    }
     int width;
     int height;
+    HDC screen;
     GdiplusFrameCache cache;
-    DibSection whole;
-    bool drawn = false;
+    MemoryBitmap whole;
+    std::vector<std::uint32_t> cachedPixels;
+    std::vector<std::uint32_t> wholePixels;
 };
 #else
 class Painters {
@@ -131,6 +141,8 @@ TEST_P(CachedPainting, EveryFrameHasThePixelsOfTheWholeFrame) {
         painters.next();
         ASSERT_TRUE(painters.play(frame));
         if (painters.fromImage() > 0) ++fromImage;
+        ASSERT_EQ(painters.drawnWhole(frame, 1, 1), backgroundColour & 0xFFFFFFu)
+            << "a blank picture";
         int differing = 0;
         std::string first;
         for (int y = 0; y < height; ++y) {
