@@ -3,9 +3,11 @@
 // client area. A plain program (Google Benchmark is not built for Windows): each figure is
 // the fastest of five runs of at least 0.2 s, in milliseconds a frame, one line each:
 //   gdiplus/play/scale:<s>    the whole frame drawn with playFrame (a knob moved each frame)
-//   gdiplus/kind:<k>/scale:<s>  of that, the operations of one kind alone (the clear is
-//                             "clear"; the others over it, the clear's time taken off; the
-//                             fastest of ten single frames each)
+//   gdiplus/play-screen/scale:<s>  the same into a bitmap like the screen's (the window's)
+//   gdiplus/kind:<k>/scale:<s>  of the frame into the screen-like bitmap, the operations of
+//                             one kind alone (the clear is "clear"; the others over it, the
+//                             clear's time taken off; the fastest of ten single frames each);
+//                             kind-dib:<k> the same into the DIB section
 //   gdiplus/drag/scale:<s>    a knob drag as the window repaints it: the frame built, drawn
 //                             through the frame cache and the changed pixels copied out
 //   gdiplus/grab/scale:<s>    the first move of a knob just grabbed, another each frame
@@ -98,6 +100,20 @@ bool measure(Session& session, int scale, bool smoke) {
                            session.editor.paint(frame, width, height);
                        },
                        [&] { playFrame(bitmap.get(), frame); }));
+    // The same into a bitmap like the screen's, as the window drew every frame before it kept
+    // a frame cache.
+    MemoryBitmap like;
+    {
+        if (like.make(width, height, display)) {
+            report("play-screen", fastest(
+                                      smoke,
+                                      [&] {
+                                          session.move();
+                                          session.editor.paint(frame, width, height);
+                                      },
+                                      [&] { playFrame(like.get(), frame); }));
+        }
+    }
 
     // Each kind alone over the clear, and the clear alone, in turns, so that a busy moment
     // of the machine falls on all of them alike.
@@ -108,18 +124,25 @@ bool measure(Session& session, int scale, bool smoke) {
         for (const DrawOp& op : frame.ops)
             if (op.index() + 1 == part) parts[part].ops.push_back(op);
     }
-    std::vector<double> best(parts.size(), 1e9);
-    for (int round = 0; round < (smoke ? 1 : 10); ++round) {
-        for (std::size_t part = 0; part < parts.size(); ++part) {
-            best[part] = std::min(best[part],
-                                  fastest(
-                                      true, [] {}, [&] { playFrame(bitmap.get(), parts[part]); }));
+    const std::size_t kinds = std::size(kindNames);
+    const MemoryBitmap* targets[] = {&bitmap, &like};
+    const char* prefixes[] = {"kind-dib:", "kind:"};
+    for (int t = 0; t < 2; ++t) {
+        if (!targets[t]->ready()) continue;
+        std::vector<double> best(parts.size(), 1e9);
+        for (int round = 0; round < (smoke ? 1 : 10); ++round) {
+            for (std::size_t part = 0; part < parts.size(); ++part) {
+                best[part] =
+                    std::min(best[part],
+                             fastest(
+                                 true, [] {}, [&] { playFrame(targets[t]->get(), parts[part]); }));
+            }
         }
-    }
-    report("kind:clear", best[0]);
-    for (std::size_t kind = 0; kind < std::size(kindNames); ++kind) {
-        report((std::string("kind:") + kindNames[kind]).c_str(),
-               std::max(0.0, best[kind + 1] - best[0]));
+        report((std::string(prefixes[t]) + "clear").c_str(), best[0]);
+        for (std::size_t kind = 0; kind < kinds; ++kind) {
+            report((std::string(prefixes[t]) + kindNames[kind]).c_str(),
+                   std::max(0.0, best[kind + 1] - best[0]));
+        }
     }
 
     // The window's repaint: the frame, the cache, the changed pixels to the screen.
