@@ -4,12 +4,11 @@
 #include <cstring>
 #include <new>
 
+#include "Core/ComponentState.h"
 #include "Dsp/FlushToZero.h"
-#include "Vst3/ComponentState.h"
 #include "lv2/atom/util.h"
 #include "lv2/midi/midi.h"
 #include "lv2/time/time.h"
-#include "public.sdk/source/common/memorystream.h"
 
 namespace tarrabel::lv2 {
 namespace {
@@ -165,13 +164,10 @@ void Instance::run(uint32_t frames) noexcept {
 }
 
 LV2_State_Status Instance::save(LV2_State_Store_Function store, LV2_State_Handle handle) {
-    Steinberg::MemoryStream stream;
-    if (writeState(&stream, instrument.values()) != Steinberg::kResultOk)
-        return LV2_STATE_ERR_UNKNOWN;
+    const std::vector<uint8_t> bytes = componentStateBytes(instrument.values());
     const uint32_t flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
     const LV2_State_Status status =
-        store(handle, uris.componentState, stream.getData(), static_cast<size_t>(stream.getSize()),
-              uris.atomChunk, flags);
+        store(handle, uris.componentState, bytes.data(), bytes.size(), uris.atomChunk, flags);
     if (status != LV2_STATE_SUCCESS) return status;
     std::size_t size = 0;
     const uint8_t* controller = savedControllerState.latest(size);
@@ -186,9 +182,9 @@ LV2_State_Status Instance::restore(LV2_State_Retrieve_Function retrieve, LV2_Sta
     const void* data = retrieve(handle, uris.componentState, &size, &type, &flags);
     if (data == nullptr) return LV2_STATE_ERR_NO_PROPERTY;
     if (type != uris.atomChunk) return LV2_STATE_ERR_BAD_TYPE;
-    Steinberg::MemoryStream stream(const_cast<void*>(data), static_cast<Steinberg::TSize>(size));
     SoundValues values{};
-    if (!readState(&stream, values)) return LV2_STATE_ERR_UNKNOWN;
+    if (!readComponentState(static_cast<const uint8_t*>(data), size, values))
+        return LV2_STATE_ERR_UNKNOWN;
 
     // The remembered preset comes with it; a state without one (a factory preset) forgets it.
     const void* controller = retrieve(handle, uris.controllerState, &size, &type, &flags);
