@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -26,6 +27,10 @@
 
 namespace tarrabel {
 namespace {
+
+// The most memory the renders of a run are kept in before they are written; renders past
+// it are made again when written.
+constexpr std::size_t maxKeptBytes = std::size_t{512} << 20;
 
 std::string displayName(const std::filesystem::path& output) {
     return toStandardOutput(output) ? std::string("standard output") : output.string();
@@ -167,70 +172,217 @@ private:
         return true;
     }
 
-    // The files in order, sound by sound; the first one's render runs `beforeFirstCommit`
-    // before it is put in place. A failure says which files were written before it.
+    // One file of the run as planned before anything is written: its render kept in
+    // memory where the budget allows (otherwise rendered again when written), what the
+    // pass over it found and the gain it is written with.
+    struct Planned {
+        FileJob file;
+        RenderSpec spec;
+        std::optional<Take> take;
+        RenderMeasure measure;
+        double gain = 1.0;
+        bool streamed = false;  // written as it renders, unplanned (-o - at a fixed length)
+    };
+
+    // The whole run is planned first (every render made, measured, levelled and checked,
+    // the space it needs known), so a run that is refused writes nothing; then the files
+    // are written in order, the first one running `beforeFirstCommit` before it is put in
+    // place. A failure while writing says which files were written before it.
     bool renderAll(const std::vector<FileJob>& files, const CommitStep& beforeFirstCommit,
                    std::string& error) {
-        std::vector<KitEntry> written;
+        std::vector<Planned> plan;
         std::vector<bool> tracksKeys;
         std::vector<std::string> untracked;
+        std::size_t keptBytes = 0;
         for (std::size_t begin = 0; begin < files.size();) {
             std::size_t end = begin;
             while (end < files.size() && files[end].group == files[begin].group) ++end;
-            const std::vector<FileJob> sound(files.begin() + static_cast<std::ptrdiff_t>(begin),
-                                             files.begin() + static_cast<std::ptrdiff_t>(end));
-            begin = end;
+            const std::size_t first = plan.size();
             bool tracks = false;
-            std::optional<double> gain;
-            if (!probeSound(sound, tracks, gain, error)) return failedAfter(written, error);
+            if (!probeSound(files[begin], tracks, error)) return false;
             tracksKeys.push_back(tracks);
-            if (!tracks && !job.kit.notes.empty()) untracked.push_back(sound.front().fields.name);
-            for (const FileJob& file : sound) {
-                KitEntry entry;
-                if (!renderFile(file, gain, entry, error,
-                                written.empty() ? beforeFirstCommit : CommitStep{})) {
-                    return failedAfter(written, error);
-                }
-                written.push_back(std::move(entry));
+            if (!tracks && !job.kit.notes.empty()) untracked.push_back(files[begin].fields.name);
+            for (std::size_t k = begin; k < end; ++k) {
+                plan.push_back({});
+                if (!planFile(files[k], plan.back(), keptBytes, error)) return false;
             }
+            begin = end;
+            if (!levelSound(plan, first, error)) return false;
         }
+        if (!checkSpace(plan, error)) return false;
         warnIdenticalNotes(untracked, tracksKeys.size());
+        std::vector<KitEntry> written;
+        std::vector<std::filesystem::path> made;
+        std::vector<std::string> overFullScale;
+        for (Planned& p : plan) {
+            KitEntry entry;
+            if (!writePlanned(p, entry, error, made.empty() ? beforeFirstCommit : CommitStep{})) {
+                return failedAfter(made, error);
+            }
+            const bool floats = job.format == SampleFormat::f32 || job.format == SampleFormat::f64;
+            if (floats && entry.peak > 1.0) overFullScale.push_back(displayName(p.file.output));
+            p.take.reset();
+            made.push_back(entry.file);
+            written.push_back(std::move(entry));
+        }
+        warnOverFullScale(overFullScale, written);
         return job.kit.manifest.empty() && !job.kit.sfz && !job.kit.dspreset
                    ? true
-                   : writeKitFiles(job, files, written, tracksKeys, report, error) ||
-                         failedAfter(written, error);
+                   : writeKitFiles(job, files, written, tracksKeys, report, made, error) ||
+                         failedAfter(made, error);
     }
 
-    static bool failedAfter(const std::vector<KitEntry>& written, std::string& error) {
-        if (!written.empty()) {
-            error += "; written before it: " + std::to_string(written.size()) +
-                     (written.size() == 1 ? " file, " : " files, ") +
-                     written.front().file.string() +
-                     (written.size() == 1 ? "" : " to " + written.back().file.string());
+    static bool failedAfter(const std::vector<std::filesystem::path>& made, std::string& error) {
+        if (!made.empty()) {
+            error += "; written before it: " + std::to_string(made.size()) +
+                     (made.size() == 1 ? " file, " : " files, ") + made.front().string() +
+                     (made.size() == 1 ? "" : " to " + made.back().string());
         }
         return false;
     }
 
-    // Whether the sound follows the keys (MIDI tuning on) and, where its files are
-    // levelled together, their one gain from a first pass over each.
-    bool probeSound(const std::vector<FileJob>& sound, bool& tracks, std::optional<double>& gain,
-                    std::string& error) {
-        const auto renderer = backend(sound.front(), error);
+    // Whether the sound follows the keys (MIDI tuning on).
+    bool probeSound(const FileJob& first, bool& tracks, std::string& error) const {
+        const auto renderer = backend(first, error);
         if (!renderer) return false;
         tracks = renderer->sound()[midiTuningIndex] >= 0.5;
-        const LevelTarget level = levelTarget();
-        if (!level.any() || job.kit.normalizeEach || sound.size() < 2) return true;
-        std::vector<RenderMeasure> measures;
-        for (const FileJob& file : sound) {
-            RenderMeasure measured;
-            if (!measureRender(fileSpec(file), sourceMaker(file), measured, error)) return false;
-            measures.push_back(measured);
-        }
-        double common = 1.0;
-        const std::string what = "the files of " + sound.front().fields.name;
-        if (!levelGain(level, job.format, measures, what, common, error)) return false;
-        gain = common;
         return true;
+    }
+
+    // Renders one file into memory (or, past the budget, only measures it) and refuses a
+    // silent one.
+    bool planFile(const FileJob& file, Planned& p, std::size_t& keptBytes,
+                  std::string& error) const {
+        p.file = file;
+        p.spec = fileSpec(file);
+        if (static_cast<double>(p.spec.frames) * job.channels * bytesPerSample(job.format) >
+            maxWavDataBytes) {
+            error = displayName(file.output) + ": the render would not fit in a WAV file";
+            return false;
+        }
+        if (toStandardOutput(file.output) && job.length && !levelTarget().any()) {
+            p.streamed = true;
+            return true;
+        }
+        Take take;
+        if (!renderTake(p.spec, sourceMaker(file), take, error)) return false;
+        p.measure = take.measure;
+        if (p.measure.peak == 0.0) {
+            error = displayName(file.output) +
+                    ": the render is silent (every sample is zero): " + p.spec.silenceReason;
+            return false;
+        }
+        const std::size_t bytes = take.left.size() * 2 * sizeof(double);
+        if (keptBytes + bytes <= maxKeptBytes) {
+            keptBytes += bytes;
+            p.take = std::move(take);
+        }
+        p.spec.known = p.measure;
+        return true;
+    }
+
+    // The gains of the sound whose files are plan[first] on: one for all of them, or
+    // with --normalize-each one per file.
+    bool levelSound(std::vector<Planned>& plan, std::size_t first, std::string& error) const {
+        const LevelTarget level = levelTarget();
+        if (!level.any()) return true;
+        const auto solve = [&](std::size_t from, std::size_t to, const std::string& what) {
+            std::vector<RenderMeasure> measures;
+            for (std::size_t k = from; k < to; ++k) measures.push_back(plan[k].measure);
+            const LoudnessAt loudnessAt = [&, from](std::size_t index, double gain) {
+                return loudnessOf(plan[from + index], gain);
+            };
+            double gain = 1.0;
+            if (!levelGain(level, job.format, measures, what, gain, error, loudnessAt)) {
+                return false;
+            }
+            for (std::size_t k = from; k < to; ++k) plan[k].gain = gain;
+            return true;
+        };
+        if (job.kit.normalizeEach || plan.size() - first < 2) {
+            for (std::size_t k = first; k < plan.size(); ++k) {
+                if (!solve(k, k + 1, displayName(plan[k].file.output))) return false;
+            }
+            return true;
+        }
+        return solve(first, plan.size(), "the files of " + plan[first].file.fields.name);
+    }
+
+    // A planned file's loudness at `gain`: from its kept render, or from rendering it again.
+    std::optional<double> loudnessOf(const Planned& p, double gain) const {
+        if (p.take) return takeLoudness(*p.take, p.spec.format, gain);
+        RenderSpec scaled = p.spec;
+        scaled.gain = gain;
+        RenderMeasure measured;
+        std::string ignored;
+        if (!measureRender(scaled, sourceMaker(p.file), measured, ignored)) return std::nullopt;
+        return measured.loudness;
+    }
+
+    // Whether every folder has room for the files planned into it, where the system says.
+    bool checkSpace(const std::vector<Planned>& plan, std::string& error) const {
+        std::map<std::filesystem::path, std::uintmax_t> needs;
+        for (const Planned& p : plan) {
+            if (toStandardOutput(p.file.output)) continue;
+            const auto frames =
+                static_cast<std::uintmax_t>(p.streamed ? p.spec.frames : p.measure.frames);
+            const std::filesystem::path folder = p.file.output.parent_path();
+            needs[folder.empty() ? std::filesystem::path(".") : folder] +=
+                frames * static_cast<std::uintmax_t>(job.channels * bytesPerSample(job.format)) +
+                4096;
+        }
+        for (const auto& [folder, bytes] : needs) {
+            std::error_code failure;
+            const std::filesystem::space_info space = std::filesystem::space(folder, failure);
+            if (failure || space.available >= bytes) continue;
+            char figures[96];
+            std::snprintf(figures, sizeof figures, "%.1f MB, and it has %.1f MB free",
+                          static_cast<double>(bytes) / 1e6,
+                          static_cast<double>(space.available) / 1e6);
+            error = "not enough space in " + folder.string() + ": the run writes " + figures;
+            return false;
+        }
+        return true;
+    }
+
+    bool writePlanned(const Planned& p, KitEntry& entry, std::string& error,
+                      const CommitStep& beforeCommit) {
+        WrittenFile written;
+        RenderSpec spec = p.spec;
+        if (!p.streamed) spec.gain = p.gain;
+        const bool ok =
+            p.take ? writeTake(spec, *p.take, p.gain, p.file.output, written, error, beforeCommit)
+                   : renderToFile(spec, sourceMaker(p.file), p.file.output, written, error,
+                                  beforeCommit);
+        if (!ok) return false;
+        reportLine(fileLine(p.file.output, written, job.rate, job.kit.loudness.has_value()));
+        const FileJob& file = p.file;
+        entry.file = file.output;
+        entry.preset = file.fields.preset.empty() ? file.fields.name : file.fields.preset;
+        entry.presetNumber = file.fields.number;
+        entry.group = file.group;
+        entry.velocity = file.velocity.value_or(job.hits.front().velocity);
+        entry.note = file.note.value_or(job.hits.front().note);
+        entry.frames = written.frames;
+        entry.seconds = static_cast<double>(written.frames) / job.rate;
+        entry.peak = written.peak;
+        entry.truePeak = written.truePeak;
+        entry.loudness = written.loudness;
+        return true;
+    }
+
+    // Float files keep what is over full scale, but a player or a conversion clips it.
+    static void warnOverFullScale(const std::vector<std::string>& names,
+                                  const std::vector<KitEntry>& written) {
+        if (names.empty()) return;
+        double most = 0.0;
+        for (const KitEntry& e : written) most = std::max(most, e.peak);
+        std::cerr << "tarrabel-render: warning: " << names.front()
+                  << (names.size() == 1
+                          ? std::string(" peaks")
+                          : " and " + std::to_string(names.size() - 1) + " more files peak")
+                  << " above 0 dBFS (up to " << decibelText(most)
+                  << " dBFS), which a player or a conversion to integers clips\n";
     }
 
     void warnIdenticalNotes(const std::vector<std::string>& untracked, std::size_t sounds) const {
@@ -252,7 +404,9 @@ private:
                   << " give identical files (--set 46=1 turns it on)\n";
     }
 
-    LevelTarget levelTarget() const { return {job.normalizeDb, job.kit.loudness}; }
+    LevelTarget levelTarget() const {
+        return {job.normalizeDb, job.kit.loudness, job.kit.truePeak};
+    }
 
     std::optional<int> startPreset() const {
         return job.preset ? std::optional<int>(*job.preset - 1) : std::nullopt;
@@ -264,56 +418,82 @@ private:
         return fileSoundName;
     }
 
+    // Every file the run writes, in order, with the option that names it.
+    struct Target {
+        std::string option;
+        std::filesystem::path path;
+        OutputKind kind;
+    };
+    std::vector<Target> targets(const std::vector<FileJob>& files) const {
+        std::vector<Target> all;
+        const std::string fileOption = job.output.empty() ? "--all-presets" : "-o";
+        for (const FileJob& file : files)
+            all.push_back({fileOption, file.output, OutputKind::audio});
+        for (const std::filesystem::path& described : kitFileTargets(job, files)) {
+            if (described == job.kit.manifest) {
+                all.push_back({"--manifest", described, OutputKind::manifest});
+            } else if (described.extension() == ".sfz") {
+                all.push_back({"--sfz", described, OutputKind::sfz});
+            } else {
+                all.push_back({"--dspreset", described, OutputKind::dspreset});
+            }
+        }
+        if (!presetTarget.empty()) {
+            all.push_back({"--save-preset", presetTarget, OutputKind::preset});
+        }
+        return all;
+    }
+
+    // Two outputs of one run never share a file, whichever options name them.
+    static std::string sharedTargetProblem(const std::vector<Target>& all) {
+        for (std::size_t j = 1; j < all.size(); ++j) {
+            if (toStandardOutput(all[j].path)) continue;
+            for (std::size_t i = 0; i < j; ++i) {
+                if (toStandardOutput(all[i].path) || !sameFile(all[i].path, all[j].path)) {
+                    continue;
+                }
+                if (all[i].kind == OutputKind::audio && all[j].kind == OutputKind::preset) {
+                    return "-o and --save-preset name the same file";
+                }
+                if (all[i].kind == OutputKind::audio) {
+                    return all[j].option + " " + all[j].path.string() +
+                           " names a WAV file of the run";
+                }
+                return all[i].option + " and " + all[j].option + " name the same file, " +
+                       all[j].path.string();
+            }
+        }
+        return {};
+    }
+
     bool checkOutputs(const std::vector<FileJob>& files, std::string& error) const {
         std::vector<RunInput> inputs;
         if (!job.presetFile.empty()) {
             inputs.push_back({job.presetFile, "the preset file given to --preset-file"});
         }
+        if (!job.kit.midiFile.empty()) {
+            inputs.push_back({job.kit.midiFile, "the MIDI file given to --midi"});
+        }
         std::error_code ignored;
         inputs.push_back(
             {std::filesystem::is_directory(bundle, ignored) ? bundleBinary(bundle) : bundle,
              "the plug-in module's binary"});
-        const std::string fileOption = job.output.empty() ? "--all-presets" : "-o";
-        const Replaces replaces = job.force ? Replaces::anyFile : Replaces::wavFiles;
         error = kitFilesProblem(job, files);
         if (!error.empty()) return false;
-        for (const std::filesystem::path& described : kitFileTargets(job, files)) {
-            const char* option = described == job.kit.manifest     ? "--manifest"
-                                 : described.extension() == ".sfz" ? "--sfz"
-                                                                   : "--dspreset";
-            // A description file of an earlier run may be replaced; anything else only
-            // with --force.
-            std::error_code failure;
-            const bool ofItsKind =
-                described.extension() ==
-                (option == std::string("--manifest") ? ".json" : described.extension().string());
-            const bool earlier = std::filesystem::is_regular_file(described, failure) &&
-                                 ofItsKind && described.extension() != "";
-            error = outputProblem(option, described, inputs,
-                                  job.force || earlier ? Replaces::anyFile : Replaces::wavFiles);
-            if (!error.empty()) return false;
-            for (const FileJob& file : files) {
-                if (sameFile(file.output, described)) {
-                    error = std::string(option) + " " + described.string() +
-                            " names a WAV file of the run";
-                    return false;
-                }
-            }
-        }
-        for (const FileJob& file : files) {
-            error = outputProblem(fileOption, file.output, inputs, replaces);
-            if (!error.empty()) return false;
-            if (!job.savePreset.empty() && !toStandardOutput(file.output) &&
-                sameFile(file.output, presetTarget)) {
-                error = "-o and --save-preset name the same file";
-                return false;
-            }
-        }
+        const std::vector<Target> all = targets(files);
+        error = sharedTargetProblem(all);
+        if (!error.empty()) return false;
+        const Replaces replaces = job.force ? Replaces::anyFile : Replaces::madeFiles;
         if (!job.savePreset.empty()) {
             // A name given without extension may be a folder's, which is no preset.
             error = outputProblem("--save-preset", job.savePreset, inputs);
-            if (error.empty()) error = outputProblem("--save-preset", presetTarget, inputs);
             if (!error.empty()) return false;
+        }
+        for (const Target& target : all) {
+            error = outputProblem(target.option, target.path, inputs, replaces, target.kind);
+            if (!error.empty()) return false;
+        }
+        if (!job.savePreset.empty()) {
             const auto folder = presetTarget.parent_path();
             std::error_code failure;
             if (!folder.empty() && !std::filesystem::is_directory(folder, failure) &&
@@ -378,33 +558,6 @@ private:
                 return renderer->render(frames, left, right, e);
             };
         };
-    }
-
-    bool renderFile(const FileJob& file, const std::optional<double>& gain, KitEntry& entry,
-                    std::string& error, const CommitStep& beforeCommit) {
-        RenderSpec spec = fileSpec(file);
-        spec.gain = gain;
-        if (static_cast<double>(spec.frames) * job.channels * bytesPerSample(job.format) >
-            maxWavDataBytes) {
-            error = displayName(file.output) + ": the render would not fit in a WAV file";
-            return false;
-        }
-        WrittenFile written;
-        if (!renderToFile(spec, sourceMaker(file), file.output, written, error, beforeCommit)) {
-            return false;
-        }
-        reportLine(fileLine(file.output, written, job.rate, job.kit.loudness.has_value()));
-        entry.file = file.output;
-        entry.preset = file.fields.preset.empty() ? file.fields.name : file.fields.preset;
-        entry.presetNumber = file.fields.number;
-        entry.group = file.group;
-        entry.velocity = file.velocity.value_or(job.hits.front().velocity);
-        entry.note = file.note.value_or(job.hits.front().note);
-        entry.frames = written.frames;
-        entry.seconds = static_cast<double>(written.frames) / job.rate;
-        entry.peak = written.peak;
-        entry.loudness = written.loudness;
-        return true;
     }
 
     // Each thing written gets a line; the first is preceded by the bundle that made it.

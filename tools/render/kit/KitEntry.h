@@ -19,6 +19,7 @@ struct KitEntry {
     std::int64_t frames = 0;
     double seconds = 0.0;
     double peak = 0.0;               // linear; 0: silent
+    std::optional<double> truePeak;  // linear, if measured
     std::optional<double> loudness;  // integrated LUFS, if measured
 };
 

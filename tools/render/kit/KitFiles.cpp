@@ -67,7 +67,8 @@ std::vector<std::size_t> firstOfEachSound(const std::vector<FileJob>& files) {
 // can be made.
 bool describe(const RenderJob& job, const std::vector<FileJob>& files,
               const std::vector<KitEntry>& written, const std::vector<bool>& tracksKeys,
-              std::ostream& report, bool write, std::string& error) {
+              std::ostream& report, bool write, std::vector<std::filesystem::path>& made,
+              std::string& error) {
     const std::string software = std::string(toolName) + " " + versionString;
     const std::vector<std::size_t> firsts = firstOfEachSound(files);
     for (std::size_t s = 0; s < firsts.size(); ++s) {
@@ -91,6 +92,7 @@ bool describe(const RenderJob& job, const std::vector<FileJob>& files,
             }
             if (!write) return true;
             if (!writeText(target, text, error)) return false;
+            made.push_back(target);
             report << target.string() << ": " << kit.files.size()
                    << (kit.files.size() == 1 ? " file mapped\n" : " files mapped\n");
             return true;
@@ -105,6 +107,7 @@ bool describe(const RenderJob& job, const std::vector<FileJob>& files,
                        manifestText(header, written, job.kit.manifest.parent_path()), error)) {
             return false;
         }
+        made.push_back(job.kit.manifest);
         report << job.kit.manifest.string() << ": " << written.size()
                << (written.size() == 1 ? " file listed\n" : " files listed\n");
     }
@@ -126,9 +129,11 @@ std::string kitFilesProblem(const RenderJob& job, const std::vector<FileJob>& fi
         planned.push_back(entry);
     }
     std::ostringstream ignored;
+    std::vector<std::filesystem::path> none;
     std::string error;
     const std::vector<bool> tracks(files.empty() ? 0 : files.back().group + 1, false);
-    return describe(job, files, planned, tracks, ignored, false, error) ? std::string() : error;
+    return describe(job, files, planned, tracks, ignored, false, none, error) ? std::string()
+                                                                              : error;
 }
 
 std::vector<std::filesystem::path> kitFileTargets(const RenderJob& job,
@@ -144,8 +149,9 @@ std::vector<std::filesystem::path> kitFileTargets(const RenderJob& job,
 
 bool writeKitFiles(const RenderJob& job, const std::vector<FileJob>& files,
                    const std::vector<KitEntry>& written, const std::vector<bool>& tracksKeys,
-                   std::ostream& report, std::string& error) {
-    return describe(job, files, written, tracksKeys, report, true, error);
+                   std::ostream& report, std::vector<std::filesystem::path>& made,
+                   std::string& error) {
+    return describe(job, files, written, tracksKeys, report, true, made, error);
 }
 
 }  // namespace tarrabel

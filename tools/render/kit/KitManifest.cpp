@@ -20,6 +20,9 @@ std::string manifestText(const ManifestHeader& header, const std::vector<KitEntr
         entry["frames"] = f.frames;
         entry["length"] = f.seconds;
         entry["peak"] = f.peak > 0.0 ? nlohmann::ordered_json(20.0 * std::log10(f.peak)) : nullptr;
+        entry["true_peak"] = f.truePeak && *f.truePeak > 0.0
+                                 ? nlohmann::ordered_json(20.0 * std::log10(*f.truePeak))
+                                 : nullptr;
         entry["loudness"] = f.loudness ? nlohmann::ordered_json(*f.loudness) : nullptr;
         list.push_back(std::move(entry));
     }

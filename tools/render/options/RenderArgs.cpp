@@ -249,6 +249,22 @@ const OptionSpec* flagGivenAValue(std::string_view arg) {
     return option && option->kind == OptionKind::flag ? option : nullptr;
 }
 
+// An option of one value given more than once: which one, in words.
+std::string givenTwice(const CLI::App& app) {
+    for (const OptionSpec& option : renderOptions()) {
+        if (option.kind != OptionKind::value) continue;
+        const std::string name(longName(option));
+        if (app.get_option(name)->count() > 1) {
+            const std::string shown = name == "--output" ? "-o" : name;
+            return shown + " is given more than once; give it once" +
+                   (name == "--notes" || name == "--velocities"
+                        ? " with a list (" + std::string(option.valueName) + ")"
+                        : std::string());
+        }
+    }
+    return {};
+}
+
 // Every option of the table, its values kept by long name.
 struct CommandLine {
     std::map<std::string, std::string, std::less<>> values;
@@ -417,10 +433,13 @@ void checkEventsAndLevel(const Given& given, const RenderJob& job) {
         }
     }
     checkCrowding(job);
+    // The bound as the message shows it, to two decimals: a level given as shown is taken.
     const auto step = smallestStepDb(job.format);
-    if (job.normalizeDb && step && *job.normalizeDb < *step) {
+    const auto shownStep =
+        step ? std::optional<double>(std::round(*step * 100.0) / 100.0) : std::nullopt;
+    if (job.normalizeDb && shownStep && *job.normalizeDb < *shownStep) {
         char level[16];
-        std::snprintf(level, sizeof level, "%.2f", *step);
+        std::snprintf(level, sizeof level, "%.2f", *shownStep);
         fail("--normalize " + given.value("--normalize") + ": below " + level +
              " dBFS, the smallest step of --format " + given.value("--format") +
              ", the file would hold only rounding or silence; give a higher level or a "
@@ -514,10 +533,13 @@ void checkCombinations(const Given& given, const RenderJob& job) {
         }
     }
     const bool renders = given("--output") || given("--all-presets");
-    const std::vector<std::string>& sets = given.list("--set");
-    for (std::size_t i = 0; renders && i < job.settings.size(); ++i) {
+    // The settings hold the --set values, then the --set-text ones, one for each given.
+    std::vector<std::string> givenAs;
+    for (const std::string& s : given.list("--set")) givenAs.push_back("--set " + s);
+    for (const std::string& s : given.list("--set-text")) givenAs.push_back("--set-text " + s);
+    for (std::size_t i = 0; renders && i < job.settings.size() && i < givenAs.size(); ++i) {
         if (job.settings[i].index == bypassIndex && job.settings[i].value >= 0.5) {
-            fail("--set " + sets[i] + " turns Bypass on, so every render would be silent");
+            fail(givenAs[i] + " turns Bypass on, so every render would be silent");
         }
     }
     if (given("--velocities") && toStandardOutput(job.output)) {
@@ -547,6 +569,10 @@ ParseResult parseRenderArgs(const std::vector<std::string>& args) {
         result.message = "not expected:" + words + " (see --help)";
         return result;
     } catch (const CLI::ParseError& e) {
+        if (const std::string twice = givenTwice(app); !twice.empty()) {
+            result.message = twice;
+            return result;
+        }
         const auto flag = std::find_if(args.begin(), args.end(), [](const std::string& arg) {
             return flagGivenAValue(arg) != nullptr;
         });

@@ -60,6 +60,7 @@ struct KitOptions {
     std::vector<int> notes;          // empty: the hits' own notes
     std::string namePattern;         // empty: the default (see NamePattern.h)
     std::optional<double> loudness;  // the integrated loudness wanted, LUFS
+    std::optional<double> truePeak;  // the ceiling --loudness and --normalize keep to, dBTP
     bool normalizeEach = false;      // one gain per file instead of one per sound
     std::filesystem::path manifest;  // empty: none
     bool sfz = false;                // an SFZ instrument per sound
@@ -69,6 +70,8 @@ struct KitOptions {
 
 inline constexpr double minLoudness = -70.0;  // LUFS; the measure's absolute gate
 inline constexpr double maxLoudness = 0.0;
+inline constexpr double minTruePeak = -60.0;  // dBTP
+inline constexpr double maxTruePeak = 6.0;
 
 struct RenderJob {
     Listing listing = Listing::none;     // print a list and do nothing else

@@ -72,8 +72,15 @@ constexpr OptionSpec options[] = {
     {"--loudness", "LUFS", OptionKind::value, files,
      "Scale so the integrated loudness (ITU-R BS.1770, measured over the whole file; a file "
      "shorter than 0.4 s as if silence filled 0.4 s) sits at LUFS, -70 to 0; one gain per "
-     "sound as with --normalize. A gain that would clip an integer format is refused. Not "
-     "with --normalize.",
+     "sound as with --normalize, measured again on the scaled files until the loudest is "
+     "within 0.1 LU (the measure's -70 LUFS gate lets more of a quiet tail in as the level "
+     "rises); a loudness that cannot be reached is refused with the figure reached, and so "
+     "is a gain that would clip an integer format. Not with --normalize.",
+     ""},
+    {"--true-peak", "DBTP", OptionKind::value, files,
+     "With --normalize or --loudness: a ceiling for the true peak (ITU-R BS.1770's "
+     "oversampled peak), -60 to 6 dBTP; a gain that would take a file above it is refused "
+     "before anything is written.",
      ""},
     {"--normalize-each", "", OptionKind::flag, files,
      "With --normalize or --loudness: scale every file on its own instead of one gain for "
@@ -95,8 +102,8 @@ constexpr OptionSpec options[] = {
      "{name}, then n{note} with --notes and v{velocity} with --velocities"},
     {"--manifest", "FILE.json", OptionKind::value, files,
      "Also write a JSON list of every file written: its path (relative to the manifest), "
-     "preset, number, velocity, note, frames, length (s), peak (dBFS) and integrated "
-     "loudness (LUFS), null where silent.",
+     "preset, number, velocity, note, frames, length (s), peak (dBFS), true peak (dBTP) and "
+     "integrated loudness (LUFS), null where silent or not measured.",
      ""},
     {"--sfz", "", OptionKind::flag, files,
      "Also write an SFZ instrument per sound beside its files (NAME.sfz) that maps its notes "

@@ -12,7 +12,7 @@ namespace tarrabel {
 
 enum class OptionKind {
     flag,        // no value; "--flag=VALUE" is refused
-    value,       // one value; given twice, the last one counts
+    value,       // one value; given twice, refused
     repeatable,  // one value each time, all kept in order
 };
 
