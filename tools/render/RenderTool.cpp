@@ -1,5 +1,6 @@
 #include "RenderTool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,8 +18,10 @@
 #include "UserPresets/PresetFolder.h"
 #include "kit/KitFiles.h"
 #include "kit/KitPlan.h"
+#include "kit/PortableNames.h"
 #include "loudness/Levels.h"
 #include "options/RenderOptions.h"
+#include "output/FolderLock.h"
 #include "output/OutputChecks.h"
 #include "render/ModuleBackend.h"
 #include "render/ModulePath.h"
@@ -77,7 +80,7 @@ public:
             return false;
         }
         const std::vector<FileJob> files = planFiles(job, soundName(), error);
-        if (!error.empty() || !checkOutputs(files, error)) {
+        if (!error.empty() || !checkNames(files, error) || !checkOutputs(files, error)) {
             return false;
         }
         module = loadModule(bundle, error);
@@ -95,9 +98,6 @@ public:
             reportLine(presetTarget.string() + ": preset '" + shortened(saved.name) + "'");
             return true;
         };
-        if (!makeKitFolder(error)) {
-            return false;
-        }
         if (files.empty()) {
             return job.savePreset.empty() || savePreset(error);
         }
@@ -157,17 +157,31 @@ private:
         return !isInMissingUserFolder() || createUserPresetFolder(folder, error);
     }
 
-    // Made only once the module has loaded, so a bad module leaves nothing.
-    bool makeKitFolder(std::string& error) const {
-        if (job.allPresetsFolder.empty()) {
-            return true;
-        }
-        std::error_code failure;
-        std::filesystem::create_directories(job.allPresetsFolder, failure);
-        if (failure) {
-            error = "--all-presets " + job.allPresetsFolder.string() +
-                    ": cannot make the folder: " + failure.message();
-            return false;
+    // Whether the run writes a kit: several files or the files that describe them.
+    bool writesKit() const {
+        return !job.allPresetsFolder.empty() || !job.kit.notes.empty() || !job.velocities.empty() ||
+               job.kit.sfz || job.kit.dspreset || !job.kit.manifest.empty();
+    }
+
+    // A kit's folders (--all-presets', and -o's and the manifest's for a kit), made once the
+    // run is planned, so a refused run leaves nothing. A single -o file needs its folder.
+    bool makeKitFolders(std::string& error) const {
+        if (!writesKit()) return true;
+        std::vector<std::pair<std::string, std::filesystem::path>> folders;
+        if (!job.allPresetsFolder.empty())
+            folders.push_back({"--all-presets", job.allPresetsFolder});
+        if (!job.output.empty()) folders.push_back({"-o", job.output.parent_path()});
+        if (!job.kit.manifest.empty())
+            folders.push_back({"--manifest", job.kit.manifest.parent_path()});
+        for (const auto& [option, folder] : folders) {
+            if (folder.empty()) continue;
+            std::error_code failure;
+            std::filesystem::create_directories(folder, failure);
+            if (failure) {
+                error = option + " " + folder.string() +
+                        ": cannot make the folder: " + failure.message();
+                return false;
+            }
         }
         return true;
     }
@@ -184,12 +198,35 @@ private:
         bool streamed = false;  // written as it renders, unplanned (-o - at a fixed length)
     };
 
+    // Each folder a kit writes into, locked until the run ends: those that exist before
+    // the run is planned, so a second run is refused at once, the others once made.
+    bool lockKitFolders(const std::vector<FileJob>& files, bool existingOnly, std::string& error) {
+        if (!writesKit()) return true;
+        std::vector<std::filesystem::path> folders;
+        for (const FileJob& file : files) folders.push_back(file.output.parent_path());
+        if (!job.kit.manifest.empty()) folders.push_back(job.kit.manifest.parent_path());
+        for (const std::filesystem::path& given : folders) {
+            std::error_code failure;
+            const std::filesystem::path folder = std::filesystem::weakly_canonical(
+                std::filesystem::absolute(given.empty() ? "." : given), failure);
+            if (failure || (existingOnly && !std::filesystem::is_directory(folder, failure)) ||
+                std::find(locked.begin(), locked.end(), folder) != locked.end()) {
+                continue;
+            }
+            locks.emplace_back();
+            if (!locks.back().take(folder, error)) return false;
+            locked.push_back(folder);
+        }
+        return true;
+    }
+
     // The whole run is planned first (every render made, measured, levelled and checked,
     // the space it needs known), so a run that is refused writes nothing; then the files
     // are written in order, the first one running `beforeFirstCommit` before it is put in
     // place. A failure while writing says which files were written before it.
     bool renderAll(const std::vector<FileJob>& files, const CommitStep& beforeFirstCommit,
                    std::string& error) {
+        if (!lockKitFolders(files, true, error)) return false;
         std::vector<Planned> plan;
         std::vector<bool> tracksKeys;
         std::vector<std::string> untracked;
@@ -209,7 +246,10 @@ private:
             begin = end;
             if (!levelSound(plan, first, error)) return false;
         }
-        if (!checkSpace(plan, error)) return false;
+        if (!checkSpace(plan, error) || !makeKitFolders(error) ||
+            !lockKitFolders(files, false, error)) {
+            return false;
+        }
         warnIdenticalNotes(untracked, tracksKeys.size());
         std::vector<KitEntry> written;
         std::vector<std::filesystem::path> made;
@@ -333,7 +373,11 @@ private:
         }
         for (const auto& [folder, bytes] : needs) {
             std::error_code failure;
-            const std::filesystem::space_info space = std::filesystem::space(folder, failure);
+            std::filesystem::path existing = std::filesystem::absolute(folder, failure);
+            while (!std::filesystem::exists(existing, failure) && existing.has_relative_path()) {
+                existing = existing.parent_path();
+            }
+            const std::filesystem::space_info space = std::filesystem::space(existing, failure);
             if (failure || space.available >= bytes) continue;
             char figures[96];
             std::snprintf(figures, sizeof figures, "%.1f MB, and it has %.1f MB free",
@@ -429,19 +473,52 @@ private:
         const std::string fileOption = job.output.empty() ? "--all-presets" : "-o";
         for (const FileJob& file : files)
             all.push_back({fileOption, file.output, OutputKind::audio});
-        for (const std::filesystem::path& described : kitFileTargets(job, files)) {
-            if (described == job.kit.manifest) {
-                all.push_back({"--manifest", described, OutputKind::manifest});
-            } else if (described.extension() == ".sfz") {
-                all.push_back({"--sfz", described, OutputKind::sfz});
+        const std::vector<std::filesystem::path> described = kitFileTargets(job, files);
+        for (std::size_t k = 0; k < described.size(); ++k) {
+            // The manifest comes last.
+            if (!job.kit.manifest.empty() && k + 1 == described.size()) {
+                all.push_back({"--manifest", described[k], OutputKind::manifest});
+            } else if (described[k].extension() == ".sfz") {
+                all.push_back({"--sfz", described[k], OutputKind::sfz});
             } else {
-                all.push_back({"--dspreset", described, OutputKind::dspreset});
+                all.push_back({"--dspreset", described[k], OutputKind::dspreset});
             }
         }
         if (!presetTarget.empty()) {
             all.push_back({"--save-preset", presetTarget, OutputKind::preset});
         }
         return all;
+    }
+
+    // Names Windows cannot hold: refused there and with --portable-names, otherwise a
+    // warning, since a pack with them cannot be unpacked on Windows.
+    bool checkNames(const std::vector<FileJob>& files, std::string& error) const {
+        std::vector<std::string> unportable;
+        std::string firstReason;
+        for (const Target& target : targets(files)) {
+            if (toStandardOutput(target.path)) continue;
+            const std::string reason = unportableReason(target.path.filename().string());
+            if (reason.empty()) continue;
+            if (firstReason.empty()) firstReason = reason;
+            unportable.push_back(target.option + " " + target.path.string());
+        }
+        if (unportable.empty()) return true;
+#ifdef _WIN32
+        constexpr bool refuse = true;
+#else
+        const bool refuse = job.kit.portableNames;
+#endif
+        if (refuse) {
+            error = unportable.front() + ": " + firstReason;
+            return false;
+        }
+        std::cerr << "tarrabel-render: warning: " << unportable.front() << ": " << firstReason
+                  << (unportable.size() > 1
+                          ? " (and " + std::to_string(unportable.size() - 1) + " more names)"
+                          : std::string())
+                  << ", so the files cannot be unpacked on Windows (--portable-names refuses "
+                     "such names)\n";
+        return true;
     }
 
     // Two outputs of one run never share a file, whichever options name them.
@@ -580,6 +657,8 @@ private:
     UserPreset saved;
     std::int64_t tail = 0;
     bool moduleReported = false;
+    std::vector<FolderLock> locks;
+    std::vector<std::filesystem::path> locked;  // the folders `locks` hold
 };
 
 }  // namespace

@@ -87,7 +87,7 @@ bool describe(const RenderJob& job, const std::vector<FileJob>& files,
             std::string problem;
             const std::string text = makeText(kit, problem);
             if (text.empty()) {
-                error = target.string() + ": " + problem;
+                error = printable(target.string()) + ": " + problem;
                 return false;
             }
             if (!write) return true;

@@ -26,7 +26,7 @@ struct NameFields {
 std::string defaultNamePattern(bool notes, bool velocities);
 
 // Empty when `pattern` can be used; otherwise what is wrong with it (an unknown
-// field, a lone brace, a folder separator).
+// field, a lone brace, a folder separator, a control character, text that is not UTF-8).
 std::string namePatternProblem(std::string_view pattern);
 
 // The file name (without extension) for `fields`; characters that no file name may hold

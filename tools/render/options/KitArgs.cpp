@@ -85,7 +85,7 @@ std::string readKitArgs(const GivenOptions& options, RenderJob& job) {
     if (options.given("--name-pattern")) {
         kit.namePattern = value("--name-pattern");
         if (const std::string problem = namePatternProblem(kit.namePattern); !problem.empty()) {
-            return "--name-pattern " + kit.namePattern + ": " + problem;
+            return "--name-pattern " + printable(kit.namePattern) + ": " + problem;
         }
     }
     if (options.given("--loudness")) {
@@ -111,6 +111,7 @@ std::string readKitArgs(const GivenOptions& options, RenderJob& job) {
     kit.normalizeEach = options.given("--normalize-each");
     kit.sfz = options.given("--sfz");
     kit.dspreset = options.given("--dspreset");
+    kit.portableNames = options.given("--portable-names");
     if (options.given("--manifest")) {
         kit.manifest = value("--manifest");
         if (kit.manifest.empty()) return "--manifest: the file name is empty";
@@ -159,7 +160,7 @@ std::string checkKitArgs(const GivenOptions& options, const RenderJob& job) {
     const bool renders = options.given("--output") || options.given("--all-presets");
     for (const char* renderOnly :
          {"--notes", "--name-pattern", "--loudness", "--true-peak", "--normalize-each",
-          "--manifest", "--sfz", "--dspreset", "--midi"}) {
+          "--manifest", "--sfz", "--dspreset", "--midi", "--portable-names"}) {
         if (!renders && options.given(renderOnly)) {
             return std::string(renderOnly) + " needs a render: give -o or --all-presets";
         }

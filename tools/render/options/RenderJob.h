@@ -65,6 +65,7 @@ struct KitOptions {
     std::filesystem::path manifest;  // empty: none
     bool sfz = false;                // an SFZ instrument per sound
     bool dspreset = false;           // a DecentSampler instrument per sound
+    bool portableNames = false;      // refuse names Windows cannot hold, instead of a warning
     std::filesystem::path midiFile;  // where the hits came from, if not from --hit
 };
 
@@ -135,6 +136,22 @@ inline std::string shortened(const std::string& text) {
     std::size_t end = most;
     while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
     return text.substr(0, end) + "...";
+}
+
+// `text` with its control characters shown as \xNN, so that a message stays one line.
+inline std::string printable(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) {
+            out += c;
+            continue;
+        }
+        constexpr char digits[] = "0123456789ABCDEF";
+        out += "\\x";
+        out += digits[(static_cast<unsigned char>(c) >> 4) & 0xF];
+        out += digits[static_cast<unsigned char>(c) & 0xF];
+    }
+    return out;
 }
 
 // The spelling of -o that means standard output.

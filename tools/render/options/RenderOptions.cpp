@@ -100,6 +100,11 @@ constexpr OptionSpec options[] = {
      "{{ and }} are braces. An empty field takes one space beside it along. The extension "
      "is .wav, or that of -o, beside which the files go.",
      "{name}, then n{note} with --notes and v{velocity} with --velocities"},
+    {"--portable-names", "", OptionKind::flag, files,
+     "Refuse file names Windows cannot hold (the characters : * ? \" < > | \\, a name ending "
+     "in a dot or a blank, device names such as CON, NUL, COM1 or LPT1) instead of warning "
+     "about them; the Windows tool always refuses them.",
+     ""},
     {"--manifest", "FILE.json", OptionKind::value, files,
      "Also write a JSON list of every file written: its path (relative to the manifest), "
      "preset, number, velocity, note, frames, length (s), peak (dBFS), true peak (dBTP) and "

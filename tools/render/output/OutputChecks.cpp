@@ -49,11 +49,11 @@ bool hasOwnComment(std::string_view text, std::string_view open, std::string_vie
 const char* kindName(OutputKind kind) {
     switch (kind) {
         case OutputKind::sfz:
-            return "an SFZ file";
+            return "an SFZ file this tool wrote";
         case OutputKind::dspreset:
-            return "a DecentSampler file";
+            return "a DecentSampler file this tool wrote";
         case OutputKind::manifest:
-            return "a manifest";
+            return "a manifest this tool wrote";
         case OutputKind::preset:
             return "a preset file";
         case OutputKind::audio:
@@ -146,7 +146,6 @@ std::string outputProblem(const std::string& option, const std::filesystem::path
     }
     if (replaces == Replaces::madeFiles && !holdsOwnKind(output, kind)) {
         return named + "this file exists and is not " + kindName(kind) +
-               (kind == OutputKind::audio ? "" : " this tool wrote") +
                "; give --force to replace it";
     }
     return {};
