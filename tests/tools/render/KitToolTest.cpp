@@ -1,10 +1,15 @@
 // The built tool making sample-pack kits end to end: names, levels kept across a
 // sound's layers, the manifest, the SFZ and DecentSampler mappings read back, hits from
 // a MIDI file and values given as text.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sndfile.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -12,11 +17,13 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Core/Parameters.h"
 #include "RunTool.h"
 #include "loudness/Loudness.h"
+#include "options/RenderOptions.h"
 
 namespace tarrabel {
 namespace {
@@ -196,6 +203,9 @@ TEST(KitTool, TheManifestDescribesEveryFileWritten) {
             LoudnessMeter meter(48000, 2);
             meter.add(s.left.data(), s.right.data(), s.left.size());
             EXPECT_NEAR(f["loudness"].get<double>(), meter.integrated().value(), 0.01);
+            EXPECT_NEAR(f["true_peak"].get<double>(), 20.0 * std::log10(meter.truePeak().value()),
+                        0.01);
+            EXPECT_GE(f["true_peak"].get<double>(), f["peak"].get<double>() - 0.01);
         }
     }
     // Key tracking is on, so the notes differ; velocity 0.5 is softer.
@@ -413,6 +423,71 @@ TEST(KitTool, SetTextGivesTheValueTheParameterReadsFromItsText) {
         EXPECT_EQ(renderOne(folder, "text.wav", byText).left,
                   renderOne(folder, "value.wav", byValue).left);
     }
+}
+
+// Whether another process holds the lock on `folder` (taken and dropped at once if not).
+bool folderIsLocked(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return locked;
+}
+
+TEST(KitTool, ASecondRunIntoAFolderBeingWrittenIsRefusedAndAKilledRunLeavesNoLock) {
+    ScratchFolder folder;
+    const auto kit = folder / "kit";
+    std::filesystem::create_directory(kit);
+    const std::vector<std::string> args{"--all-presets", kit.string(),
+                                        "--length",      "2",
+                                        "--velocities",  "0.1,0.2,0.3,0.4,0.5,0.6,0.7,0.8,0.9,1",
+                                        "--manifest",    (kit / "kit.json").string()};
+    const int pid = test::startTool(args);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!folderIsLocked(kit) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(folderIsLocked(kit)) << "the first run never locked the folder";
+    const ToolRun second = runTool(args);
+    EXPECT_EQ(second.status, 2);
+    EXPECT_NE(second.err.find("another tarrabel-render is writing into " + kit.string()),
+              std::string::npos)
+        << second.err;
+    ::kill(pid, SIGKILL);
+    EXPECT_EQ(test::waitForSignal(pid), SIGKILL);
+    EXPECT_FALSE(folderIsLocked(kit));
+    const ToolRun after = runTool({"--all-presets", kit.string(), "--length", "0.1", "--manifest",
+                                   (kit / "kit.json").string()});
+    EXPECT_EQ(after.status, 0) << after.err;
+    EXPECT_EQ(nlohmann::json::parse(readText(kit / "kit.json"))["files"].size(), 20u);
+}
+
+TEST(KitTool, TheSamplePackExampleRunsInAnEmptyFolder) {
+    ScratchFolder folder;
+    const ExampleSpec* pack = nullptr;
+    for (const ExampleSpec& e : renderExamples()) {
+        if (std::string(e.what).rfind("A sample pack", 0) == 0) pack = &e;
+    }
+    ASSERT_NE(pack, nullptr);
+    std::vector<std::string> args{"--module", TARRABEL_BUNDLE};
+    std::istringstream words(std::string(pack->command).substr(std::string(toolName).size()));
+    for (std::string word; words >> word;) args.push_back(word);
+    const ToolRun run = test::runToolIn(folder.path(), args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"pack", "pack.json"}));
+    EXPECT_TRUE(std::filesystem::exists(folder / "pack" / "Kick.sfz"));
+}
+
+TEST(KitTool, NamesWindowsCannotHoldAreWarnedAbout) {
+    ScratchFolder folder;
+    const ToolRun run = runOk({"--length", "0.1", "--velocities", "0.5,1", "--name-pattern",
+                               "{name}: {velocity}", "-o", (folder / "Kick.wav").string()});
+    EXPECT_NE(run.err.find("warning: -o " + (folder / "Kick: 050.wav").string() +
+                           ": Windows refuses ':' in a file name (and 1 more names), so the "
+                           "files cannot be unpacked on Windows"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"Kick: 050.wav", "Kick: 100.wav"}));
 }
 
 TEST(KitTool, VersionPrintsTheToolAndItsVersion) {

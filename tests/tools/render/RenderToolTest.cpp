@@ -980,6 +980,11 @@ TEST(Tool, RendersAtTheEdgesComeOutAsAsked) {
         {{"--hit", "1.99999:36:1", "--length", "2", "--module", TARRABEL_BUNDLE}, 96000, 96000},
         {{"--param", "20:1:0.5", "--length", "auto", "--module", TARRABEL_BUNDLE}, 48000, 4800},
         {{"--module", "Tarrabel.so", "--length", "0.1"}, 4800, 4800},
+        // The smallest level of s16 as the messages show it, two decimals.
+        {{"--normalize", "-90.31", "--format", "s16", "--length", "0.1", "--module",
+          TARRABEL_BUNDLE},
+         4800,
+         4800},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[1]);
