@@ -16,6 +16,7 @@
 #include "ProjectVersion.h"
 #include "UserPresets/PresetFiles.h"
 #include "UserPresets/PresetFolder.h"
+#include "kit/KickKey.h"
 #include "kit/KitFiles.h"
 #include "kit/KitPlan.h"
 #include "kit/PortableNames.h"
@@ -34,6 +35,8 @@ namespace {
 // The most memory the renders of a run are kept in before they are written; renders past
 // it are made again when written.
 constexpr std::size_t maxKeptBytes = std::size_t{512} << 20;
+// How far a file's strongest pitch may lie from the key given before the tool says so.
+constexpr double keyCheckCents = 5.0;
 
 std::string displayName(const std::filesystem::path& output) {
     return toStandardOutput(output) ? std::string("standard output") : output.string();
@@ -79,7 +82,8 @@ public:
         if (!readPresetFile(error)) {
             return false;
         }
-        const std::vector<FileJob> files = planFiles(job, soundName(), error);
+        const std::vector<FileJob> files =
+            planFiles(job, soundName(), fileSound.value_or(defaultSound()), error);
         if (!error.empty() || !checkNames(files, error) || !checkOutputs(files, error)) {
             return false;
         }
@@ -123,10 +127,11 @@ private:
     // The first file's sound, or the one to save (refused here if its name is), and the
     // processor's tail.
     bool probe(const std::vector<FileJob>& files, std::string& error) {
-        const auto renderer =
-            backend(files.empty() ? FileJob{{}, startPreset(), std::nullopt, std::nullopt, 0, {}}
-                                  : files.front(),
-                    error);
+        const auto renderer = backend(
+            files.empty()
+                ? FileJob{{}, startPreset(), std::nullopt, std::nullopt, 0, {}, std::nullopt}
+                : files.front(),
+            error);
         if (!renderer) {
             return false;
         }
@@ -318,7 +323,33 @@ private:
             p.take = std::move(take);
         }
         p.spec.known = p.measure;
+        checkKey(p);
         return true;
+    }
+
+    // The key comes from the sound's values; where the file's strongest pitch after the
+    // sweep is not the body layer's, something else rings louder there, and the tool says so.
+    void checkKey(const Planned& p) const {
+        // One hit at the start and nothing changed on the way: the file is the kick alone.
+        const bool kickAlone =
+            job.hits.size() == 1 && job.hits.front().time == 0.0 && job.points.empty();
+        // Said only where the key is shown: in the names or the manifest.
+        const bool shown =
+            job.kit.namePattern.find("{key}") != std::string::npos || !job.kit.manifest.empty();
+        if (!p.take || !p.file.key || !kickAlone || !shown) return;
+        const std::optional<double> heard =
+            strongestPitch(p.take->left, job.rate, p.file.key->settledSeconds);
+        if (!heard) return;
+        const double cents = 1200.0 * std::log2(*heard / p.file.key->hz);
+        if (std::abs(cents) <= keyCheckCents) return;
+        char figures[256];
+        std::snprintf(figures, sizeof figures,
+                      ": its strongest pitch after the sweep is %.2f Hz (%s), not the body "
+                      "layer's %.2f Hz (the other layer or the rumble rings there); the key "
+                      "given is the body layer's, %s",
+                      *heard, keyName(69.0 + 12.0 * std::log2(*heard / 440.0)).c_str(),
+                      p.file.key->hz, p.file.key->name.c_str());
+        std::cerr << "tarrabel-render: warning: " << displayName(p.file.output) << figures << '\n';
     }
 
     // The gains of the sound whose files are plan[first] on: one for all of them, or
@@ -407,6 +438,10 @@ private:
         entry.group = file.group;
         entry.velocity = file.velocity.value_or(job.hits.front().velocity);
         entry.note = file.note.value_or(job.hits.front().note);
+        if (file.key) {
+            entry.pitchHz = file.key->hz;
+            entry.key = file.key->name;
+        }
         entry.frames = written.frames;
         entry.seconds = static_cast<double>(written.frames) / job.rate;
         entry.peak = written.peak;
@@ -610,8 +645,10 @@ private:
         spec.format = {job.rate, job.format, job.channels, job.dither};
         spec.block = job.block;
         spec.level = levelTarget();
-        spec.tags = {file.fields.note, file.fields.preset,
-                     std::string(toolName) + " " + versionString};
+        spec.tags.rootNote = file.key ? std::optional<int>(file.key->unityNote) : file.fields.note;
+        spec.tags.pitchFraction = file.key ? file.key->pitchFraction : 0;
+        spec.tags.title = file.fields.preset;
+        spec.tags.software = std::string(toolName) + " " + versionString;
         spec.silenceReason =
             "nothing of the sound reaches the output (see the levels in --list-params)";
         if (job.length) {

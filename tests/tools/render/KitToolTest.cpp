@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <complex>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -20,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "Core/FactoryPresets.h"
 #include "Core/Parameters.h"
 #include "RunTool.h"
 #include "loudness/Loudness.h"
@@ -195,7 +198,10 @@ TEST(KitTool, TheManifestDescribesEveryFileWritten) {
         EXPECT_EQ(f["preset"], "Deep Current");
         EXPECT_EQ(f["number"], 2);
         const Samples s = readSamples(folder / f["file"].get<std::string>());
-        EXPECT_EQ(s.rootNote, cells[i].first);
+        // The smpl note is the key heard, at or below it (the fraction says how far above).
+        const double heard = 69.0 + 12.0 * std::log2(f["pitch_hz"].get<double>() / 440.0);
+        EXPECT_EQ(s.rootNote, static_cast<int>(std::floor(heard)));
+        EXPECT_EQ(f["key"].get<std::string>().substr(0, 2), cells[i].first == 36 ? "E1" : "B1");
         EXPECT_EQ(f["frames"], s.left.size());
         EXPECT_NEAR(f["length"].get<double>(), s.left.size() / 48000.0, 1e-12);
         EXPECT_NEAR(f["peak"].get<double>(), 20.0 * std::log10(peakOf(s)), 1e-9);
@@ -423,6 +429,100 @@ TEST(KitTool, SetTextGivesTheValueTheParameterReadsFromItsText) {
         EXPECT_EQ(renderOne(folder, "text.wav", byText).left,
                   renderOne(folder, "value.wav", byValue).left);
     }
+}
+
+// The strongest spectral peak of `x` between 10 Hz and 2 kHz: a Hann window, zero
+// padding to a fine grid and a parabola through the log magnitudes around the peak.
+double spectralPeak(const std::vector<double>& x, double rate) {
+    std::size_t size = 1 << 15;
+    while (size < 8 * x.size()) size <<= 1;
+    std::vector<std::complex<double>> bins(size);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        bins[i] = x[i] * (0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) /
+                                               static_cast<double>(x.size() - 1)));
+    }
+    // Recursive halving, the even and odd samples transformed apart.
+    const std::function<void(std::vector<std::complex<double>>&)> fft =
+        [&fft](std::vector<std::complex<double>>& a) {
+            const std::size_t n = a.size();
+            if (n == 1) return;
+            std::vector<std::complex<double>> even(n / 2), odd(n / 2);
+            for (std::size_t i = 0; i < n / 2; ++i) {
+                even[i] = a[2 * i];
+                odd[i] = a[2 * i + 1];
+            }
+            fft(even);
+            fft(odd);
+            for (std::size_t k = 0; k < n / 2; ++k) {
+                const std::complex<double> t =
+                    std::polar(1.0, -2.0 * M_PI * static_cast<double>(k) / static_cast<double>(n)) *
+                    odd[k];
+                a[k] = even[k] + t;
+                a[k + n / 2] = even[k] - t;
+            }
+        };
+    fft(bins);
+    const double bin = rate / static_cast<double>(size);
+    std::size_t best = static_cast<std::size_t>(10.0 / bin);
+    for (std::size_t k = best; k < static_cast<std::size_t>(2000.0 / bin); ++k) {
+        if (std::abs(bins[k]) > std::abs(bins[best])) best = k;
+    }
+    const double a = std::log(std::abs(bins[best - 1]));
+    const double b = std::log(std::abs(bins[best]));
+    const double c = std::log(std::abs(bins[best + 1]));
+    return (static_cast<double>(best) + 0.5 * (a - c) / (a - 2.0 * b + c)) * bin;
+}
+
+// The key of every factory preset at every note from 24 to 72 against the file's
+// strongest pitch once its sweep has settled: within 5 cents, or the tool says where
+// something else rings louder than the body layer (a second layer or the rumble).
+TEST(KitTool, TheKeyIsThePitchHeardOnceTheSweepHasSettled) {
+    ScratchFolder folder;
+    const auto kit = folder / "kit";
+    std::string notes;
+    for (int n = 24; n <= 72; ++n) {
+        if (!notes.empty()) notes += ',';
+        notes += std::to_string(n);
+    }
+    const ToolRun run = runOk({"--all-presets", kit.string(), "--set", "46=1", "--notes", notes,
+                               "--mono", "--manifest", (kit / "kit.json").string()});
+    const nlohmann::json json = nlohmann::json::parse(readText(kit / "kit.json"));
+    ASSERT_EQ(json["files"].size(), 20u * 49u);
+    int checked = 0;
+    for (const nlohmann::json& f : json["files"]) {
+        const std::string name = f["file"].get<std::string>();
+        SCOPED_TRACE(name);
+        const FactoryPreset& preset = presets()[f["number"].get<std::size_t>() - 1];
+        // The body layer's sweep settles after one and a half of its pitch decays.
+        const auto value = [&](unsigned base, unsigned offset) {
+            return plain(base + offset, preset.values[base + offset]);
+        };
+        const unsigned a = layerBaseA;
+        const unsigned body =
+            f["pitch_hz"].get<double>() ==
+                    value(a, pitchOffset) * std::pow(2.0, (f["note"].get<int>() - 36) / 12.0)
+                ? a
+                : static_cast<unsigned>(layerBaseB);
+        const double settled =
+            0.03 + (value(body, attackOffset) + 1.5 * value(body, pitchDecayOffset)) / 1000.0;
+        const Samples s = readSamples(kit / name);
+        const auto from = static_cast<std::size_t>(settled * s.rate);
+        ASSERT_LT(from, s.left.size());
+        const std::vector<double> part(
+            s.left.begin() + static_cast<std::ptrdiff_t>(from),
+            s.left.begin() + static_cast<std::ptrdiff_t>(std::min(s.left.size(), from + 24000)));
+        const double cents =
+            1200.0 * std::log2(spectralPeak(part, s.rate) / f["pitch_hz"].get<double>());
+        if (std::abs(cents) <= 5.0) {
+            ++checked;
+            continue;
+        }
+        EXPECT_NE(run.err.find((kit / name).string() + ": its strongest pitch after the sweep is"),
+                  std::string::npos)
+            << cents << " cents off, and the tool says nothing";
+    }
+    // Most files have one clear body.
+    EXPECT_GT(checked, 20 * 49 * 3 / 4);
 }
 
 // Whether another process holds the lock on `folder` (taken and dropped at once if not).

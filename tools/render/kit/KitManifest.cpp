@@ -17,6 +17,8 @@ std::string manifestText(const ManifestHeader& header, const std::vector<KitEntr
         entry["number"] = f.presetNumber ? nlohmann::ordered_json(*f.presetNumber) : nullptr;
         entry["velocity"] = f.velocity;
         entry["note"] = f.note;
+        entry["pitch_hz"] = f.pitchHz ? nlohmann::ordered_json(*f.pitchHz) : nullptr;
+        entry["key"] = f.key.empty() ? nullptr : nlohmann::ordered_json(f.key);
         entry["frames"] = f.frames;
         entry["length"] = f.seconds;
         entry["peak"] = f.peak > 0.0 ? nlohmann::ordered_json(20.0 * std::log10(f.peak)) : nullptr;

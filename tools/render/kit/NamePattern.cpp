@@ -10,22 +10,23 @@
 namespace tarrabel {
 namespace {
 
-enum class Field { name, preset, number, velocity, note, index };
+enum class Field { name, preset, number, velocity, note, key, index };
 
 struct FieldName {
     const char* text;
     Field field;
 };
-constexpr std::array<FieldName, 6> fieldNames{{
+constexpr std::array<FieldName, 7> fieldNames{{
     {"name", Field::name},
     {"preset", Field::preset},
     {"number", Field::number},
     {"velocity", Field::velocity},
     {"note", Field::note},
+    {"key", Field::key},
     {"index", Field::index},
 }};
 
-constexpr std::string_view fieldList = "{name} {preset} {number} {velocity} {note} {index}";
+constexpr std::string_view fieldList = "{name} {preset} {number} {velocity} {note} {key} {index}";
 
 // Characters that Windows or Linux refuse in a file name.
 bool forbidden(char c) {
@@ -83,6 +84,8 @@ std::string fieldValue(Field field, const NameFields& f) {
             return f.velocity ? velocityText(*f.velocity) : std::string();
         case Field::note:
             return f.note ? std::to_string(*f.note) : std::string();
+        case Field::key:
+            return f.key;
         case Field::index:
             return padded(f.index, static_cast<int>(std::to_string(f.count).size()));
     }
