@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <numeric>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -434,7 +435,7 @@ TEST(KitTool, SetTextGivesTheValueTheParameterReadsFromItsText) {
 // The strongest spectral peak of `x` between 10 Hz and 2 kHz: a Hann window, zero
 // padding to a fine grid and a parabola through the log magnitudes around the peak.
 double spectralPeak(const std::vector<double>& x, double rate) {
-    std::size_t size = 1 << 15;
+    std::size_t size = 1 << 14;
     while (size < 8 * x.size()) size <<= 1;
     std::vector<std::complex<double>> bins(size);
     for (std::size_t i = 0; i < x.size(); ++i) {
@@ -511,8 +512,16 @@ TEST(KitTool, TheKeyIsThePitchHeardOnceTheSweepHasSettled) {
         const std::vector<double> part(
             s.left.begin() + static_cast<std::ptrdiff_t>(from),
             s.left.begin() + static_cast<std::ptrdiff_t>(std::min(s.left.size(), from + 24000)));
+        // Every 8 samples averaged: 6 kHz is plenty for a kick's pitch.
+        std::vector<double> reduced;
+        for (std::size_t i = 0; i + 8 <= part.size(); i += 8) {
+            reduced.push_back(std::accumulate(part.begin() + static_cast<std::ptrdiff_t>(i),
+                                              part.begin() + static_cast<std::ptrdiff_t>(i + 8),
+                                              0.0) /
+                              8.0);
+        }
         const double cents =
-            1200.0 * std::log2(spectralPeak(part, s.rate) / f["pitch_hz"].get<double>());
+            1200.0 * std::log2(spectralPeak(reduced, s.rate / 8.0) / f["pitch_hz"].get<double>());
         if (std::abs(cents) <= 5.0) {
             ++checked;
             continue;
