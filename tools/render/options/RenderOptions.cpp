@@ -95,10 +95,12 @@ constexpr OptionSpec options[] = {
     {"--name-pattern", "PATTERN", OptionKind::value, files,
      "Name the files from fields: {name} (the preset's name, or the name given to -o), "
      "{preset} (the sound's preset name), {number} (its factory number, 01 to 20), "
-     "{velocity} (in percent: 075), {note}, {index} (the file's place in the run, as many "
-     "digits as the last has); "
-     "{{ and }} are braces. An empty field takes one space beside it along. The extension "
-     "is .wav, or that of -o, beside which the files go.",
+     "{velocity} (in percent: 075), {note}, {key} (the key heard: the settled pitch of the "
+     "layer that carries the body, as G#1, with cents where more than 10 off: E1+33), "
+     "{index} (the file's place in the run, as many digits as the last has); "
+     "{{ and }} are braces. An empty field takes one space beside it along. The pattern's "
+     "own text may hold no control character and must be UTF-8. The extension is .wav, or "
+     "that of -o, beside which the files go.",
      "{name}, then n{note} with --notes and v{velocity} with --velocities"},
     {"--portable-names", "", OptionKind::flag, files,
      "Refuse file names Windows cannot hold (the characters : * ? \" < > | \\, a name ending "
@@ -107,8 +109,10 @@ constexpr OptionSpec options[] = {
      ""},
     {"--manifest", "FILE.json", OptionKind::value, files,
      "Also write a JSON list of every file written: its path (relative to the manifest), "
-     "preset, number, velocity, note, frames, length (s), peak (dBFS), true peak (dBTP) and "
-     "integrated loudness (LUFS), null where silent or not measured.",
+     "preset, number, velocity, note, pitch_hz and key (the key heard, see {key}), frames, "
+     "length (s), peak (dBFS), true_peak (dBTP) and integrated loudness (LUFS), null where "
+     "silent or not measured. Where a file's strongest pitch after the sweep is not the key "
+     "given (a second layer or the rumble rings louder), the tool says so.",
      ""},
     {"--sfz", "", OptionKind::flag, files,
      "Also write an SFZ instrument per sound beside its files (NAME.sfz) that maps its notes "
@@ -127,7 +131,10 @@ constexpr OptionSpec options[] = {
      "--hit, --param, --length, --rate, --format, --dither, --normalize, --mono and "
      "--velocities apply to each.",
      ""},
-    {"--force", "", OptionKind::flag, files, "Replace existing files that are not WAV files too.",
+    {"--force", "", OptionKind::flag, files,
+     "Replace existing files this tool did not write too: WAV files are replaced without it, "
+     "and .sfz, .dspreset, manifest and preset files only when they are this tool's (or the "
+     "editor's, for presets).",
      ""},
     {"--save-preset", "PATH", OptionKind::value, presets,
      "Write the sound (after --preset or --preset-file and --set) as a user preset file; "
@@ -158,6 +165,9 @@ constexpr ExampleSpec examples[] = {
      "instrument and a manifest:",
      "tarrabel-render --preset 3 --set 46=1 --notes 36,48,60 --velocities 0.25,0.5,0.75,1 "
      "--normalize -0.3 --format s24 --sfz --manifest pack.json -o pack/Kick.wav"},
+    {"Tuned kicks named by key, at -14 LUFS with a true peak of at most -1 dBTP:",
+     "tarrabel-render --preset 1 --set 46=1 --notes 33,36,38,41 --loudness -14 --true-peak -1 "
+     "--name-pattern \"{preset} {key}\" --manifest tuned/kit.json -o tuned/Kick.wav"},
     {"The factory kit at -14 LUFS, numbered:",
      "tarrabel-render --all-presets kit --loudness -14 --name-pattern \"{number} {preset}\""},
     {"The hits of a MIDI file, a value given in its unit:",
@@ -180,8 +190,15 @@ constexpr const char* description[] = {
     "when the WAV goes to standard output).",
     "Nothing it did not make is replaced or removed: a file is made without a name and given "
     "its name only when it is complete, so a failed or killed render leaves nothing behind. "
-    "A target that is a folder, a link, a device, a read-only file, the preset file read or "
-    "the plug-in module is refused.",
+    "A target that is a folder, a link, a device, a read-only file, the preset file or MIDI "
+    "file read or the plug-in module is refused, and so are two outputs of one run on one "
+    "file.",
+    "The whole run is planned before the first file is written: every render is made once "
+    "and kept (or, past 512 MB, measured and made again when written), levelled, checked for "
+    "clipping, the true-peak ceiling and the space it needs, so a run that is refused writes "
+    "nothing. A kit's folders are locked while it is written; a second run into them is "
+    "refused. Every WAV carries the key heard in its smpl chunk (unity note and pitch "
+    "fraction).",
     "Without --module, it uses the bundle beside it (as the archives hold both), else the "
     "one installed with it (/usr/lib/vst3/Tarrabel.vst3 for the packaged program), else the "
     "one in the system's VST 3 folder: ~/.vst3 on Linux, %CommonProgramFiles%\\VST3 on "
