@@ -642,13 +642,18 @@ private:
     RenderSpec fileSpec(const FileJob& file) const {
         const RenderJob played = playedBy(file);
         RenderSpec spec;
-        spec.format = {job.rate, job.format, job.channels, job.dither};
+        spec.format = {job.rate, job.format, job.channels, job.dither, job.fileType};
         spec.block = job.block;
         spec.level = levelTarget();
         spec.tags.rootNote = file.key ? std::optional<int>(file.key->unityNote) : file.fields.note;
         spec.tags.pitchFraction = file.key ? file.key->pitchFraction : 0;
         spec.tags.title = file.fields.preset;
         spec.tags.software = std::string(toolName) + " " + versionString;
+        if (file.key) {
+            char hz[32];
+            std::snprintf(hz, sizeof hz, ", %.2f Hz", file.key->hz);
+            spec.tags.key = file.key->name + hz;
+        }
         spec.silenceReason =
             "nothing of the sound reaches the output (see the levels in --list-params)";
         if (job.length) {

@@ -534,6 +534,76 @@ TEST(KitTool, TheKeyIsThePitchHeardOnceTheSweepHasSettled) {
     EXPECT_GT(checked, 20 * 49 * 3 / 4);
 }
 
+// Every sample as a 32-bit integer (libsndfile scales every format so).
+std::vector<int> integersOf(const std::filesystem::path& path, SF_INFO& info) {
+    info = {};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) {
+        ADD_FAILURE() << "cannot read " << path << ": " << sf_strerror(nullptr);
+        return {};
+    }
+    std::vector<int> samples(static_cast<std::size_t>(info.frames * info.channels));
+    sf_readf_int(file, samples.data(), info.frames);
+    sf_close(file);
+    return samples;
+}
+
+// sox's reading of a file: its samples as raw 32-bit integers.
+std::string soxRaw(const std::filesystem::path& path, const ScratchFolder& folder) {
+    const auto raw = folder / (path.filename().string() + ".raw");
+    const ToolRun run = test::runProgram(
+        "/usr/bin/sox", {path.string(), "-t", "raw", "-e", "signed", "-b", "32", raw.string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return test::readBytes(raw);
+}
+
+TEST(KitTool, FlacAndAiffFilesHoldTheWavsSamplesAndTheKitFollowsThem) {
+    ScratchFolder folder;
+    struct Case {
+        const char* format;  // --format
+        const char* name;    // the file's name: its extension chooses the kind
+    };
+    const Case cases[] = {
+        {"s16", "k16.flac"},   {"s24", "k24.flac"},  {"flac", "kflac.flac"}, {"s16", "k16.aiff"},
+        {"aiff", "kaiff.aif"}, {"f32", "kf32.aiff"}, {"s16", "k16.wav"},     {"s24", "kflac.wav"},
+    };
+    for (const Case& c : cases) {
+        // 16-bit files dithered: the same dither in every kind of file.
+        std::vector<std::string> args{"--preset", "3", "--length", "auto", "--format", c.format};
+        if (std::string(c.format) == "s16") args.push_back("--dither");
+        args.insert(args.end(), {"-o", (folder / c.name).string()});
+        runOk(args);
+    }
+    runOk({"--preset", "3", "--length", "auto", "--format", "s24", "-o",
+           (folder / "k24.wav").string()});
+    runOk({"--preset", "3", "--length", "auto", "--format", "f32", "-o",
+           (folder / "kf32.wav").string()});
+    const std::pair<const char*, const char*> same[] = {
+        {"k16.flac", "k16.wav"},   {"k16.aiff", "k16.wav"},  {"k24.flac", "k24.wav"},
+        {"kflac.flac", "k24.wav"}, {"kaiff.aif", "k24.wav"}, {"kf32.aiff", "kf32.wav"},
+    };
+    for (const auto& [other, wav] : same) {
+        SCOPED_TRACE(other);
+        SF_INFO info{};
+        SF_INFO wavInfo{};
+        const std::vector<int> samples = integersOf(folder / other, info);
+        EXPECT_GT(info.frames, 1000);
+        EXPECT_EQ(info.samplerate, 48000);
+        EXPECT_TRUE(samples == integersOf(folder / wav, wavInfo));
+        EXPECT_TRUE(soxRaw(folder / other, folder) == soxRaw(folder / wav, folder));
+    }
+    // A kit in FLAC: the mappings and the manifest name the FLAC files.
+    const auto kit = folder / "kit";
+    runOk({"--preset", "3", "--velocities", "0.5,1", "--length", "0.2", "--format", "s24", "--sfz",
+           "--dspreset", "--manifest", (kit / "kit.json").string(), "-o",
+           (kit / "Kick.flac").string()});
+    EXPECT_NE(readText(kit / "Kick.sfz").find("sample=Kick v050.flac"), std::string::npos);
+    EXPECT_NE(readText(kit / "Kick.dspreset").find("path=\"Kick v100.flac\""), std::string::npos);
+    const nlohmann::json json = nlohmann::json::parse(readText(kit / "kit.json"));
+    EXPECT_EQ(json["type"], "flac");
+    EXPECT_EQ(json["files"][1]["file"], "Kick v100.flac");
+}
+
 // Whether another process holds the lock on `folder` (taken and dropped at once if not).
 bool folderIsLocked(const std::filesystem::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

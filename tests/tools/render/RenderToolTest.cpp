@@ -232,6 +232,7 @@ TEST_P(ToolRejects, WithStatus2OneLineAndNothingChanged) {
         {"LONG", root + "/" + std::string(252, 'k') + ".wav"},  // 256 bytes
         {"LONGP", root + "/" + std::string(250, 'p')},          // 259 with .tarrabel
         {"KIT", root + "/kit"},
+        {"KFLAC", root + "/k.flac"},
         {"SFZ", root + "/out.sfz"},
         {"DSPRESET", root + "/out.dspreset"},
         {"JSON", root + "/m.json"},
@@ -412,6 +413,11 @@ const BadRun badRuns[] = {
      " dBTP, above --true-peak -1: give a lower loudness or a higher ceiling"},
     {{"--true-peak", "-1", "-o", "OUT"}, "--true-peak goes with --normalize or --loudness"},
     {{"--true-peak", "7", "--normalize", "-1", "-o", "OUT"}, "from -60 to 6"},
+    // FLAC and AIFF: by --format or the extension, never both ways at once.
+    {{"--format", "f32", "-o", "KFLAC"}, "a FLAC file holds integer samples"},
+    {{"--format", "flac", "-o", "OUT"}, "names another kind of file"},
+    {{"--format", "aiff", "-o", "-"}, "-o - writes WAV only"},
+    {{"--format", "flac", "--all-presets", "KIT", "--loudness", "-1"}, "would clip"},
     // Messages that say what is wrong.
     {{"--notes", "36", "--notes", "48", "-o", "OUT"},
      "--notes is given more than once; give it once with a list (N,N,...)"},

@@ -101,8 +101,9 @@ bool describe(const RenderJob& job, const std::vector<FileJob>& files,
         if (job.kit.dspreset && !writeOne(".dspreset", dsPresetText)) return false;
     }
     if (write && !job.kit.manifest.empty()) {
-        const ManifestHeader header{toolName, versionString, job.rate, formatName(job.format),
-                                    job.channels};
+        const ManifestHeader header{toolName,     versionString,
+                                    job.rate,     formatName(job.format),
+                                    job.channels, fileExtension(job.fileType) + 1};
         if (!writeText(job.kit.manifest,
                        manifestText(header, written, job.kit.manifest.parent_path()), error)) {
             return false;

@@ -33,6 +33,7 @@ std::string manifestText(const ManifestHeader& header, const std::vector<KitEntr
     manifest["version"] = header.version;
     manifest["rate"] = header.rate;
     manifest["format"] = header.format;
+    manifest["type"] = header.type;
     manifest["channels"] = header.channels;
     manifest["files"] = std::move(list);
     // Names that are not valid UTF-8 are kept readable rather than refused.

@@ -17,6 +17,7 @@ struct ManifestHeader {
     int rate = 0;
     std::string format;  // "s24"
     int channels = 2;
+    std::string type = "wav";  // "wav", "flac" or "aiff"
 };
 
 // Paths are relative to `folder` (the manifest's own), with '/' between names; a peak is

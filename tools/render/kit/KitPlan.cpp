@@ -65,7 +65,7 @@ std::vector<FileJob> planFiles(const RenderJob& job, const std::string& soundNam
             std::string name = std::to_string(k + 1);
             if (name.size() < 2) name.insert(name.begin(), '0');
             name.append(" ").append(title);
-            sounds.push_back({job.allPresetsFolder, ".wav", name, title, k});
+            sounds.push_back({job.allPresetsFolder, fileExtension(job.fileType), name, title, k});
         }
     }
     const bool severalNotes = !job.kit.notes.empty();

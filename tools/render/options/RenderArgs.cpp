@@ -21,6 +21,7 @@
 #include "UserPresets/PresetFiles.h"
 #include "options/KitArgs.h"
 #include "options/RenderOptions.h"
+#include "output/SndfileWriter.h"
 #include "render/Schedule.h"
 
 namespace tarrabel {
@@ -349,6 +350,46 @@ void readEvents(const Given& given, RenderJob& job) {
     }
 }
 
+// --format and -o's extension: the samples and the kind of file. A FLAC or AIFF file
+// holds 24-bit samples unless told otherwise; FLAC holds integers only.
+void readFileType(const Given& given, RenderJob& job) {
+    const std::string& format = given.value("--format");
+    std::optional<FileType> named;
+    if (format == "flac") named = FileType::flac;
+    if (format == "aiff") named = FileType::aiff;
+    const auto* found = std::find_if(std::begin(formats), std::end(formats),
+                                     [&format](const Format& f) { return format == f.name; });
+    if (given("--format") && !named && found == std::end(formats)) {
+        fail("--format " + format + ": the format must be f32, f64, s16, s24, flac or aiff");
+    }
+    const std::filesystem::path output = given.value("--output");
+    const std::optional<FileType> byName =
+        given("--output") && !toStandardOutput(output) && output.has_extension()
+            ? typeOfExtension(output)
+            : std::nullopt;
+    if (named && byName && *named != *byName) {
+        fail("--format " + format + ": -o " + output.string() + " names another kind of file");
+    }
+    job.fileType = named ? *named : byName.value_or(FileType::wav);
+    const bool sampleGiven = given("--format") && !named;
+    job.format = sampleGiven                     ? found->format
+                 : job.fileType == FileType::wav ? SampleFormat::f32
+                                                 : SampleFormat::s24;
+    if (job.fileType == FileType::flac && sampleGiven &&
+        (job.format == SampleFormat::f32 || job.format == SampleFormat::f64)) {
+        fail("--format " + format +
+             ": a FLAC file holds integer samples; give --format s16 or s24");
+    }
+    if (job.fileType != FileType::wav && toStandardOutput(output)) {
+        fail("-o - writes WAV only");
+    }
+    if (job.fileType != FileType::wav && !SndfileWriter::available()) {
+        fail(std::string(job.fileType == FileType::flac ? "FLAC" : "AIFF") +
+             " files: this build of tarrabel-render writes WAV files only (it was built "
+             "without libsndfile)");
+    }
+}
+
 // --rate, --format, --dither, --mono, --force, --normalize and --velocities.
 void readFileOptions(const Given& given, RenderJob& job) {
     if (given("--rate")) {
@@ -359,15 +400,7 @@ void readFileOptions(const Given& given, RenderJob& job) {
         }
         job.rate = *value;
     }
-    if (given("--format")) {
-        const std::string& format = given.value("--format");
-        const auto* found = std::find_if(std::begin(formats), std::end(formats),
-                                         [&format](const Format& f) { return format == f.name; });
-        if (found == std::end(formats)) {
-            fail("--format " + format + ": the format must be f32, f64, s16 or s24");
-        }
-        job.format = found->format;
-    }
+    readFileType(given, job);
     job.dither = given("--dither");
     if (job.dither && job.format != SampleFormat::s16) {
         fail("--dither is for --format s16 only");

@@ -17,6 +17,8 @@
 namespace tarrabel {
 
 enum class SampleFormat { f32, f64, s16, s24 };
+// The kind of file written: WAV by the tool itself, FLAC and AIFF through libsndfile.
+enum class FileType { wav, flac, aiff };
 
 // A normalized value given to a parameter before the first sample.
 struct ParamSetting {
@@ -83,6 +85,7 @@ struct RenderJob {
     // Fixed length in seconds; none: until the tail has died away (see quietLevel).
     std::optional<double> length = defaultLength;
     SampleFormat format = SampleFormat::f32;
+    FileType fileType = FileType::wav;       // by --format or -o's extension
     int channels = 2;                        // 1 with --mono
     bool dither = false;                     // s16 only
     std::optional<double> normalizeDb;       // the peak level wanted, dBFS
@@ -111,6 +114,28 @@ inline int bytesPerSample(SampleFormat format) {
             break;
     }
     return 4;
+}
+
+// The extension the files of a type get, and the type an extension names (WAV for any
+// other).
+inline const char* fileExtension(FileType type) {
+    switch (type) {
+        case FileType::flac:
+            return ".flac";
+        case FileType::aiff:
+            return ".aiff";
+        case FileType::wav:
+            break;
+    }
+    return ".wav";
+}
+inline std::optional<FileType> typeOfExtension(const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (extension == ".flac") return FileType::flac;
+    if (extension == ".aif" || extension == ".aiff") return FileType::aiff;
+    if (extension == ".wav") return FileType::wav;
+    return std::nullopt;
 }
 
 // The shortest text that reads back as `value` ("0.25", "2", "1e-05").

@@ -76,8 +76,20 @@ bool holdsOwnKind(const std::filesystem::path& path, OutputKind kind) {
     switch (kind) {
         case OutputKind::audio: {
             const std::string_view riff = std::string_view(start).substr(0, 4);
-            return (riff == "RIFF" || riff == "RF64") && start.size() >= 12 &&
-                   start.compare(8, 4, "WAVE") == 0;
+            const bool wav = (riff == "RIFF" || riff == "RF64") && start.size() >= 12 &&
+                             start.compare(8, 4, "WAVE") == 0;
+            const bool aiff =
+                riff == "FORM" && start.size() >= 12 &&
+                (start.compare(8, 4, "AIFF") == 0 || start.compare(8, 4, "AIFC") == 0);
+            switch (typeOfExtension(path).value_or(FileType::wav)) {
+                case FileType::flac:
+                    return riff == "fLaC";
+                case FileType::aiff:
+                    return aiff;
+                case FileType::wav:
+                    break;
+            }
+            return wav;
         }
         case OutputKind::sfz:
             return hasOwnComment(start, "// ", "");
@@ -145,8 +157,12 @@ std::string outputProblem(const std::string& option, const std::filesystem::path
         return named + "the file is read-only";
     }
     if (replaces == Replaces::madeFiles && !holdsOwnKind(output, kind)) {
-        return named + "this file exists and is not " + kindName(kind) +
-               "; give --force to replace it";
+        const std::optional<FileType> type = typeOfExtension(output);
+        const char* what = kind != OutputKind::audio ? kindName(kind)
+                           : type == FileType::flac  ? "a FLAC file"
+                           : type == FileType::aiff  ? "an AIFF file"
+                                                     : kindName(kind);
+        return named + "this file exists and is not " + what + "; give --force to replace it";
     }
     return {};
 }

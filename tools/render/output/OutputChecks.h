@@ -19,7 +19,7 @@ struct RunInput {
 // What an output is, so that an existing file is replaced only when it is one of its
 // kind as this tool writes it (known by its first bytes), or with --force any regular file.
 enum class OutputKind {
-    audio,     // a WAV file (RIFF or RF64)
+    audio,     // a WAV file (RIFF or RF64), or FLAC or AIFF for those extensions
     sfz,       // an SFZ instrument this tool wrote (its opening comment)
     dspreset,  // a DecentSampler instrument this tool wrote
     manifest,  // a kit manifest this tool wrote

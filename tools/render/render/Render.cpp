@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "loudness/Loudness.h"
+#include "output/SndfileWriter.h"
 #include "render/Schedule.h"
 
 namespace tarrabel {
@@ -122,13 +123,24 @@ bool silentRender(const RenderSpec& spec, const std::filesystem::path& output, c
     return false;
 }
 
+bool openWriter(WavWriter& writer, const RenderSpec& spec, const RenderMeasure& plan,
+                const std::filesystem::path& output, std::string& error) {
+    return writer.open(output, spec.format, static_cast<std::uint64_t>(plan.frames), error, {},
+                       spec.tags);
+}
+
+bool openWriter(SndfileWriter& writer, const RenderSpec& spec, const RenderMeasure&,
+                const std::filesystem::path& output, std::string& error) {
+    return writer.open(output, spec.format, error, spec.tags);
+}
+
 // The samples `fill` gives, scaled by `gain`, into the file for `output`.
-bool writeSamples(const RenderSpec& spec, const RenderMeasure& plan, double gain,
-                  const ChunkFiller& fill, const std::filesystem::path& output,
-                  WrittenFile& written, std::string& error, const CommitStep& beforeCommit) {
-    WavWriter writer;
-    if (!writer.open(output, spec.format, static_cast<std::uint64_t>(plan.frames), error, {},
-                     spec.tags)) {
+template <typename Writer>
+bool writeSamplesWith(const RenderSpec& spec, const RenderMeasure& plan, double gain,
+                      const ChunkFiller& fill, const std::filesystem::path& output,
+                      WrittenFile& written, std::string& error, const CommitStep& beforeCommit) {
+    Writer writer;
+    if (!openWriter(writer, spec, plan, output, error)) {
         return false;
     }
     LoudnessMeter loudness(spec.format.rate, spec.format.channels);
@@ -167,6 +179,16 @@ bool writeSamples(const RenderSpec& spec, const RenderMeasure& plan, double gain
     if (!writer.commit(error)) return false;
     written = {plan.frames, writer.peak(), loudness.integrated(), loudness.truePeak()};
     return true;
+}
+
+bool writeSamples(const RenderSpec& spec, const RenderMeasure& plan, double gain,
+                  const ChunkFiller& fill, const std::filesystem::path& output,
+                  WrittenFile& written, std::string& error, const CommitStep& beforeCommit) {
+    return spec.format.type == FileType::wav
+               ? writeSamplesWith<WavWriter>(spec, plan, gain, fill, output, written, error,
+                                             beforeCommit)
+               : writeSamplesWith<SndfileWriter>(spec, plan, gain, fill, output, written, error,
+                                                 beforeCommit);
 }
 
 }  // namespace

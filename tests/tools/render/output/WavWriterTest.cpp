@@ -114,12 +114,12 @@ TEST(WavWriter, TagsGiveTheRootNoteTheNameAndTheToolAndLeaveTheSamplesAlone) {
         SampleFormat format;
     };
     const Case cases[] = {
-        {{36, "Deep Sub", "tarrabel-render 1.0.0"}, SampleFormat::s24},
-        {{127, "Odd", ""}, SampleFormat::f32},  // an odd-length text is padded
-        {{std::nullopt, "", "tool"}, SampleFormat::s16},
-        {{0, std::string(3000, 'x'), "t"}, SampleFormat::f64},  // long names are cut
+        {{36, "Deep Sub", "tarrabel-render 1.0.0", 0, ""}, SampleFormat::s24},
+        {{127, "Odd", "", 0, ""}, SampleFormat::f32},  // an odd-length text is padded
+        {{std::nullopt, "", "tool", 0, ""}, SampleFormat::s16},
+        {{0, std::string(3000, 'x'), "t", 0, ""}, SampleFormat::f64},  // long names are cut
         // A pitch between notes: half a semitone above G#1.
-        {{32, "Tuned", "t", 0x80000000u}, SampleFormat::s16},
+        {{32, "Tuned", "t", 0x80000000u, ""}, SampleFormat::s16},
     };
     for (const Case& c : cases) {
         ScratchFolder folder;
