@@ -60,7 +60,13 @@ constexpr OptionSpec options[] = {
      "2 with -o, auto with --all-presets"},
     {"--rate", "HZ", OptionKind::value, files, "Sample rate, 8000 to 384000.", "48000"},
     {"--format", "FORMAT", OptionKind::value, files,
-     "Sample type: f32, f64, s16 or s24; integer samples are rounded to the nearest step.", "f32"},
+     "Sample type: f32, f64, s16 or s24; integer samples are rounded to the nearest step. "
+     "flac or aiff writes FLAC or AIFF files of 24-bit samples instead of WAV; an -o name "
+     "ending in .flac, .aif or .aiff does the same, with the sample type --format gives "
+     "(FLAC holds s16 or s24 only). FLAC and AIFF files hold exactly the samples a WAV file "
+     "would, with the preset's name, the tool and the key as text (AIFF: the key's note in "
+     "its instrument chunk too).",
+     "f32, s24 for FLAC and AIFF"},
     {"--dither", "", OptionKind::flag, files,
      "Add triangular dither before rounding to 16 bits (s16 only).", ""},
     {"--normalize", "DB", OptionKind::value, files,
@@ -122,12 +128,13 @@ constexpr OptionSpec options[] = {
     {"--dspreset", "", OptionKind::flag, files,
      "Also write a DecentSampler instrument (NAME.dspreset) per sound, mapped as --sfz.", ""},
     {"-o,--output", "FILE.wav", OptionKind::value, files,
-     "The WAV file to write; - writes it to standard output, as it is rendered when the "
-     "length is fixed. An existing file is replaced only when it is a WAV file (or with "
+     "The WAV (or .flac, .aif, .aiff) file to write; - writes a WAV file to standard output, "
+     "as it is rendered when the length is fixed. An existing file is replaced only when it is a WAV file (or with "
      "--force), keeping its mode and owner.",
      ""},
     {"--all-presets", "DIR", OptionKind::value, files,
-     "Render every factory preset into DIR, one WAV file named after each preset; --set, "
+     "Render every factory preset into DIR, one file named after each preset (WAV, or as "
+     "--format says); --set, "
      "--hit, --param, --length, --rate, --format, --dither, --normalize, --mono and "
      "--velocities apply to each.",
      ""},
@@ -179,8 +186,9 @@ constexpr ExampleSpec examples[] = {
 
 constexpr const char* description[] = {
     "tarrabel-render loads the Tarrabel VST 3 plug-in the way a DAW does, plays MIDI "
-    "note-ons and parameter changes into it and writes what it plays as a WAV file, stereo "
-    "or (with --mono) mono, in 32 or 64-bit float or 16 or 24-bit integer samples. It "
+    "note-ons and parameter changes into it and writes what it plays as a WAV, FLAC or AIFF "
+    "file, stereo or (with --mono) mono, in 32 or 64-bit float or 16 or 24-bit integer "
+    "samples. It "
     "renders single kicks for listening, the whole factory kit at once, velocity layers for "
     "sample packs, or saves a sound as a user preset file (.tarrabel) that the plug-in's "
     "editor can load.",
