@@ -556,24 +556,27 @@ private:
         return true;
     }
 
-    // Two outputs of one run never share a file, whichever options name them.
+    // Two outputs of one run never share a file, whichever options name them: their places
+    // once links and "." and ".." are resolved, each found once.
     static std::string sharedTargetProblem(const std::vector<Target>& all) {
-        for (std::size_t j = 1; j < all.size(); ++j) {
+        std::map<std::filesystem::path, std::size_t> places;
+        for (std::size_t j = 0; j < all.size(); ++j) {
             if (toStandardOutput(all[j].path)) continue;
-            for (std::size_t i = 0; i < j; ++i) {
-                if (toStandardOutput(all[i].path) || !sameFile(all[i].path, all[j].path)) {
-                    continue;
-                }
-                if (all[i].kind == OutputKind::audio && all[j].kind == OutputKind::preset) {
-                    return "-o and --save-preset name the same file";
-                }
-                if (all[i].kind == OutputKind::audio) {
-                    return all[j].option + " " + all[j].path.string() +
-                           " names a WAV file of the run";
-                }
-                return all[i].option + " and " + all[j].option + " name the same file, " +
-                       all[j].path.string();
+            std::error_code failure;
+            const std::filesystem::path place =
+                std::filesystem::weakly_canonical(std::filesystem::absolute(all[j].path), failure);
+            if (failure) continue;
+            const auto [at, added] = places.emplace(place, j);
+            if (added) continue;
+            const Target& first = all[at->second];
+            if (first.kind == OutputKind::audio && all[j].kind == OutputKind::preset) {
+                return "-o and --save-preset name the same file";
             }
+            if (first.kind == OutputKind::audio) {
+                return all[j].option + " " + all[j].path.string() + " names a WAV file of the run";
+            }
+            return first.option + " and " + all[j].option + " name the same file, " +
+                   all[j].path.string();
         }
         return {};
     }

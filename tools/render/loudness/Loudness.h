@@ -14,7 +14,8 @@ namespace tarrabel {
 
 class LoudnessMeter {
 public:
-    LoudnessMeter(int rate, int channels);  // channels: 1 or 2
+    // channels: 1 or 2; `truePeaks` false leaves out the true peak (oversampling costs).
+    LoudnessMeter(int rate, int channels, bool truePeaks = true);
     LoudnessMeter(const LoudnessMeter&) = delete;
     LoudnessMeter& operator=(const LoudnessMeter&) = delete;
     ~LoudnessMeter();

@@ -129,7 +129,8 @@ constexpr OptionSpec options[] = {
      "Also write a DecentSampler instrument (NAME.dspreset) per sound, mapped as --sfz.", ""},
     {"-o,--output", "FILE.wav", OptionKind::value, files,
      "The WAV (or .flac, .aif, .aiff) file to write; - writes a WAV file to standard output, "
-     "as it is rendered when the length is fixed. An existing file is replaced only when it is a WAV file (or with "
+     "as it is rendered when the length is fixed. An existing file is replaced only when it is a "
+     "WAV file (or with "
      "--force), keeping its mode and owner.",
      ""},
     {"--all-presets", "DIR", OptionKind::value, files,

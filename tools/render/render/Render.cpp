@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "loudness/Loudness.h"
@@ -134,16 +135,19 @@ bool openWriter(SndfileWriter& writer, const RenderSpec& spec, const RenderMeasu
     return writer.open(output, spec.format, error, spec.tags);
 }
 
-// The samples `fill` gives, scaled by `gain`, into the file for `output`.
+// The samples `fill` gives, scaled by `gain`, into the file for `output`. Measured on
+// the way unless `measured` already holds the loudness and true peak of what is written.
 template <typename Writer>
 bool writeSamplesWith(const RenderSpec& spec, const RenderMeasure& plan, double gain,
                       const ChunkFiller& fill, const std::filesystem::path& output,
-                      WrittenFile& written, std::string& error, const CommitStep& beforeCommit) {
+                      WrittenFile& written, std::string& error, const CommitStep& beforeCommit,
+                      const WrittenFile* measured) {
     Writer writer;
     if (!openWriter(writer, spec, plan, output, error)) {
         return false;
     }
-    LoudnessMeter loudness(spec.format.rate, spec.format.channels);
+    std::optional<LoudnessMeter> loudness;
+    if (!measured) loudness.emplace(spec.format.rate, spec.format.channels);
     const std::int64_t chunk = chunkSize(spec.block);
     Chunk samples(std::min(chunk, plan.frames));
     for (std::int64_t done = 0; done < plan.frames;) {
@@ -162,7 +166,7 @@ bool writeSamplesWith(const RenderSpec& spec, const RenderMeasure& plan, double 
             samples.left[count - 1] = 0.0;
             samples.right[count - 1] = 0.0;
         }
-        loudness.add(samples.left.data(), samples.right.data(), count);
+        if (loudness) loudness->add(samples.left.data(), samples.right.data(), count);
         if (!writer.write(samples.left.data(), samples.right.data(), count, error)) {
             return false;
         }
@@ -177,18 +181,22 @@ bool writeSamplesWith(const RenderSpec& spec, const RenderMeasure& plan, double 
     }
     if (beforeCommit && !beforeCommit(error)) return false;
     if (!writer.commit(error)) return false;
-    written = {plan.frames, writer.peak(), loudness.integrated(), loudness.truePeak()};
+    written =
+        measured
+            ? WrittenFile{plan.frames, writer.peak(), measured->loudness, measured->truePeak}
+            : WrittenFile{plan.frames, writer.peak(), loudness->integrated(), loudness->truePeak()};
     return true;
 }
 
 bool writeSamples(const RenderSpec& spec, const RenderMeasure& plan, double gain,
                   const ChunkFiller& fill, const std::filesystem::path& output,
-                  WrittenFile& written, std::string& error, const CommitStep& beforeCommit) {
+                  WrittenFile& written, std::string& error, const CommitStep& beforeCommit,
+                  const WrittenFile* measured = nullptr) {
     return spec.format.type == FileType::wav
                ? writeSamplesWith<WavWriter>(spec, plan, gain, fill, output, written, error,
-                                             beforeCommit)
+                                             beforeCommit, measured)
                : writeSamplesWith<SndfileWriter>(spec, plan, gain, fill, output, written, error,
-                                                 beforeCommit);
+                                                 beforeCommit, measured);
 }
 
 }  // namespace
@@ -204,7 +212,8 @@ bool renderTake(const RenderSpec& spec, const SourceMaker& makeSource, Take& tak
 }
 
 std::optional<double> takeLoudness(const Take& take, const WavFormat& format, double gain) {
-    LoudnessMeter loudness(format.rate, format.channels);
+    if (gain == 1.0) return take.measure.loudness;
+    LoudnessMeter loudness(format.rate, format.channels, false);
     constexpr std::size_t chunk = 65536;
     std::vector<double> left(chunk);
     std::vector<double> right(chunk);
@@ -230,7 +239,13 @@ bool writeTake(const RenderSpec& spec, const Take& take, double gain,
         std::copy_n(take.right.begin() + static_cast<std::ptrdiff_t>(from), count, right);
         return true;
     };
-    return writeSamples(spec, take.measure, gain, fill, output, written, error, beforeCommit);
+    // Loudness and true peak as the pass over the take found them, at the gain: the true
+    // peak scales with it, the loudness is measured again where the gain is not 1.
+    WrittenFile measured;
+    measured.loudness = takeLoudness(take, spec.format, gain);
+    if (take.measure.truePeak) measured.truePeak = *take.measure.truePeak * gain;
+    return writeSamples(spec, take.measure, gain, fill, output, written, error, beforeCommit,
+                        &measured);
 }
 
 bool renderToFile(const RenderSpec& spec, const SourceMaker& makeSource,
