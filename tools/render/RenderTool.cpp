@@ -208,6 +208,7 @@ private:
     bool lockKitFolders(const std::vector<FileJob>& files, bool existingOnly, std::string& error) {
         if (!writesKit()) return true;
         std::vector<std::filesystem::path> folders;
+        folders.reserve(files.size() + 1);
         for (const FileJob& file : files) folders.push_back(file.output.parent_path());
         if (!job.kit.manifest.empty()) folders.push_back(job.kit.manifest.parent_path());
         for (const std::filesystem::path& given : folders) {
@@ -504,11 +505,13 @@ private:
         OutputKind kind;
     };
     std::vector<Target> targets(const std::vector<FileJob>& files) const {
-        std::vector<Target> all;
-        const std::string fileOption = job.output.empty() ? "--all-presets" : "-o";
-        for (const FileJob& file : files)
-            all.push_back({fileOption, file.output, OutputKind::audio});
         const std::vector<std::filesystem::path> described = kitFileTargets(job, files);
+        std::vector<Target> all;
+        all.reserve(files.size() + described.size() + 1);
+        const std::string fileOption = job.output.empty() ? "--all-presets" : "-o";
+        for (const FileJob& file : files) {
+            all.push_back({fileOption, file.output, OutputKind::audio});
+        }
         for (std::size_t k = 0; k < described.size(); ++k) {
             // The manifest comes last.
             if (!job.kit.manifest.empty() && k + 1 == described.size()) {
