@@ -1069,6 +1069,24 @@ TEST(Tool, AKitThatFailsHalfWaySaysWhichFilesItWrote) {
               static_cast<long>(failing));  // the files written stay; no temporary file does
 }
 
+// The side files count among the files written before a failure: tiny renders whose
+// SFZ fits a file size limit that their manifest does not.
+TEST(Tool, AKitThatFailsAtItsManifestCountsTheSfzWrittenBeforeIt) {
+    ScratchFolder folder;
+    const auto kit = folder / "kit";
+    const ToolRun run =
+        runTool({"--rate", "8000", "--length", "0.001", "--format", "s16", "--mono", "--velocities",
+                 "0.1,0.2,0.3,0.4,0.5,0.6,0.7,0.8,0.9,1", "--sfz", "--manifest",
+                 (kit / "kit.json").string(), "-o", (kit / "Kick.wav").string()},
+                2000);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("cannot write " + (kit / "kit.json").string() +
+                           ": File too large; written before it: 11 files, " +
+                           (kit / "Kick v010.wav").string() + " to " + (kit / "Kick.sfz").string()),
+              std::string::npos)
+        << run.err;
+}
+
 // --- discovery --------------------------------------------------------------------------
 
 TEST(Tool, ListsShowTheParametersAndThePresetsInTheEditorsOrder) {
