@@ -68,17 +68,6 @@ SessionReport parse(const std::string& out) {
     return report;
 }
 
-// The shared objects a crash report names (CrashReport.c).
-std::vector<std::string> crashFrames(const std::string& err) {
-    std::vector<std::string> frames;
-    std::istringstream stream(err);
-    const std::string prefix = "crash-frame: ";
-    for (std::string line; std::getline(stream, line);) {
-        if (line.starts_with(prefix)) frames.push_back(line.substr(prefix.size()));
-    }
-    return frames;
-}
-
 struct Channels {
     std::vector<std::vector<float>> samples;  // per channel
     int rate = 0;
