@@ -30,22 +30,6 @@ constexpr std::string_view prefixes = R"(@prefix atom: <http://lv2plug.in/ns/ext
 
 )";
 
-// The LV2 unit of each unit text of the table; "bit" has none of its own.
-struct UnitRow {
-    std::string_view text;
-    std::string_view turtle;
-};
-constexpr UnitRow unitRows[] = {
-    {"dB", "units:db"},
-    {"Hz", "units:hz"},
-    {"ms", "units:ms"},
-    {"%", "units:pc"},
-    {"s", "units:s"},
-    {"st", "units:semitone12TET"},
-    {"deg", "units:degree"},
-    {"bit", R"([ a units:Unit ; rdfs:label "bit" ; units:symbol "bit" ; units:render "%f bit" ])"},
-};
-
 std::string number(double value) {
     char text[32];
     const auto end = std::to_chars(text, text + sizeof text, value).ptr;
@@ -98,6 +82,47 @@ std::string uri(std::string_view u) {
     return out;
 }
 
+// Every unit of the parameter table as the plug-in's own LV2 unit, so that hosts print a
+// port's value as the VST 3 controller's text does: the same unit symbol, the same decimals
+// (LV2's standard units leave the decimals to the host). A value in Hz stays in Hz, where the
+// controller shows kHz from 1 kHz on: a port's render is one format for every value. The
+// conversion says what the standard unit is, for hosts that convert.
+struct UnitRow {
+    std::string_view text;  // the table's unit
+    std::string_view label;
+    std::string_view symbol;
+    std::string_view standard;  // the LV2 unit it equals, or empty
+};
+constexpr UnitRow unitRows[] = {
+    {"dB", "decibel", "dB", "units:db"},      {"Hz", "hertz", "Hz", "units:hz"},
+    {"ms", "millisecond", "ms", "units:ms"},  {"%", "percent", "%", "units:pc"},
+    {"s", "second", "s", "units:s"},          {"st", "semitone", "st", "units:semitone12TET"},
+    {"deg", "degree", "deg", "units:degree"}, {"bit", "bit", "bit", ""},
+};
+
+// The unit of a continuous parameter, or nothing for one whose texts are words.
+std::string unitTurtle(unsigned param) {
+    const ParamSpec& spec = specs[param];
+    const std::string decimals = "%." + std::to_string(displayDecimals(param)) + "f";
+    if (std::string_view(spec.unit).empty()) {
+        // A bare number (the decay curve's exponent): only its decimals.
+        return "[ a units:Unit ; rdfs:label \"number\" ; units:render \"" + decimals + "\" ]";
+    }
+    for (const UnitRow& row : unitRows) {
+        if (row.text != spec.unit) continue;
+        std::string symbol(row.symbol);
+        std::string printed = symbol == "%" ? "%%" : symbol;
+        std::string t = "[ a units:Unit ; rdfs:label " + quoted(row.label) + " ; units:symbol " +
+                        quoted(symbol) + " ; units:render " + quoted(decimals + " " + printed);
+        if (!row.standard.empty()) {
+            t += " ; units:conversion [ units:to " + std::string(row.standard) +
+                 " ; units:factor 1.0 ]";
+        }
+        return t + " ]";
+    }
+    return {};
+}
+
 // Labels for the steps of a stepped parameter whose texts are words, not numbers.
 bool namesItsSteps(unsigned param) {
     if (param < 2 * layerParamCount) {
@@ -115,14 +140,16 @@ std::string controlPortTurtle(unsigned k) {
     std::string t = "[\n        a lv2:InputPort, lv2:ControlPort ;\n";
     t += "        lv2:index " + std::to_string(firstControlPort + k) + " ;\n";
     t += "        lv2:symbol " + quoted(port.symbol) + " ;\n";
-    t += "        lv2:name " + quoted(enabled ? "Enabled" : paramTitle(param)) + " ;\n";
+    t += "        lv2:name " + quoted(enabled ? enabledPortName : paramTitle(param)) + " ;\n";
     t += "        lv2:default " + number(portValue(param, normalized(param, spec.defaultValue))) +
          " ;\n";
     t += "        lv2:minimum " + number(spec.min) + " ;\n";
     t += "        lv2:maximum " + number(spec.max) + " ;\n";
     if (enabled) t += "        lv2:designation lv2:enabled ;\n";
-    for (const UnitRow& row : unitRows)
-        if (row.text == spec.unit) t += "        units:unit " + std::string(row.turtle) + " ;\n";
+    if (!namesItsSteps(param) && !enabled) {
+        if (const std::string unit = unitTurtle(param); !unit.empty())
+            t += "        units:unit " + unit + " ;\n";
+    }
     if (spec.logarithmic) t += "        lv2:portProperty pprops:logarithmic ;\n";
     if (spec.stepCount == 1 && spec.min == 0.0 && spec.max == 1.0)
         t += "        lv2:portProperty lv2:toggled ;\n";
