@@ -88,35 +88,37 @@ std::string uri(std::string_view u) {
 // controller shows kHz from 1 kHz on: a port's render is one format for every value. The
 // conversion says what the standard unit is, for hosts that convert.
 struct UnitRow {
-    std::string_view text;  // the table's unit
+    std::string_view symbol;  // the table's unit text
     std::string_view label;
-    std::string_view symbol;
     std::string_view standard;  // the LV2 unit it equals, or empty
 };
 constexpr UnitRow unitRows[] = {
-    {"dB", "decibel", "dB", "units:db"},      {"Hz", "hertz", "Hz", "units:hz"},
-    {"ms", "millisecond", "ms", "units:ms"},  {"%", "percent", "%", "units:pc"},
-    {"s", "second", "s", "units:s"},          {"st", "semitone", "st", "units:semitone12TET"},
-    {"deg", "degree", "deg", "units:degree"}, {"bit", "bit", "bit", ""},
+    {"dB", "decibel", "units:db"},     {"Hz", "hertz", "units:hz"},
+    {"ms", "millisecond", "units:ms"}, {"%", "percent", "units:pc"},
+    {"s", "second", "units:s"},        {"st", "semitone", "units:semitone12TET"},
+    {"deg", "degree", "units:degree"}, {"bit", "bit", ""},
 };
 
-// The unit of a continuous parameter, or nothing for one whose texts are words.
+// The unit of a parameter shown as a number (not one whose steps have names).
 std::string unitTurtle(unsigned param) {
-    const ParamSpec& spec = specs[param];
-    const std::string decimals = "%." + std::to_string(displayDecimals(param)) + "f";
-    if (std::string_view(spec.unit).empty()) {
-        // A bare number (the decay curve's exponent): only its decimals.
-        return "[ a units:Unit ; rdfs:label \"number\" ; units:render \"" + decimals + "\" ]";
-    }
+    std::string render = "%." + std::to_string(displayDecimals(param)) + "f";
+    const std::string_view symbol = specs[param].unit;
+    // A bare number (the decay curve's exponent) has only its decimals.
+    std::string t = "[ a units:Unit ; rdfs:label ";
+    if (symbol.empty()) return t + "\"number\" ; units:render " + quoted(render) + " ]";
     for (const UnitRow& row : unitRows) {
-        if (row.text != spec.unit) continue;
-        std::string symbol(row.symbol);
-        std::string printed = symbol == "%" ? "%%" : symbol;
-        std::string t = "[ a units:Unit ; rdfs:label " + quoted(row.label) + " ; units:symbol " +
-                        quoted(symbol) + " ; units:render " + quoted(decimals + " " + printed);
+        if (row.symbol != symbol) continue;
+        render += ' ';
+        render += symbol == "%" ? "%%" : symbol;
+        t += quoted(row.label);
+        t += " ; units:symbol ";
+        t += quoted(symbol);
+        t += " ; units:render ";
+        t += quoted(render);
         if (!row.standard.empty()) {
-            t += " ; units:conversion [ units:to " + std::string(row.standard) +
-                 " ; units:factor 1.0 ]";
+            t += " ; units:conversion [ units:to ";
+            t += row.standard;
+            t += " ; units:factor 1.0 ]";
         }
         return t + " ]";
     }
