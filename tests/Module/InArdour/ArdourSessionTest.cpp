@@ -135,6 +135,7 @@ struct Vst3InArdour {
     static constexpr bool storesNormalized = true;
     static constexpr bool printsWithItsUnits = false;  // Ardour asks the controller
     static constexpr bool hasPresetFiles = true;       // beside the program list
+    static constexpr bool savesModifiedMark = true;
     // A program's values reach the processor as Ardour's edits, and a reopened session's
     // values come back as its controls' values too, both single-precision plain values; where the
     // bit crusher quantizes (presets 07, 19), a rounded value moves a few samples by about one of
@@ -148,6 +149,7 @@ struct Lv2InArdour {
     static constexpr bool storesNormalized = false;
     static constexpr bool printsWithItsUnits = true;  // the ports' units:render
     static constexpr bool hasPresetFiles = false;
+    static constexpr bool savesModifiedMark = false;
     static constexpr float editTolerance = 0;
 };
 
@@ -165,6 +167,10 @@ protected:
         if (!prepareHome()) return;
         first = runArdour(false, "the session with every preset");
         if (!setupError.empty()) return;
+        std::ifstream file(scratch / "session/tarrabel.ardour");
+        std::ostringstream text;
+        text << file.rdbuf();
+        savedSession = text.str();
         reopened = runArdour(true, "the saved session, reopened");
     }
     static void TearDownTestSuite() {
@@ -373,6 +379,7 @@ protected:
     static inline std::string setupError;
     static inline SessionReport first;
     static inline SessionReport reopened;
+    static inline std::string savedSession;  // the .ardour file the first run saved
 };
 
 using Formats = ::testing::Types<Vst3InArdour, Lv2InArdour>;
@@ -437,6 +444,19 @@ TYPED_TEST(ArdourSession, PrintsEveryValueAsTheVst3ControllerDoes) {
             ASSERT_TRUE(texts.contains(title)) << "Ardour has no format for " << title;
             EXPECT_EQ(texts.at(title), expected) << title;
         }
+    }
+}
+
+// The session names the last preset; a VST 3 plug-in's is saved as modified after the
+// change of a value (Ardour 7.3's headless session saves no such mark for an LV2 plug-in's
+// control changed through the same call).
+TYPED_TEST(ArdourSession, TheSavedSessionNamesThePresetAndWhetherItWasModified) {
+    const std::string label = tarrabel::presets()[TestFixture::lastPreset].name;
+    EXPECT_NE(TestFixture::savedSession.find("last-preset-label=\"" + label + "\""),
+              std::string::npos);
+    if (TypeParam::savesModifiedMark) {
+        EXPECT_NE(TestFixture::savedSession.find("parameter-changed-since-last-preset=\"1\""),
+                  std::string::npos);
     }
 }
 
