@@ -336,8 +336,7 @@ TEST_F(EditorWindowTest, MessagesAreSmallWindowsClosedByOkOrEscape) {
     EXPECT_TRUE(desktop->messages().empty());
 }
 
-// PATH with only a fake zenity (whatever the machine has installed) and no session bus,
-// for one test.
+// PATH holding only a fake zenity, and no session bus, for one test.
 class FakeDesktop {
 public:
     explicit FakeDesktop(const std::string& zenityBody)
@@ -352,7 +351,9 @@ public:
         keep("PATH");
         keep("DBUS_SESSION_BUS_ADDRESS");
         keep("XDG_RUNTIME_DIR");
-        ::setenv("PATH", folder.c_str(), 1);
+        // Only the fake folder: the machine's own tools (xdg-open comes with many packages)
+        // must not answer for the desktop under test.
+        ::setenv("PATH", folder.string().c_str(), 1);
         ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
         ::unsetenv("XDG_RUNTIME_DIR");
     }
