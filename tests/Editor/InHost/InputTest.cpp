@@ -98,11 +98,11 @@ void sendKeys(const std::vector<WORD>& keys) {
 }
 
 // A visible top-level window of this caption, or a visible pop-up menu for none (a closed
-// menu's window may linger hidden before a visible one).
-bool shownWindow(const wchar_t* caption) {
+// menu's window may linger hidden before a visible one); null when there is none.
+HWND shownWindow(const wchar_t* caption) {
     struct Search {
         const wchar_t* caption;
-        bool found = false;
+        HWND found = nullptr;
     } search{caption};
     EnumWindows(
         [](HWND top, LPARAM out) {
@@ -113,18 +113,42 @@ bool shownWindow(const wchar_t* caption) {
             else
                 GetWindowTextW(top, text, 128);
             const wchar_t* wanted = s->caption == nullptr ? L"#32768" : s->caption;
-            s->found = IsWindowVisible(top) && wcscmp(text, wanted) == 0;
-            return s->found ? FALSE : TRUE;
+            if (IsWindowVisible(top) && wcscmp(text, wanted) == 0) s->found = top;
+            return s->found != nullptr ? FALSE : TRUE;
         },
         reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
+// The window last answered, and when: one still shown long after its keys lost them, and
+// is closed so that the test fails instead of waiting for ever.
+HWND answeredWindow = nullptr;
+ULONGLONG answeredAt = 0;
+constexpr ULONGLONG lostKeysAfter = 30000;  // generous: a loaded machine is slow, not this slow
+
 void CALLBACK answerModalWindows(HWND, UINT, UINT_PTR, DWORD) {
+    if (answeredWindow != nullptr && IsWindowVisible(answeredWindow) &&
+        GetTickCount64() - answeredAt > lostKeysAfter) {
+        if (shownWindow(nullptr) == answeredWindow) {
+            EndMenu();
+        } else {
+            PostMessageW(answeredWindow, WM_CLOSE, 0, 0);
+        }
+        answeredWindow = nullptr;
+    }
     if (modalStepsDone >= modalSteps.size()) return;
     const ModalStep& step = modalSteps[modalStepsDone];
-    if (!shownWindow(step.caption)) return;
+    const HWND shown = shownWindow(step.caption);
+    if (shown == nullptr) return;
+    // A dialog takes typed keys once its focus is inside it, which on a loaded machine comes
+    // well after the dialog shows (a menu takes them from its own loop at once).
+    if (step.caption != nullptr) {
+        const HWND focus = GetFocus();
+        if (focus == nullptr || (focus != shown && IsChild(shown, focus) == FALSE)) return;
+    }
     ++modalStepsDone;
+    answeredWindow = shown;
+    answeredAt = GetTickCount64();
     sendKeys(step.keys);
 }
 
@@ -208,6 +232,7 @@ TEST_F(WindowInput, AfterAWarningClosedWithEnterTheNextClickOnThePresetNameCount
         view->run(100);
         modalSteps = c.steps;
         modalStepsDone = 0;
+        answeredWindow = nullptr;
         const UINT_PTR timer = SetTimer(nullptr, 0, 50, answerModalWindows);
         realClick(child, c.x, c.y);
         runUntil([&] { return modalStepsDone == c.steps.size(); });
@@ -218,6 +243,7 @@ TEST_F(WindowInput, AfterAWarningClosedWithEnterTheNextClickOnThePresetNameCount
         // editor took without opening its menu, or one another window took, is the fault.
         modalSteps = {{nullptr, {VK_ESCAPE}}};
         modalStepsDone = 0;
+        answeredWindow = nullptr;
         int attempts = 0;
         for (; attempts < 3 && modalStepsDone == 0; ++attempts) {
             runUntil([&] { return !shownWindow(warning) && !shownWindow(nullptr); });
