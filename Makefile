@@ -13,7 +13,7 @@ PACKAGES := cmake ninja-build pkg-config g++ clang libclang-rt-14-dev \
     libxcb1-dev libxcb-xtest0-dev libxcb-randr0-dev libcairo2-dev libpango1.0-dev libdbus-1-dev \
     dbus-daemon libxsimd-dev nsis lintian imagemagick dpkg-dev zip unzip man-db \
     lv2-dev liblilv-dev lilv-utils sordi jalv jackd2 xdotool ardour \
-    libebur128-dev nlohmann-json3-dev valgrind
+    libebur128-dev nlohmann-json3-dev valgrind dpf-source
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 FUZZ_SECONDS ?= 30
@@ -48,6 +48,8 @@ stage: build-linux build-windows
 	mkdir -p out/bin out/linux out/windows/Tarrabel.vst3/Contents/x86_64-win
 	cp -a build/linux-release/Tarrabel.vst3 out/linux/
 	cp -a build/linux-release/lv2/Tarrabel.lv2 out/linux/
+	cp build/linux-release/clap/Tarrabel.clap out/linux/
+	cp build/windows/clap/Tarrabel.clap out/windows/
 	cp build/windows/Tarrabel.vst3/Contents/x86_64-win/Tarrabel.vst3 out/windows/Tarrabel.vst3/Contents/x86_64-win/
 	# Both bundles carry the snapshots the Linux build painted through cairo.
 	cp -a build/linux-release/Tarrabel.vst3/Contents/Resources out/windows/Tarrabel.vst3/Contents/
@@ -113,7 +115,8 @@ bench: build-linux build-windows
 	@trap 'WINEPREFIX=$(WINE_PREFIX) wineserver -k 2>/dev/null || true' EXIT
 	bench/run-all --linux build/linux-release --windows build/windows
 
-# make install also puts the factory presets where Linux DAWs' preset browsers look.
+# make install copies the three plug-ins (VST 3, LV2, CLAP) into the user's own folders, and
+# puts the factory presets where Linux DAWs' preset browsers look.
 install: build-linux install-presets
 	@mkdir -p $(HOME)/.vst3
 	rm -rf $(HOME)/.vst3/Tarrabel.vst3
@@ -123,6 +126,9 @@ install: build-linux install-presets
 	rm -rf $(HOME)/.lv2/Tarrabel.lv2
 	cp -a build/linux-release/lv2/Tarrabel.lv2 $(HOME)/.lv2/
 	echo "Installed $(HOME)/.lv2/Tarrabel.lv2"
+	mkdir -p $(HOME)/.clap
+	cp build/linux-release/clap/Tarrabel.clap $(HOME)/.clap/
+	echo "Installed $(HOME)/.clap/Tarrabel.clap"
 
 clean:
 	rm -rf build out
