@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "Clap/ClapFactory.h"
 #include "Clap/ClapParams.h"
 #include "Clap/ClapState.h"
 #include "Core/Constants.h"
 #include "Dsp/FlushToZero.h"
+#include "Instrument/Instrument.h"
 #include "clap/ext/audio-ports.h"
 #include "clap/ext/latency.h"
 #include "clap/ext/note-ports.h"
@@ -18,9 +20,6 @@
 namespace tarrabel::clap {
 namespace {
 
-// MIDI controllers that stop every sound: all sound off and all notes off.
-constexpr uint8_t allSoundOffController = 120;
-constexpr uint8_t allNotesOffController = 123;
 static_assert(std::atomic<double>::is_always_lock_free);
 
 template <typename Event>
@@ -119,8 +118,6 @@ const clap_plugin_t* Plugin::create(const clap_host_t* host, GuiFactory gui) {
 }
 
 Plugin::Plugin(const clap_host_t* host, GuiFactory gui) : host_(host), guiFactory(gui) {
-    const SoundValues defaults = defaultSound();
-    for (unsigned i = 0; i < paramCount; ++i) latest[i].store(defaults[i]);
     fillClapPlugin(plugin, this);
 }
 
@@ -166,14 +163,8 @@ void Plugin::destroy() {
 
 bool Plugin::activate(double sampleRate, uint32_t /*minFrames*/, uint32_t /*maxFrames*/) {
     rules.mainThread("activate");
-    if (active || !std::isfinite(sampleRate) || sampleRate < minSampleRate ||
-        sampleRate > maxSampleRate)
-        return false;
-    engine.prepare(sampleRate);
-    stateRestored.store(false);
-    syncState();
-    engine.reset();
-    playing = false;
+    if (active || !instrument.prepare(sampleRate)) return false;
+    instrument.activate();
     active = true;
     return true;
 }
@@ -185,18 +176,18 @@ void Plugin::deactivate() {
 
 bool Plugin::startProcessing() {
     rules.audioThread("start_processing");
+    instrument.setProcessing(true);
     return true;
 }
 
 void Plugin::stopProcessing() {
     rules.audioThread("stop_processing");
-    engine.reset();
-    playing = false;
+    instrument.setProcessing(false);
 }
 
 void Plugin::reset() {
     rules.audioThread("reset");
-    engine.reset();
+    instrument.activate();
 }
 
 const void* Plugin::extension(const char* id) {
@@ -211,15 +202,24 @@ const void* Plugin::extension(const char* id) {
 void Plugin::onMainThread() { rules.mainThread("on_main_thread"); }
 
 double Plugin::value(unsigned index) const noexcept {
-    return index < paramCount ? latest[index].load(std::memory_order_relaxed) : 0.0;
+    if (index >= paramCount) return 0.0;
+    if (editsQueued[index].load(std::memory_order_relaxed) !=
+        editsApplied[index].load(std::memory_order_acquire))
+        return editedValue[index].load(std::memory_order_relaxed);
+    return instrument.value(index);
 }
 
 bool Plugin::edit(const EditorEdit& edit) {
     rules.mainThread("the editor's edit");
-    if (!edits.push(edit)) return false;
-    if (edit.kind == EditorEdit::change && edit.index < paramCount) {
+    const bool change = edit.kind == EditorEdit::change && edit.index < paramCount;
+    if (change) {
         // Read back at once by the editor and the host, before the audio side applies it.
-        latest[edit.index].store(clampUnit(edit.value), std::memory_order_relaxed);
+        editedValue[edit.index].store(clampUnit(edit.value), std::memory_order_relaxed);
+        editsQueued[edit.index].fetch_add(1, std::memory_order_release);
+    }
+    if (!edits.push(edit)) {
+        if (change) editsQueued[edit.index].fetch_sub(1, std::memory_order_release);
+        return false;
     }
     if (hostParams != nullptr && hostParams->request_flush != nullptr)
         hostParams->request_flush(host_);
@@ -241,13 +241,13 @@ void Plugin::markDirty() const {
 bool Plugin::paramsValue(clap_id id, double& value) const {
     const unsigned index = paramOfId(id);
     if (index >= paramCount) return false;
-    value = hostOfNormalized(index, latest[index].load(std::memory_order_relaxed));
+    value = hostOfNormalized(index, this->value(index));
     return true;
 }
 
 bool Plugin::stateSave(const clap_ostream_t& stream) {
     SoundValues sound{};
-    for (unsigned i = 0; i < paramCount; ++i) sound[i] = latest[i].load();
+    for (unsigned i = 0; i < paramCount; ++i) sound[i] = value(i);
     return writeStream(stream, encodeState(sound, controller));
 }
 
@@ -257,63 +257,12 @@ bool Plugin::stateLoad(const clap_istream_t& stream) {
     std::vector<uint8_t> remembered;
     if (!readStream(stream, bytes) || !decodeState(bytes.data(), bytes.size(), sound, remembered))
         return false;
-    for (unsigned i = 0; i < paramCount; ++i) latest[i].store(sound[i]);
-    // Last, so that the audio side never takes the flag before all values are in.
-    stateRestored.store(true);
+    instrument.restore(sound);
     controller = std::move(remembered);
     ++controllerGeneration;
     if (hostParams != nullptr && hostParams->rescan != nullptr)
         hostParams->rescan(host_, CLAP_PARAM_RESCAN_VALUES);
     return true;
-}
-
-void Plugin::syncState() noexcept {
-    SoundValues values{};
-    for (unsigned i = 0; i < paramCount; ++i) values[i] = latest[i].load(std::memory_order_relaxed);
-    engine.setSound(values);
-}
-
-void Plugin::takeRestoredState() noexcept {
-    if (!stateRestored.exchange(false)) return;
-    syncState();
-    engine.reset();
-}
-
-void Plugin::applyParameter(unsigned index, double value) noexcept {
-    const double v = clampUnit(value);
-    latest[index].store(v, std::memory_order_relaxed);
-    engine.setParameter(index, v);
-}
-
-void Plugin::applyTransport(uint32_t flags) noexcept {
-    const bool nowPlaying = (flags & CLAP_TRANSPORT_IS_PLAYING) != 0;
-    // The transport stopping fades every sound out, as all sounds off does.
-    if (playing && !nowPlaying) applyParameter(allSoundsOffIndex, 0.0);
-    playing = nowPlaying;
-}
-
-void Plugin::applyMidi(const uint8_t* data) noexcept {
-    const uint8_t status = data[0] & 0xF0;
-    const uint8_t channel = data[0] & 0x0F;
-    const uint8_t data1 = data[1] & 0x7F;
-    const uint8_t data2 = data[2] & 0x7F;
-    switch (status) {
-        case 0x90:
-            // The velocity as VST 3 hosts hand it over (a float), so every build plays a
-            // MIDI note alike.
-            if (data2 > 0) engine.noteOn(data1, static_cast<float>(data2) / 127.0f);
-            return;
-        case 0xE0:
-            // Bend and the stop controllers on the first channel, as the VST 3 build maps them.
-            if (channel == 0) applyParameter(pitchBendIndex, (data1 | (data2 << 7)) / 16383.0);
-            return;
-        case 0xB0:
-            if (channel == 0 && (data1 == allSoundOffController || data1 == allNotesOffController))
-                applyParameter(allSoundsOffIndex, data2 / 127.0);
-            return;
-        default:
-            return;
-    }
 }
 
 void Plugin::applyEvent(const clap_event_header_t& event) noexcept {
@@ -325,29 +274,32 @@ void Plugin::applyEvent(const clap_event_header_t& event) noexcept {
             if (note.port_index != 0 || note.key < 0 || note.key > 127 ||
                 !std::isfinite(note.velocity) || !(note.velocity > 0.0))
                 return;
-            engine.noteOn(note.key, note.velocity);
+            // As VST 3 hosts hand a velocity over (a float), so that a note plays alike in
+            // every format.
+            instrument.noteOn(note.key, static_cast<float>(note.velocity));
             return;
         }
         case CLAP_EVENT_NOTE_CHOKE:
             // A drum's choke: the one kick stops, whichever key it names.
-            applyParameter(allSoundsOffIndex, 0.0);
+            instrument.setParameter(allSoundsOffIndex, 0.0);
             return;
         case CLAP_EVENT_PARAM_VALUE: {
             if (event.size < sizeof(clap_event_param_value_t)) return;
             const auto& point = reinterpret_cast<const clap_event_param_value_t&>(event);
             const unsigned index = paramOfId(point.param_id, point.cookie);
             if (index < paramCount && std::isfinite(point.value))
-                applyParameter(index, normalizedOfHost(index, point.value));
+                instrument.setParameter(index, normalizedOfHost(index, point.value));
             return;
         }
         case CLAP_EVENT_TRANSPORT:
             if (event.size < sizeof(clap_event_transport_t)) return;
-            applyTransport(reinterpret_cast<const clap_event_transport_t&>(event).flags);
+            instrument.transport((reinterpret_cast<const clap_event_transport_t&>(event).flags &
+                                  CLAP_TRANSPORT_IS_PLAYING) != 0);
             return;
         case CLAP_EVENT_MIDI:
             if (event.size < sizeof(clap_event_midi_t)) return;
             if (reinterpret_cast<const clap_event_midi_t&>(event).port_index != 0) return;
-            applyMidi(reinterpret_cast<const clap_event_midi_t&>(event).data);
+            instrument.midi(reinterpret_cast<const clap_event_midi_t&>(event).data, 3);
             return;
         default:
             return;
@@ -358,11 +310,14 @@ void Plugin::applyEditorEdits(const clap_output_events_t* out) noexcept {
     EditorEdit edit;
     while (edits.pop(edit)) {
         if (edit.kind == EditorEdit::audition) {
-            engine.trigger(1.0, engine.plainValue(pitchBendIndex));
+            instrument.audition();
             continue;
         }
         if (edit.index >= paramCount) continue;
-        if (edit.kind == EditorEdit::change) applyParameter(edit.index, edit.value);
+        if (edit.kind == EditorEdit::change) {
+            instrument.setParameter(edit.index, edit.value);
+            editsApplied[edit.index].fetch_add(1, std::memory_order_release);
+        }
         const clap_id id = specs[edit.index].clapId;
         if (id == noClapId || out == nullptr || out->try_push == nullptr) continue;
         if (edit.kind == EditorEdit::change) {
@@ -403,35 +358,21 @@ void Plugin::paramsFlush(const clap_input_events_t* in, const clap_output_events
 }
 
 void Plugin::render(const clap_audio_buffer_t* output, uint32_t from, uint32_t to) noexcept {
-    if (from >= to) return;
-    double** wide = output != nullptr ? output->data64 : nullptr;
-    float** narrow = output != nullptr ? output->data32 : nullptr;
-    if (wide != nullptr && wide[0] != nullptr && wide[1] != nullptr) {
-        engine.render(wide[0] + from, to - from);
-        std::copy(wide[0] + from, wide[0] + to, wide[1] + from);
-        return;
-    }
-    const bool present = narrow != nullptr && narrow[0] != nullptr && narrow[1] != nullptr;
-    std::array<double, Engine::chunk> samples;
-    for (uint32_t done = from; done < to;) {
-        const auto n = static_cast<uint32_t>(std::min<std::size_t>(to - done, samples.size()));
-        engine.render(samples.data(), n);
-        if (present) {
-            for (uint32_t i = 0; i < n; ++i) {
-                const auto value = static_cast<float>(samples[i]);
-                narrow[0][done + i] = value;
-                narrow[1][done + i] = value;
-            }
-        }
-        done += n;
-    }
+    if (output != nullptr && output->data64 != nullptr)
+        instrument.render(output->data64[0], output->data64[1], from, to);
+    else if (output != nullptr && output->data32 != nullptr)
+        instrument.render(output->data32[0], output->data32[1], from, to);
+    else
+        instrument.render(static_cast<float*>(nullptr), nullptr, from, to);
 }
 
 clap_process_status Plugin::process(const clap_process_t& process) noexcept {
     rules.audioThread("process");
     const ScopedFlushToZero flushToZero;
-    takeRestoredState();
-    if (process.transport != nullptr) applyTransport(process.transport->flags);
+    std::optional<bool> playing;
+    if (process.transport != nullptr)
+        playing = (process.transport->flags & CLAP_TRANSPORT_IS_PLAYING) != 0;
+    instrument.startBlock(playing);
     applyEditorEdits(process.out_events);
 
     clap_audio_buffer_t* output = nullptr;

@@ -16,7 +16,7 @@
 #include "Clap/EditorEdits.h"
 #include "Clap/ThreadRules.h"
 #include "Core/Parameters.h"
-#include "Dsp/Engine.h"
+#include "Instrument/Instrument.h"
 #include "clap/ext/gui.h"
 #include "clap/ext/params.h"
 #include "clap/ext/state.h"
@@ -81,13 +81,8 @@ private:
 
     // Applies one host event; real-time.
     void applyEvent(const clap_event_header_t& event) noexcept;
-    void applyMidi(const uint8_t* data) noexcept;
-    void applyTransport(uint32_t flags) noexcept;
-    void applyParameter(unsigned index, double value) noexcept;
     // The editor's queued edits to the sound and, as events, to the host; real-time.
     void applyEditorEdits(const clap_output_events_t* out) noexcept;
-    void takeRestoredState() noexcept;
-    void syncState() noexcept;
     void render(const clap_audio_buffer_t* output, uint32_t from, uint32_t to) noexcept;
 
     static Plugin& of(const clap_plugin_t* plugin) {
@@ -104,14 +99,14 @@ private:
     const clap_host_params_t* hostParams = nullptr;
     const clap_host_state_t* hostState = nullptr;
 
-    Engine engine;
-    // 0..1, normalized: the latest value of every parameter. Written by the audio side and
-    // by state loads, read by the main thread (values, saves) and by syncState.
-    std::array<std::atomic<double>, paramCount> latest;
-    std::atomic<bool> stateRestored{false};
+    Instrument instrument;
     EditorEditQueue edits;
+    // An editor's value the audio side has not applied yet is what value() reads: its value,
+    // and per parameter the edits queued (main thread) and applied (audio side).
+    std::array<std::atomic<double>, paramCount> editedValue{};
+    std::array<std::atomic<uint32_t>, paramCount> editsQueued{};
+    std::array<std::atomic<uint32_t>, paramCount> editsApplied{};
     bool active = false;              // main thread
-    bool playing = false;             // audio side
     std::vector<uint8_t> controller;  // main thread
     uint64_t controllerGeneration = 0;
 };

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "Core/ByteStream.h"
+#include "Core/ComponentState.h"
+#include "UserPresets/ControllerState.h"
 #include "UserPresets/PresetCodec.h"
-#include "Vst3/ComponentState.h"
-#include "Vst3/ControllerState.h"
-#include "public.sdk/source/common/memorystream.h"
 
 namespace tarrabel::clap {
 namespace {
@@ -25,10 +25,7 @@ std::size_t maxStateBytes() noexcept {
 }
 
 std::vector<uint8_t> encodeState(const SoundValues& sound, const std::vector<uint8_t>& controller) {
-    Steinberg::MemoryStream stream;
-    writeState(&stream, sound);
-    const auto* data = reinterpret_cast<const uint8_t*>(stream.getData());
-    std::vector<uint8_t> bytes(data, data + stream.getSize());
+    std::vector<uint8_t> bytes = componentStateBytes(sound);
     bytes.insert(bytes.end(), controller.begin(), controller.end());
     return bytes;
 }
@@ -41,10 +38,8 @@ bool decodeState(const uint8_t* bytes, std::size_t size, SoundValues& sound,
     if (count > paramCount) return false;
     const std::size_t componentBytes = componentHeaderBytes + 8 * std::size_t{count};
     if (size < componentBytes) return false;
-    Steinberg::MemoryStream component(const_cast<uint8_t*>(bytes),
-                                      static_cast<Steinberg::TSize>(componentBytes));
     SoundValues read{};
-    if (!readState(&component, read)) return false;
+    if (!readComponentState(bytes, componentBytes, read)) return false;
 
     std::vector<uint8_t> rest(bytes + componentBytes, bytes + size);
     if (!rest.empty()) {
@@ -52,9 +47,9 @@ bool decodeState(const uint8_t* bytes, std::size_t size, SoundValues& sound,
         if (rest.size() < controllerHeaderBytes ||
             wordAt(rest.data() + 8) != rest.size() - controllerHeaderBytes)
             return false;
-        Steinberg::MemoryStream stream(rest.data(), static_cast<Steinberg::TSize>(rest.size()));
+        MemoryReader stream(rest.data(), rest.size());
         UserPreset remembered;
-        if (!readControllerState(&stream, remembered)) return false;
+        if (!readControllerState(stream, remembered)) return false;
     }
     sound = read;
     controller = std::move(rest);

@@ -4,8 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "Vst3/ComponentState.h"
-#include "public.sdk/source/common/memorystream.h"
+#include "Core/ComponentState.h"
 
 namespace tarrabel::test {
 
@@ -54,10 +53,7 @@ std::vector<double> renderClap(ClapInstance& plugin, std::size_t frames, std::si
 }
 
 std::vector<uint8_t> componentBytes(const SoundValues& values) {
-    Steinberg::MemoryStream stream;
-    writeState(&stream, values);
-    const auto* data = reinterpret_cast<const uint8_t*>(stream.getData());
-    return {data, data + stream.getSize()};
+    return componentStateBytes(values);
 }
 
 long firstDifference(const std::vector<double>& a, const std::vector<double>& b) {
