@@ -18,6 +18,8 @@ class EditorModel;
 // editor's timers and its X connection's descriptor are served by the host).
 class EditorRunLoop {
 public:
+    virtual ~EditorRunLoop() = default;
+
     // One timer or descriptor watch; destroying it ends the registration, also from inside
     // its own call (no call follows then).
     class Registration {
@@ -29,9 +31,6 @@ public:
                                                      std::function<void()> onTimer) = 0;
     // Calls `onReadable` whenever `fd` is readable (or closed); null when the host refuses.
     virtual std::unique_ptr<Registration> watch(int fd, std::function<void()> onReadable) = 0;
-
-protected:
-    ~EditorRunLoop() = default;
 };
 
 // What the host's side offers an attached editor.

@@ -57,7 +57,7 @@ xcb_window_t newestChild(xcb_window_t parent) {
 
 }  // namespace
 
-UiInstance* UiInstance::create(const ViewFactory& views, LV2UI_Write_Function write,
+UiInstance* UiInstance::create(const EditorFactory& editors, LV2UI_Write_Function write,
                                LV2UI_Controller host, LV2UI_Widget* widget,
                                const LV2_Feature* const* features) {
     void* parent = const_cast<void*>(feature(features, LV2_UI__parent));
@@ -77,7 +77,7 @@ UiInstance* UiInstance::create(const ViewFactory& views, LV2UI_Write_Function wr
     ui->controllerStateKey = map->map(map->handle, controllerStateUri);
     ui->stateRequest = map->map(map->handle, stateRequestUri);
 
-    ui->controller = owned(new Controller(&views));
+    ui->controller = owned(new Controller(&editors));
     if (ui->controller->initialize(nullptr) != kResultOk) return nullptr;
     ui->controller->setComponentHandler(&ui->edits);
     ui->view = owned(ui->controller->createView(Vst::ViewType::kEditor));

@@ -19,10 +19,10 @@ namespace tarrabel::lv2 {
 
 class UiInstance {
 public:
-    // The editor of `views` (the module's, which knows the editor) in the host's parent
+    // The editor of `editors` (the module's, which knows the editor) in the host's parent
     // window; `widget` receives the editor's own window. Null without the host's parent
     // window or URID map, or when the editor cannot open (no X display).
-    static UiInstance* create(const ViewFactory& views, LV2UI_Write_Function write,
+    static UiInstance* create(const EditorFactory& editors, LV2UI_Write_Function write,
                               LV2UI_Controller host, LV2UI_Widget* widget,
                               const LV2_Feature* const* features);
     ~UiInstance();
