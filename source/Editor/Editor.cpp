@@ -124,6 +124,13 @@ void Editor::showPage(int page) {
 
 void Editor::poll() {
     bool changed = false;
+    // The model may bring a page of its own (an LV2 plug-in keeps the one its last editor
+    // showed, and says so after this one opened).
+    if (const int page = model.finePage(); page != currentPage && page >= 0 && page <= 2) {
+        currentPage = page;
+        hoverIndex = -1;
+        changed = true;
+    }
     for (unsigned i = 0; i < paramCount; ++i) {
         const double v = model.value(i);
         if (!(v == lastValues[i])) {  // NaN on either side counts as a change

@@ -44,6 +44,7 @@ private:
     void syncState() noexcept;
     void render(uint32_t from, uint32_t to) noexcept;
     void takeControllerState(const LV2_Atom_Object& message) noexcept;
+    void takeFinePage(const LV2_Atom_Object& message) noexcept;
     void notifyControllerState() noexcept;
 
     struct Uris {
@@ -61,6 +62,7 @@ private:
         LV2_URID controllerState;
         LV2_URID stateRequest;
         LV2_URID audition;
+        LV2_URID finePage;
     };
 
     Uris uris{};
@@ -85,6 +87,8 @@ private:
     ByteTripleBuffer<maxControllerStateBytes> savedControllerState;
     std::atomic<bool> editorWaiting{false};  // the editor asked, or a restore changed it
     bool playing = false;
+    // The page the editor last showed; run's alone, kept in no state (Lv2Ports.h).
+    int32_t finePage = 0;
 };
 
 }  // namespace tarrabel::lv2
