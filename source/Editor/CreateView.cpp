@@ -1,18 +1,30 @@
 #include "Editor/CreateView.h"
 
-#include <cstring>
+#include <memory>
 
 #include "Editor/Editor.h"
-#include "Vst3/Controller.h"
+#include "Editor/LiveCounts.h"
 
 namespace tarrabel {
 
-Steinberg::IPlugView* createEditorView(Controller& controller, Steinberg::FIDString name) {
-    if (name == nullptr || std::strcmp(name, Steinberg::Vst::ViewType::kEditor) != 0) {
-        return nullptr;
-    }
+namespace {
+
+std::unique_ptr<EmbeddedEditor> createEditor(EditorModel& model) {
     if (nativeEditorPlatform().type == nullptr) return nullptr;
-    return new Editor(&controller);
+    return std::make_unique<Editor>(model);
+}
+
+EditorCounts countLive() {
+    const LiveCounts& live = liveCounts();
+    return {live.windows.load(), live.timers.load(), live.graphicsSessions.load(),
+            live.framesPainted.load()};
+}
+
+}  // namespace
+
+const EditorFactory& editorFactory() {
+    static const EditorFactory factory{&createEditor, &countLive};
+    return factory;
 }
 
 }  // namespace tarrabel

@@ -1,16 +1,13 @@
-// The editor's view factory: what the module hands the controller so that the controller can
-// open this editor without naming it. User-interface thread.
+// The editor's factory: what the module hands each format's UI side (the VST 3 controller,
+// the LV2 UI), so that a format opens this editor without naming it. User-interface thread.
 #pragma once
 
-#include "pluginterfaces/base/ftypes.h"
-#include "pluginterfaces/gui/iplugview.h"
+#include "EditorModel/EmbeddedEditor.h"
 
 namespace tarrabel {
 
-class Controller;
-
-// "editor": a new Editor (one reference) for `controller`; null for any other name, and where
-// this platform has no native window (the host then shows its own parameter view).
-Steinberg::IPlugView* createEditorView(Controller& controller, Steinberg::FIDString name);
+// Makes a new Editor over a model; none where this platform has no native window (the
+// host then shows its own parameter view). Counts the module's live editor resources.
+const EditorFactory& editorFactory();
 
 }  // namespace tarrabel

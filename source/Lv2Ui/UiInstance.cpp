@@ -57,7 +57,7 @@ xcb_window_t newestChild(xcb_window_t parent) {
 
 }  // namespace
 
-UiInstance* UiInstance::create(const ViewFactory& views, LV2UI_Write_Function write,
+UiInstance* UiInstance::create(const EditorFactory& editors, LV2UI_Write_Function write,
                                LV2UI_Controller host, LV2UI_Widget* widget,
                                const LV2_Feature* const* features) {
     void* parent = const_cast<void*>(feature(features, LV2_UI__parent));
@@ -76,8 +76,10 @@ UiInstance* UiInstance::create(const ViewFactory& views, LV2UI_Write_Function wr
     ui->atomChunk = map->map(map->handle, LV2_ATOM__Chunk);
     ui->controllerStateKey = map->map(map->handle, controllerStateUri);
     ui->stateRequest = map->map(map->handle, stateRequestUri);
+    ui->finePageKey = map->map(map->handle, finePageUri);
+    ui->atomInt = map->map(map->handle, LV2_ATOM__Int);
 
-    ui->controller = owned(new Controller(&views));
+    ui->controller = owned(new Controller(&editors));
     if (ui->controller->initialize(nullptr) != kResultOk) return nullptr;
     ui->controller->setComponentHandler(&ui->edits);
     ui->view = owned(ui->controller->createView(Vst::ViewType::kEditor));
@@ -101,7 +103,7 @@ UiInstance* UiInstance::create(const ViewFactory& views, LV2UI_Write_Function wr
         newestChild(static_cast<xcb_window_t>(reinterpret_cast<std::uintptr_t>(parent)));
     *widget = reinterpret_cast<LV2UI_Widget>(  // NOLINT(performance-no-int-to-ptr)
         static_cast<std::uintptr_t>(window));
-    // The remembered preset lives with the plug-in: ask for it.
+    // The remembered preset and the page live with the plug-in: ask for them.
     ui->sendObject(ui->stateRequest, nullptr, 0);
     return ui.release();
 }
@@ -140,7 +142,23 @@ void UiInstance::portEvent(uint32_t port, uint32_t size, uint32_t format, const 
 
 int UiInstance::idle() {
     runLoop.idle();
+    if (const int page = controller->editorModel().finePage(); page != sentPage) sendFinePage(page);
     return 0;
+}
+
+void UiInstance::sendFinePage(int page) {
+    struct {
+        LV2_Atom_Object object;
+        LV2_Atom_Property_Body property;
+        int32_t value;
+    } message{};
+    message.object.atom = {sizeof message - sizeof(LV2_Atom), atomObject};
+    message.object.body = {0, finePageKey};
+    message.property.key = finePageKey;
+    message.property.value = {sizeof(int32_t), atomInt};
+    message.value = page;
+    write(host, eventsPort, sizeof message, eventTransfer, &message);
+    sentPage = page;
 }
 
 void UiInstance::writePort(int port, float value) {
@@ -186,6 +204,14 @@ void UiInstance::takeNotification(const void* atom, uint32_t size) {
     MemoryStream stream(const_cast<LV2_Atom*>(bytes + 1), static_cast<TSize>(bytes->size));
     // An empty state (a factory preset) forgets the remembered preset.
     controller->setState(&stream);
+    // The page the instance's last editor showed; the open editor follows it.
+    const LV2_Atom* page = nullptr;
+    lv2_atom_object_get(object, finePageKey, &page, 0);
+    if (page != nullptr && page->type == atomInt && page->size == sizeof(int32_t)) {
+        const int32_t shown = reinterpret_cast<const LV2_Atom_Int*>(page)->body;
+        controller->editorModel().showFinePage(shown);
+        sentPage = controller->editorModel().finePage();
+    }
 }
 
 tresult PLUGIN_API UiInstance::EditSink::beginEdit(Vst::ParamID id) {

@@ -19,10 +19,10 @@ namespace tarrabel::lv2 {
 
 class UiInstance {
 public:
-    // The editor of `views` (the module's, which knows the editor) in the host's parent
+    // The editor of `editors` (the module's, which knows the editor) in the host's parent
     // window; `widget` receives the editor's own window. Null without the host's parent
     // window or URID map, or when the editor cannot open (no X display).
-    static UiInstance* create(const ViewFactory& views, LV2UI_Write_Function write,
+    static UiInstance* create(const EditorFactory& editors, LV2UI_Write_Function write,
                               LV2UI_Controller host, LV2UI_Widget* widget,
                               const LV2_Feature* const* features);
     ~UiInstance();
@@ -32,7 +32,8 @@ public:
     // A control port's value from the host (format 0: one float), or the plug-in's
     // notification (an atom: the controller state it holds).
     void portEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer);
-    // The host's idle call: serves the editor's window events and timers; 0 while open.
+    // The host's idle call: serves the editor's window events and timers, and tells the
+    // plug-in of a new page; 0 while open.
     int idle();
 
 private:
@@ -85,6 +86,8 @@ private:
     void sendObject(LV2_URID type, const void* chunk, uint32_t chunkSize);
     void sendControllerState();
     void takeNotification(const void* atom, uint32_t size);
+    // The editor's page to the plug-in, which keeps it for the next editor of the instance.
+    void sendFinePage(int page);
 
     LV2UI_Write_Function write = nullptr;
     LV2UI_Controller host = nullptr;
@@ -96,6 +99,9 @@ private:
     LV2_URID atomChunk = 0;
     LV2_URID controllerStateKey = 0;
     LV2_URID stateRequest = 0;
+    LV2_URID finePageKey = 0;
+    LV2_URID atomInt = 0;
+    int sentPage = 0;  // the page the plug-in holds, as far as this editor knows
 
     EditSink edits{*this};
     ViewFrame frame{*this};

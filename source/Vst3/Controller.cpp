@@ -1,11 +1,15 @@
 #include "Vst3/Controller.h"
 
 #include <array>
+#include <cstring>
+#include <memory>
+#include <utility>
 
 #include "Core/ParamText.h"
 #include "Vst3/AuditionMessage.h"
 #include "Vst3/ComponentState.h"
 #include "Vst3/ControllerState.h"
+#include "Vst3/EditorPlugView.h"
 #include "pluginterfaces/base/ustring.h"
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
@@ -46,11 +50,16 @@ int32 hostFlags(unsigned index) {
 }  // namespace
 
 FUnknown* Controller::createInstance(void* context) {
-    return static_cast<IEditController*>(new Controller(static_cast<const ViewFactory*>(context)));
+    return static_cast<IEditController*>(
+        new Controller(static_cast<const EditorFactory*>(context)));
 }
 
 IPlugView* PLUGIN_API Controller::createView(FIDString name) {
-    return views != nullptr ? views->create(*this, name) : nullptr;
+    if (name == nullptr || std::strcmp(name, ViewType::kEditor) != 0) return nullptr;
+    if (editors == nullptr || editors->create == nullptr) return nullptr;
+    std::unique_ptr<EmbeddedEditor> editor = editors->create(model);
+    if (!editor) return nullptr;
+    return new EditorPlugView(this, std::move(editor), editors->counts);
 }
 
 tresult PLUGIN_API Controller::initialize(FUnknown* context) {
@@ -77,17 +86,20 @@ tresult PLUGIN_API Controller::setComponentState(IBStream* state) {
     SoundValues values{};
     if (!readState(state, values)) return kResultFalse;
     for (unsigned i = 0; i < paramCount; ++i) setParamNormalized(i, values[i]);
-    forgetUserPreset();
+    presets.forget();
     return kResultOk;
 }
 
 tresult PLUGIN_API Controller::getState(IBStream* state) {
-    return writeControllerState(state, userPreset);
+    return writeControllerState(state, presets.userPreset());
 }
 
 tresult PLUGIN_API Controller::setState(IBStream* state) {
     if (state == nullptr) return kInvalidArgument;
-    return readControllerState(state, userPreset) ? kResultOk : kResultFalse;
+    UserPreset remembered = presets.userPreset();
+    if (!readControllerState(state, remembered)) return kResultFalse;
+    presets.remember(remembered);
+    return kResultOk;
 }
 
 tresult PLUGIN_API Controller::getParamStringByValue(ParamID id, ParamValue valueNormalized,
@@ -159,7 +171,5 @@ tresult PLUGIN_API Controller::getUnitInfo(int32 unitIndex, UnitInfo& info) {
     if (unitIndex < 0 || unitIndex >= getUnitCount()) return kResultFalse;
     return EditControllerEx1::getUnitInfo(unitIndex, info);
 }
-
-void Controller::forgetUserPreset() { userPreset = UserPreset{}; }
 
 }  // namespace tarrabel

@@ -55,6 +55,8 @@ public:
     // editor sends it.
     void addObject(uint32_t frame, const char* typeUri, const char* keyUri,
                    const std::vector<uint8_t>& chunk);
+    // An object of `typeUri` whose one property `keyUri` is the Int `value`.
+    void addIntObject(uint32_t frame, const char* typeUri, const char* keyUri, int32_t value);
     // The objects of type `typeUri` the last run sent on its notification output: the chunk
     // each carries under `keyUri`.
     std::vector<std::vector<uint8_t>> notifications(const char* typeUri, const char* keyUri);

@@ -51,7 +51,7 @@ bool writeSnapshots(const std::filesystem::path& folder, std::string& error) {
     }
     auto* controller = new Controller;
     controller->initialize(nullptr);
-    auto* editor = new Editor(controller);
+    auto* editor = new Editor(controller->editorModel());
     bool written = true;
     for (const Snapshot& snapshot : snapshotList()) {
         const std::filesystem::path target = folder / snapshot.name;
@@ -68,7 +68,7 @@ bool writeSnapshots(const std::filesystem::path& folder, std::string& error) {
             break;
         }
     }
-    editor->release();
+    delete editor;
     controller->terminate();
     controller->release();
     return written;
