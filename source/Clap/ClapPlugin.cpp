@@ -151,13 +151,13 @@ bool Plugin::init() {
     rules.mainThread("init");
     hostParams = static_cast<const clap_host_params_t*>(hostExtension(CLAP_EXT_PARAMS));
     hostState = static_cast<const clap_host_state_t*>(hostExtension(CLAP_EXT_STATE));
-    if (guiFactory != nullptr) gui = guiFactory(*this);
+    if (guiFactory != nullptr) gui_ = guiFactory(*this);
     return true;
 }
 
 void Plugin::destroy() {
     rules.mainThread("destroy");
-    gui.reset();
+    gui_.reset();
     delete this;
 }
 
@@ -196,7 +196,7 @@ const void* Plugin::extension(const char* id) {
     if (std::strcmp(id, CLAP_EXT_PARAMS) == 0) return &Extensions::params;
     if (std::strcmp(id, CLAP_EXT_STATE) == 0) return &Extensions::state;
     if (std::strcmp(id, CLAP_EXT_LATENCY) == 0) return &Extensions::latencyTable;
-    return gui != nullptr ? gui->extension(id) : nullptr;
+    return gui_ != nullptr ? gui_->extension(id) : nullptr;
 }
 
 void Plugin::onMainThread() { rules.mainThread("on_main_thread"); }
@@ -228,12 +228,6 @@ bool Plugin::edit(const EditorEdit& edit) {
     return true;
 }
 
-void Plugin::setControllerState(std::vector<uint8_t> bytes) {
-    rules.mainThread("the editor's state");
-    controller = std::move(bytes);
-    markDirty();
-}
-
 void Plugin::markDirty() const {
     if (hostState != nullptr && hostState->mark_dirty != nullptr) hostState->mark_dirty(host_);
 }
@@ -248,7 +242,7 @@ bool Plugin::paramsValue(clap_id id, double& value) const {
 bool Plugin::stateSave(const clap_ostream_t& stream) {
     SoundValues sound{};
     for (unsigned i = 0; i < paramCount; ++i) sound[i] = value(i);
-    return writeStream(stream, encodeState(sound, controller));
+    return writeStream(stream, encodeState(sound, model.controllerState()));
 }
 
 bool Plugin::stateLoad(const clap_istream_t& stream) {
@@ -258,8 +252,7 @@ bool Plugin::stateLoad(const clap_istream_t& stream) {
     if (!readStream(stream, bytes) || !decodeState(bytes.data(), bytes.size(), sound, remembered))
         return false;
     instrument.restore(sound);
-    controller = std::move(remembered);
-    ++controllerGeneration;
+    model.restoreControllerState(remembered);
     if (hostParams != nullptr && hostParams->rescan != nullptr)
         hostParams->rescan(host_, CLAP_PARAM_RESCAN_VALUES);
     return true;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "Clap/ClapEditorModel.h"
 #include "Clap/ClapExtensions.h"
 #include "Clap/EditorEdits.h"
 #include "Clap/ThreadRules.h"
@@ -45,6 +46,8 @@ public:
     const clap_plugin_t* clapPlugin() const { return &plugin; }
     const clap_host_t* host() const { return host_; }
     const ThreadRules& threads() const { return rules; }
+    // The gui the module joined in (null: none).
+    Gui* gui() const { return gui_.get(); }
 
     // --- for the editor, main thread ---------------------------------------------------
     // The latest normalized value of a parameter (host edits, automation, state included).
@@ -52,11 +55,8 @@ public:
     // An edit of the editor's: begin, value, end, or the audition; it reaches the sound and
     // the host at the next process or flush (requested here). False when the queue is full.
     bool edit(const EditorEdit& edit);
-    // The editor's own state, saved after the sound (empty: nothing remembered), and its
-    // count of changes, so that the editor sees a restored one.
-    const std::vector<uint8_t>& controllerState() const { return controller; }
-    void setControllerState(std::vector<uint8_t> bytes);
-    uint64_t controllerStateGeneration() const { return controllerGeneration; }
+    // The editor model of the instance, with its preset session (saved after the sound).
+    ClapEditorModel& editorModel() { return model; }
     // Tells the host that the state should be saved again.
     void markDirty() const;
 
@@ -94,7 +94,7 @@ private:
     clap_plugin_t plugin{};
     const clap_host_t* host_;
     GuiFactory guiFactory;
-    std::unique_ptr<Gui> gui;
+    std::unique_ptr<Gui> gui_;
     ThreadRules rules;
     const clap_host_params_t* hostParams = nullptr;
     const clap_host_state_t* hostState = nullptr;
@@ -106,9 +106,8 @@ private:
     std::array<std::atomic<double>, paramCount> editedValue{};
     std::array<std::atomic<uint32_t>, paramCount> editsQueued{};
     std::array<std::atomic<uint32_t>, paramCount> editsApplied{};
-    bool active = false;              // main thread
-    std::vector<uint8_t> controller;  // main thread
-    uint64_t controllerGeneration = 0;
+    bool active = false;           // main thread
+    ClapEditorModel model{*this};  // main thread
 };
 
 }  // namespace tarrabel::clap

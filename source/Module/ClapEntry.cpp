@@ -3,17 +3,23 @@
 #include <cstring>
 
 #include "Clap/ClapFactory.h"
+#include "Clap/ClapGui.h"
+#include "Editor/CreateView.h"
 #include "clap/entry.h"
 
 namespace {
 
 bool init(const char* /*pluginPath*/) { return true; }
 
+std::unique_ptr<tarrabel::clap::Gui> makeEditorGui(tarrabel::clap::Plugin& plugin) {
+    return tarrabel::clap::makeGui(plugin, tarrabel::editorFactory());
+}
+
 void deinit() {}
 
 const void* getFactory(const char* id) {
     if (id == nullptr || std::strcmp(id, CLAP_PLUGIN_FACTORY_ID) != 0) return nullptr;
-    return tarrabel::clap::pluginFactory(nullptr);
+    return tarrabel::clap::pluginFactory(makeEditorGui);
 }
 
 }  // namespace

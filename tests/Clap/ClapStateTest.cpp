@@ -9,6 +9,7 @@
 #include "ClapFixture.h"
 #include "Core/FactoryPresets.h"
 #include "ModuleFixture.h"
+#include "UserPresets/ControllerState.h"
 
 namespace tarrabel::test {
 namespace {
@@ -60,8 +61,11 @@ TEST(ClapState, IsTheVst3ProcessorsComponentStateForTheSameSound) {
 TEST(ClapState, ASavedStateReopensWithTheSameSoundAndTheEditorsState) {
     auto first = makeClap();
     ASSERT_NE(first, nullptr);
+    // The editor remembers a user preset: its controller state follows the sound.
+    MemoryWriter controller;
+    ASSERT_TRUE(writeControllerState(controller, UserPreset{"My Kick", presets()[11].values}));
     const std::vector<uint8_t> withController =
-        joined(componentBytes(presets()[11].values), emptyController);
+        joined(componentBytes(presets()[11].values), controller.bytes);
     // Read back in small pieces, as some hosts hand a stream out.
     ASSERT_TRUE(first->loadState(withController, 7));
     std::vector<uint8_t> saved;
@@ -76,6 +80,11 @@ TEST(ClapState, ASavedStateReopensWithTheSameSoundAndTheEditorsState) {
     EXPECT_EQ(firstDifference(a, kick(*second)), -1);
     EXPECT_TRUE(first->host().violations().empty());
     EXPECT_GE(first->host().rescans(), 1);  // the host hears of the new values
+
+    // A controller state that remembers nothing leaves the sound's bytes alone.
+    ASSERT_TRUE(second->loadState(joined(componentBytes(presets()[11].values), emptyController)));
+    ASSERT_TRUE(second->saveState(saved));
+    EXPECT_EQ(saved, componentBytes(presets()[11].values));
 }
 
 TEST(ClapState, ALoadWhileActiveStopsTheSoundAndPlaysTheNewOneFromTheNextBlock) {

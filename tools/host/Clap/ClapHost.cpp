@@ -130,7 +130,8 @@ struct ClapHostExtensions {
     static constexpr clap::HostPosixFdSupport fdSupport{registerFd, modifyFd, unregisterFd};
 };
 
-ClapHost::ClapHost() : mainThread(std::this_thread::get_id()) {
+ClapHost::ClapHost(const ClapOffers& offers)
+    : mainThread(std::this_thread::get_id()), offers(offers) {
     host.clap_version = CLAP_VERSION;
     host.host_data = this;
     host.name = "Tarrabel test host";
@@ -147,7 +148,7 @@ const void* ClapHost::extension(const clap_host_t* host, const char* id) {
     const ClapHost& self = of(host);
     if (id == nullptr) return nullptr;
     if (std::strcmp(id, CLAP_EXT_THREAD_CHECK) == 0)
-        return self.threadCheck ? &ClapHostExtensions::threadCheck : nullptr;
+        return self.offers.threadCheck ? &ClapHostExtensions::threadCheck : nullptr;
     if (std::strcmp(id, clap::logExtension) == 0) return &ClapHostExtensions::logTable;
     if (std::strcmp(id, CLAP_EXT_PARAMS) == 0) return &ClapHostExtensions::params;
     if (std::strcmp(id, CLAP_EXT_STATE) == 0) return &ClapHostExtensions::state;
@@ -155,10 +156,10 @@ const void* ClapHost::extension(const clap_host_t* host, const char* id) {
     if (std::strcmp(id, CLAP_EXT_NOTE_PORTS) == 0) return &ClapHostExtensions::notePorts;
     if (std::strcmp(id, CLAP_EXT_GUI) == 0) return &ClapHostExtensions::gui;
     if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0)
-        return self.timers_ ? &ClapHostExtensions::timerSupport : nullptr;
+        return self.offers.timers ? &ClapHostExtensions::timerSupport : nullptr;
 #ifndef _WIN32
     if (std::strcmp(id, clap::posixFdSupportExtension) == 0)
-        return self.fds_ ? &ClapHostExtensions::fdSupport : nullptr;
+        return self.offers.fds ? &ClapHostExtensions::fdSupport : nullptr;
 #endif
     return nullptr;
 }

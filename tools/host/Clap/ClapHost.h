@@ -18,6 +18,14 @@
 
 namespace tarrabel {
 
+// The extensions a host offers besides the ones every host here has (log, params, state, gui,
+// latency, note ports); tests leave some out as hosts do.
+struct ClapOffers {
+    bool threadCheck = true;
+    bool timers = true;
+    bool fds = true;  // posix-fd-support (Linux)
+};
+
 struct ClapTimer {
     uint32_t id;
     uint32_t periodMs;
@@ -29,16 +37,11 @@ struct ClapFd {
 
 class ClapHost {
 public:
-    ClapHost();
+    explicit ClapHost(const ClapOffers& offers = {});
     ClapHost(const ClapHost&) = delete;
     ClapHost& operator=(const ClapHost&) = delete;
 
     const clap_host_t* clapHost() const { return &host; }
-
-    // Which extensions the host answers (all by default); tests leave some out as hosts do.
-    void offerThreadCheck(bool offer) { threadCheck = offer; }
-    void offerTimers(bool offer) { timers_ = offer; }
-    void offerFds(bool offer) { fds_ = offer; }
 
     // The calling thread makes audio calls for the lifetime of this guard.
     class AudioCall {
@@ -81,9 +84,7 @@ private:
 
     clap_host_t host{};
     std::thread::id mainThread;
-    bool threadCheck = true;
-    bool timers_ = true;
-    bool fds_ = true;
+    ClapOffers offers;
     std::atomic<int> flushes{0};
     std::atomic<int> processes{0};
     std::atomic<int> callbacks{0};

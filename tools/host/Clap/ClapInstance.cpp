@@ -75,7 +75,8 @@ ClapModule::~ClapModule() {
 // --- ClapInstance ----------------------------------------------------------------------
 
 std::unique_ptr<ClapInstance> ClapInstance::create(std::shared_ptr<ClapModule> module,
-                                                   std::string& error, const char* id) {
+                                                   std::string& error, const char* id,
+                                                   const ClapOffers& offers) {
     if (!module) {
         error = "no module";
         return nullptr;
@@ -91,7 +92,7 @@ std::unique_ptr<ClapInstance> ClapInstance::create(std::shared_ptr<ClapModule> m
         }
         id = first->id;
     }
-    std::unique_ptr<ClapInstance> instance(new ClapInstance());
+    std::unique_ptr<ClapInstance> instance(new ClapInstance(offers));
     instance->module = std::move(module);
     instance->plugin_ = factory.create_plugin(&factory, instance->host_.clapHost(), id);
     if (instance->plugin_ == nullptr) {

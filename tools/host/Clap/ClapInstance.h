@@ -57,10 +57,11 @@ class ClapInstance {
 public:
     static constexpr uint32_t maxEvents = 4096;
 
-    // The factory's first plug-in (or the one with `id`), made and initialized. Null with a
-    // message in `error` on failure.
+    // The factory's first plug-in (or the one with `id`), made and initialized for a host
+    // that offers `offers`. Null with a message in `error` on failure.
     static std::unique_ptr<ClapInstance> create(std::shared_ptr<ClapModule> module,
-                                                std::string& error, const char* id = nullptr);
+                                                std::string& error, const char* id = nullptr,
+                                                const ClapOffers& offers = {});
     // stop_processing and deactivate if on, destroy; the module goes last.
     ~ClapInstance();
     ClapInstance(const ClapInstance&) = delete;
@@ -120,7 +121,7 @@ public:
     bool loadState(const std::vector<uint8_t>& bytes, std::size_t chunk = 0);
 
 private:
-    ClapInstance() = default;
+    explicit ClapInstance(const ClapOffers& offers) : host_(offers) {}
     uint32_t fillEvents(uint32_t numSamples);
 
     struct Queued {
