@@ -11,7 +11,9 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -43,6 +45,7 @@ constexpr sf_count_t bounceFrames = 96000;  // 2 s at 48 kHz, tarrabel-render's 
 // parameter Ardour lists, by title, and its bounce's two files.
 struct SessionReport {
     std::map<std::string, std::map<std::string, double>> values;
+    std::map<std::string, std::map<std::string, std::string>> texts;
     std::map<std::string, std::pair<fs::path, fs::path>> bounces;
     std::string reopenedPreset;
     bool done = false;
@@ -61,22 +64,12 @@ SessionReport parse(const std::string& out) {
     for (std::string line; std::getline(stream, line);) {
         const std::vector<std::string> f = fields(line);
         if (f.size() == 4 && f[0] == "value") report.values[f[1]][f[2]] = std::stod(f[3]);
+        if (f.size() == 4 && f[0] == "text") report.texts[f[1]][f[2]] = f[3];
         if (f.size() == 4 && f[0] == "bounce") report.bounces[f[1]] = {f[2], f[3]};
         if (f.size() == 2 && f[0] == "reopened-preset") report.reopenedPreset = f[1];
         if (f.size() == 1 && f[0] == "done") report.done = true;
     }
     return report;
-}
-
-// The shared objects a crash report names (CrashReport.c).
-std::vector<std::string> crashFrames(const std::string& err) {
-    std::vector<std::string> frames;
-    std::istringstream stream(err);
-    const std::string prefix = "crash-frame: ";
-    for (std::string line; std::getline(stream, line);) {
-        if (line.starts_with(prefix)) frames.push_back(line.substr(prefix.size()));
-    }
-    return frames;
 }
 
 struct Channels {
@@ -129,18 +122,21 @@ float peak(const std::vector<float>& samples) {
 
 // The two formats Ardour hosts the plug-in in. A VST 3 plug-in is found through Ardour's
 // scanner cache and presets come as .vstpreset files; an LV2 plug-in is found on LV2_PATH,
-// its presets are in its bundle, its ports hold plain values and the bypass is "Enabled".
+// its presets are in its bundle, its ports hold plain values and the bypass is "Enabled (Bypass
+// off)".
 struct Vst3InArdour {
     static constexpr const char* type = "VST3";
     static constexpr const char* bypassTitle = "Bypass";
     static constexpr double bypassPlays = 0.0;
     static constexpr bool storesNormalized = true;
+    static constexpr bool printsWithItsUnits = false;  // Ardour asks the controller
 };
 struct Lv2InArdour {
     static constexpr const char* type = "LV2";
-    static constexpr const char* bypassTitle = "Enabled";
+    static constexpr const char* bypassTitle = "Enabled (Bypass off)";
     static constexpr double bypassPlays = 1.0;
     static constexpr bool storesNormalized = false;
+    static constexpr bool printsWithItsUnits = true;  // the ports' units:render
 };
 
 template <class Format>
@@ -371,6 +367,32 @@ TYPED_TEST(ArdourSession, EveryBounceEqualsOurRenderOfThePreset) {
     for (int n = 1; n <= factoryPresetCount; ++n) {
         TestFixture::expectBounceEqualsRender(tarrabel::presets()[n - 1].name, n,
                                               TestFixture::first);
+    }
+}
+
+// Ardour prints an LV2 port's value with its unit's format: the VST 3 controller's text,
+// but in Hz where that text is in kHz (and without the blank a bare number's text ends in).
+TYPED_TEST(ArdourSession, PrintsEveryValueAsTheVst3ControllerDoes) {
+    if (!TypeParam::printsWithItsUnits) GTEST_SKIP() << "Ardour shows the controller's texts";
+    const FactoryPreset& preset = tarrabel::presets()[TestFixture::lastPreset];
+    ASSERT_TRUE(TestFixture::first.texts.contains(preset.name));
+    const auto& texts = TestFixture::first.texts.at(preset.name);
+    for (unsigned id = 0; id < soundParamCount; ++id) {
+        const std::string& title = TestFixture::titles().at(id);
+        std::string expected = display(id, preset.values[id]);
+        if (expected.ends_with(" kHz")) {
+            char hz[32];
+            std::snprintf(hz, sizeof hz, "%.0f Hz", plain(id, preset.values[id]));
+            expected = hz;
+        }
+        while (expected.ends_with(' ')) expected.pop_back();
+        const bool words = std::isalpha(static_cast<unsigned char>(expected.front())) != 0;
+        if (words) {
+            EXPECT_FALSE(texts.contains(title)) << title << " shows its step names";
+        } else {
+            ASSERT_TRUE(texts.contains(title)) << "Ardour has no format for " << title;
+            EXPECT_EQ(texts.at(title), expected) << title;
+        }
     }
 }
 

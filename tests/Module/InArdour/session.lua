@@ -7,6 +7,8 @@
 -- PRESETS (the preset labels, in order) and LAST_PRESET (the one saved), and reads the
 -- tab-separated lines this prints:
 --   value <TAB> preset <TAB> parameter title <TAB> plain value
+--   text <TAB> preset <TAB> parameter title <TAB> the value as Ardour prints it with the
+--        parameter's own format (LV2: its unit's units:render), when it has one
 --   bounce <TAB> preset <TAB> left file <TAB> right file
 --   reopened-preset <TAB> label    (then value and bounce lines for "reopened")
 --   done
@@ -40,6 +42,11 @@ local function emitValues(label, insert)
         if not arguments[2] then break end
         local value = ARDOUR.LuaAPI.get_plugin_insert_param(insert, n, false)
         emit("value", label, plugin:parameter_label(port), string.format("%.9g", value))
+        local _, descriptor = plugin:get_parameter_descriptor(port, ARDOUR.ParameterDescriptor())
+        local format = descriptor[2].print_fmt
+        if format ~= "" then
+            emit("text", label, plugin:parameter_label(port), string.format(format, value))
+        end
     end
 end
 
