@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "Core/ComponentState.h"
 #include "Core/FactoryPresets.h"
 #include "Core/Parameters.h"
 #include "Lv2/Lv2Ports.h"
@@ -55,7 +56,7 @@ struct Lv2InQtractor {
     static constexpr const char* name = "LV2";
     static constexpr const char* moduleSuffix = "/Tarrabel.so";
     static PluginInSession plugin(const FactoryPreset& preset) {
-        PluginInSession plugin{"LV2", lv2::pluginUri, "Tarrabel", {}};
+        PluginInSession plugin{"LV2", lv2::pluginUri, "Tarrabel", {}, {}};
         for (unsigned k = 0; k < lv2::controlPortCount; ++k) {
             const unsigned param = lv2::portParam(k);
             plugin.params.push_back({lv2::firstControlPort + k, paramTitle(param),
@@ -65,6 +66,27 @@ struct Lv2InQtractor {
     }
     static std::map<std::string, std::string> environment() {
         return {{"LV2_PATH", TARRABEL_LV2_PATH}};
+    }
+};
+
+// CLAP: the parameters in the order the plug-in lists them (Qtractor's index), plain values,
+// and the state, which is how Qtractor restores a CLAP plug-in (values it sets while loading
+// a session are dropped when its engine starts).
+struct ClapInQtractor {
+    static constexpr const char* name = "CLAP";
+    static constexpr const char* moduleSuffix = "/Tarrabel.clap";
+    static PluginInSession plugin(const FactoryPreset& preset) {
+        PluginInSession plugin{"CLAP", TARRABEL_CLAP_FILE, "Tarrabel", {}, {}};
+        unsigned k = 0;
+        for (unsigned param = 0; param < paramCount; ++param) {
+            if (specs[param].clapId == noClapId) continue;
+            plugin.params.push_back({k++, paramTitle(param), plain(param, preset.values[param])});
+        }
+        plugin.configs["state"] = qtractorStateConfig(componentStateBytes(preset.values));
+        return plugin;
+    }
+    static std::map<std::string, std::string> environment() {
+        return {{"CLAP_PATH", fs::path(TARRABEL_CLAP_FILE).parent_path().string()}};
     }
 };
 
@@ -259,7 +281,7 @@ protected:
     static inline Recording rendered;
 };
 
-using Formats = ::testing::Types<Lv2InQtractor>;
+using Formats = ::testing::Types<Lv2InQtractor, ClapInQtractor>;
 class FormatName {
 public:
     template <class Format>
