@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -55,6 +56,7 @@ const std::vector<Kick> kicks = {
 struct Lv2InQtractor {
     static constexpr const char* name = "LV2";
     static constexpr const char* moduleSuffix = "/Tarrabel.so";
+    static constexpr const char* editorScreenshot = "";
     static PluginInSession plugin(const FactoryPreset& preset) {
         PluginInSession plugin{"LV2", lv2::pluginUri, "Tarrabel", {}, {}};
         for (unsigned k = 0; k < lv2::controlPortCount; ++k) {
@@ -75,6 +77,8 @@ struct Lv2InQtractor {
 struct ClapInQtractor {
     static constexpr const char* name = "CLAP";
     static constexpr const char* moduleSuffix = "/Tarrabel.clap";
+    // The editor, opened in Qtractor before the first play and left open while it plays.
+    static constexpr const char* editorScreenshot = TARRABEL_SCREENSHOTS "/qtractor-clap.png";
     static PluginInSession plugin(const FactoryPreset& preset) {
         PluginInSession plugin{"CLAP", TARRABEL_CLAP_FILE, "Tarrabel", {}, {}};
         unsigned k = 0;
@@ -181,7 +185,7 @@ protected:
         writeMidiFile(scratch / "session/kicks.mid", kicks);
         writeSession(session(), "kicks.mid", long{playSeconds} * sessionRate,
                      Format::plugin(preset()));
-        if (!play("the written session", "first.wav")) return;
+        if (!play("the written session", "first.wav", Format::editorScreenshot)) return;
         std::string error;
         if (!readSavedPlugin(session(), saved, error)) {
             setupError = error;
@@ -201,7 +205,8 @@ protected:
 
     // One run of play-in-qtractor on an X server of its own, retried when Qtractor itself
     // crashed.
-    static bool play(const std::string& what, const std::string& recording) {
+    static bool play(const std::string& what, const std::string& recording,
+                     const std::string& screenshot = "") {
         std::map<std::string, std::string> environment = Format::environment();
         environment["HOME"] = (scratch / "home").string();
         for (const char* unset : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "DISPLAY",
@@ -211,12 +216,15 @@ protected:
         const std::string preload =
             std::string(TARRABEL_SEQUENCER_STAND_IN) + " " + TARRABEL_CRASH_REPORT;
         for (int attempt = 1; attempt <= attempts; ++attempt) {
-            const ChildRun run =
-                runChild({TARRABEL_WITH_XVFB, TARRABEL_PLAY_IN_QTRACTOR, session().string(),
-                          (scratch / recording).string(), std::to_string(playSeconds), preload},
-                         environment, runDeadline, scratch / "logs");
+            const ChildRun run = runChild(
+                {TARRABEL_WITH_XVFB, TARRABEL_PLAY_IN_QTRACTOR, session().string(),
+                 (scratch / recording).string(), std::to_string(playSeconds), preload, screenshot},
+                environment, runDeadline, scratch / "logs");
             const bool quit = run.out.find("qtractor-exit 0") != std::string::npos;
-            if (run.exitStatus == 0 && quit && run.out.find("saved") != std::string::npos) {
+            const bool shown =
+                screenshot.empty() || run.out.find("editor-shown") != std::string::npos;
+            if (run.exitStatus == 0 && quit && shown &&
+                run.out.find("saved") != std::string::npos) {
                 recordings[recording] = readWav(scratch / recording);
                 return true;
             }
@@ -309,6 +317,21 @@ TYPED_TEST(QtractorSession, SavesThePluginWithItsStateAndValues) {
         EXPECT_NEAR(saved.params.at(param.index), param.value,
                     1e-5 * std::max(1.0, std::fabs(param.value)));
     }
+}
+
+// The editor opened in Qtractor's window (the first play's screenshot, painted): 1040 x 780,
+// as the PNG's header gives it. The sound it played meanwhile is checked above.
+TYPED_TEST(QtractorSession, OpensItsEditorAsAUserDoes) {
+    const std::string png = TypeParam::editorScreenshot;
+    if (png.empty()) GTEST_SKIP() << "no editor opened for " << TypeParam::name;
+    std::ifstream file(png, std::ios::binary);
+    std::vector<unsigned char> header(24);
+    ASSERT_TRUE(file.read(reinterpret_cast<char*>(header.data()), 24)) << "no " << png;
+    auto word = [&](std::size_t at) {
+        return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
+    };
+    EXPECT_EQ(word(16), 1040);
+    EXPECT_EQ(word(20), 780);
 }
 
 TYPED_TEST(QtractorSession, TheReopenedSessionPlaysTheSameSound) {

@@ -390,7 +390,7 @@ bool ClapInstance::loadState(const std::vector<uint8_t>& bytes, std::size_t chun
         std::size_t n =
             std::min<std::size_t>(static_cast<std::size_t>(size), c->bytes->size() - c->at);
         if (c->chunk > 0) n = std::min(n, c->chunk);
-        std::memcpy(buffer, c->bytes->data() + c->at, n);
+        if (n > 0) std::memcpy(buffer, c->bytes->data() + c->at, n);
         c->at += n;
         return static_cast<int64_t>(n);
     };
