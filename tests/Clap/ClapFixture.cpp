@@ -8,15 +8,17 @@
 
 namespace tarrabel::test {
 
-std::filesystem::path clapPath() {
+std::filesystem::path hostPath(const std::string& path) {
 #ifdef _WIN32
-    std::string path = "Z:" + std::string(TARRABEL_CLAP);
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return std::filesystem::path(path);
+    std::string spelt = "Z:" + path;
+    std::replace(spelt.begin(), spelt.end(), '/', '\\');
+    return std::filesystem::path(spelt);
 #else
-    return std::filesystem::path(TARRABEL_CLAP);
+    return std::filesystem::path(path);
 #endif
 }
+
+std::filesystem::path clapPath() { return hostPath(TARRABEL_CLAP); }
 
 std::shared_ptr<ClapModule> loadedClap() {
     static std::shared_ptr<ClapModule> module = [] {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ClapInstance.h"
@@ -17,6 +18,8 @@ namespace tarrabel::test {
 inline constexpr double clapRate = 48000.0;
 
 std::filesystem::path clapPath();
+// A path of this build's tree as the test program spells it (a Z: path under Wine).
+std::filesystem::path hostPath(const std::string& path);
 std::shared_ptr<ClapModule> loadedClap();
 
 // An instance of the plug-in, active at `rate`; null after a test failure.

@@ -1,4 +1,5 @@
-// Tarrabel.clap's editor through clap.gui in the project's host, on a private X server: the
+// Tarrabel.clap's editor through clap.gui in the project's host (X11 on a private X server,
+// Win32 under Wine): the
 // size agreed in the orders hosts use (the scale before and after set_parent), shown,
 // hidden and destroyed again and again with nothing left registered or open; a knob dragged
 // in the editor reaches the host as one gesture with values; host changes reach the editor;
@@ -16,6 +17,13 @@ namespace tarrabel::test {
 namespace {
 
 constexpr uint32_t block = 256;
+#if defined(_WIN32)
+constexpr const char* windowApi = CLAP_WINDOW_API_WIN32;
+constexpr const char* otherApi = CLAP_WINDOW_API_X11;
+#else
+constexpr const char* windowApi = CLAP_WINDOW_API_X11;
+constexpr const char* otherApi = CLAP_WINDOW_API_WIN32;
+#endif
 
 struct Opened {
     std::unique_ptr<ClapInstance> plugin;
@@ -37,20 +45,21 @@ TEST(ClapGui, OffersEmbeddingInTheHostsWindowOnly) {
     ASSERT_NE(o.gui, nullptr);
     const clap_plugin_gui_t& gui = o.gui->gui();
     const clap_plugin_t* p = o.gui->plugin();
-    EXPECT_TRUE(gui.is_api_supported(p, CLAP_WINDOW_API_X11, false));
-    EXPECT_FALSE(gui.is_api_supported(p, CLAP_WINDOW_API_X11, true));
+    EXPECT_TRUE(gui.is_api_supported(p, windowApi, false));
+    EXPECT_FALSE(gui.is_api_supported(p, windowApi, true));
+    EXPECT_FALSE(gui.is_api_supported(p, otherApi, false));
     EXPECT_FALSE(gui.is_api_supported(p, CLAP_WINDOW_API_WAYLAND, false));
     const char* api = nullptr;
     bool floating = true;
     ASSERT_TRUE(gui.get_preferred_api(p, &api, &floating));
-    EXPECT_STREQ(api, CLAP_WINDOW_API_X11);
+    EXPECT_STREQ(api, windowApi);
     EXPECT_FALSE(floating);
-    EXPECT_FALSE(gui.create(p, CLAP_WINDOW_API_X11, true));
+    EXPECT_FALSE(gui.create(p, windowApi, true));
     EXPECT_FALSE(gui.create(p, CLAP_WINDOW_API_COCOA, false));
     ASSERT_TRUE(o.gui->create());
-    EXPECT_FALSE(gui.create(p, CLAP_WINDOW_API_X11, false));  // one at a time
+    EXPECT_FALSE(gui.create(p, windowApi, false));  // one at a time
     clap_window_t wrong{};
-    wrong.api = CLAP_WINDOW_API_WIN32;
+    wrong.api = otherApi;
     EXPECT_FALSE(gui.set_parent(p, &wrong));
     EXPECT_FALSE(gui.set_transient(p, &wrong));
 }
@@ -138,8 +147,10 @@ TEST(ClapGui, ShownHiddenAndDestroyedAgainAndAgainLeavesNothingBehind) {
         ASSERT_TRUE(o.gui->setParent());
         ASSERT_TRUE(o.gui->show());
         o.gui->run(60);
+#if !defined(_WIN32)
         EXPECT_EQ(host.timers().size(), 1u);
         EXPECT_EQ(host.fds().size(), 1u);
+#endif
         int w = 0;
         int h = 0;
         o.gui->pluginWindowSize(w, h);
@@ -149,7 +160,7 @@ TEST(ClapGui, ShownHiddenAndDestroyedAgainAndAgainLeavesNothingBehind) {
         EXPECT_TRUE(host.timers().empty());
         EXPECT_TRUE(host.fds().empty());
         o.gui->pluginWindowSize(w, h);
-        EXPECT_EQ(w, 0);
+        EXPECT_EQ(w, 0);  // hidden: the window is closed
         ASSERT_TRUE(o.gui->show());
         ASSERT_TRUE(o.gui->hide());
         ASSERT_TRUE(o.gui->show());
@@ -160,10 +171,13 @@ TEST(ClapGui, ShownHiddenAndDestroyedAgainAndAgainLeavesNothingBehind) {
         o.gui->pluginWindowSize(w, h);
         EXPECT_EQ(w, 0);
     }
+#if !defined(_WIN32)
     EXPECT_EQ(host.timersEverRegistered(), 30);  // one timer for each of the three opens a round
+#endif
     EXPECT_TRUE(host.violations().empty());
 }
 
+#if !defined(_WIN32)
 TEST(ClapGui, WithoutTheHostsDescriptorWatchItsTimerServesTheWindow) {
     std::string error;
     ClapOffers offers;
@@ -200,6 +214,8 @@ TEST(ClapGui, WithoutTheHostsTimersThereIsNoEditorOnLinux) {
     }
     EXPECT_TRUE(plugin->host().fds().empty());
 }
+
+#endif
 
 TEST(ClapGui, AKnobDraggedInTheEditorIsOneGestureWithValuesForTheHost) {
     Opened o = opened();
@@ -251,7 +267,8 @@ TEST(ClapGui, AScreenshotShowsTheEditorWithTheHostsValues) {
     ASSERT_EQ(o.plugin->processBlock(block), CLAP_PROCESS_CONTINUE);
     o.gui->run(200);
     Screenshot after;
-    ASSERT_TRUE(o.gui->saveScreenshot(TARRABEL_SCREENSHOTS "/clap-editor.png", after, error))
+    ASSERT_TRUE(
+        o.gui->saveScreenshot(hostPath(TARRABEL_SCREENSHOTS "/clap-editor.png"), after, error))
         << error;
     EXPECT_EQ(after.width, 1040);
     EXPECT_EQ(after.height, 780);
