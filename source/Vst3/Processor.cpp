@@ -98,7 +98,7 @@ tresult PLUGIN_API Processor::setupProcessing(ProcessSetup& setup) {
     if (!Instrument::supportsSampleRate(setup.sampleRate)) return kInvalidArgument;
     if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue) return kResultFalse;
     instrument.prepare(setup.sampleRate);
-    return AudioEffect::setupProcessing(setup);
+    return kResultOk;
 }
 
 tresult PLUGIN_API Processor::setProcessing(TBool state) {

@@ -6,9 +6,9 @@
 #pragma once
 
 #include "Instrument/Instrument.h"
-#include "Vst3/AudioEffect.h"
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstmessage.h"
+#include "vst3sdk/AudioEffect.h"
 
 namespace tarrabel {
 
