@@ -178,7 +178,9 @@ private:
 #if defined(_WIN32)
         void* native = window->win32;
 #else
-        void* native = reinterpret_cast<void*>(static_cast<uintptr_t>(window->x11));
+        // "X11EmbedWindowID": the window id as a pointer.
+        void* native = reinterpret_cast<void*>(  // NOLINT(performance-no-int-to-ptr)
+            static_cast<uintptr_t>(window->x11));
 #endif
         if (native == nullptr || !editor->attach(native, *this)) return false;
         parent = native;
