@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     auto* controller = new Controller;
     controller->initialize(nullptr);
-    auto* editor = new Editor(controller);  // starts GDI+
+    auto* editor = new Editor(controller->editorModel());  // starts GDI+
     editor->setHover(dragged, 0);
     int status = 0;
     for (const int scale : {1, 2, 3}) {
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
         }
         std::printf("gdiplus/play/scale:%d %.4f\n", scale, 1e3 * seconds);
     }
-    editor->release();
+    delete editor;
     controller->terminate();
     controller->release();
     return status;
