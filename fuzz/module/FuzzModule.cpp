@@ -681,7 +681,7 @@ private:
 
     Editor* attachedEditor() {
         IPlugView* view = slot();
-        if (view == nullptr || !editorOf(view)->isAttached()) return nullptr;
+        if (view == nullptr || !editorOf(view)->attached()) return nullptr;
         return editorOf(view);
     }
 
@@ -870,7 +870,7 @@ private:
         for (const auto& view : views) {
             if (!view) continue;
             const Editor* editor = editorOf(view.get());
-            if (!editor->isAttached()) {
+            if (!editor->attached()) {
                 require(desk().windowOf(editor) == nullptr, "a removed editor has no window");
                 require(editor->draggedRow() < 0, "a removed editor drags nothing");
                 continue;
