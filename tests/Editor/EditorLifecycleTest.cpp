@@ -144,6 +144,7 @@ TEST_F(EditorLifecycleTest, ViewStatesSurviveReattachment) {
 TEST_F(EditorLifecycleTest, ReleasedWhileAttachedClosesItsWindow) {
     ASSERT_EQ(view->attached(&parentWindow, scriptedType), kResultOk);
     view->release();
+    view = nullptr;
     editor = nullptr;
     EXPECT_EQ(log.opened, 1);
     EXPECT_EQ(log.alive(), 0);
