@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "Editor/CreateView.h"
+#include "Editor/EditorFactory.h"
 #include "EditorFixture.h"
 #include "public.sdk/source/common/memorystream.h"
 

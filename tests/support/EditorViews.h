@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "Editor/CreateView.h"
+#include "Editor/EditorFactory.h"
 #include "Editor/Editor.h"
 #include "Vst3/Controller.h"
 #include "Vst3/EditorPlugView.h"
