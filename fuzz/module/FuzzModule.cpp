@@ -48,9 +48,12 @@
 #include "ScriptedPlatform.h"
 #include "StingyStream.h"
 #include "Vst3/EditorCounters.h"
+#include "Vst3/EditorPlugView.h"
+#include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
+#include "pluginterfaces/vst/ivstunits.h"
 #include "public.sdk/source/common/memorystream.h"
 
 extern "C" bool ModuleEntry(void*);
@@ -677,7 +680,10 @@ private:
 
     // --- views --------------------------------------------------------------------------------
     IPlugView* slot() { return views[script.below(2)].get(); }
-    static Editor* editorOf(IPlugView* view) { return static_cast<Editor*>(view); }
+    // The module's views are the VST 3 view over the editor (the controller makes no other).
+    static Editor* editorOf(IPlugView* view) {
+        return &static_cast<Editor&>(static_cast<EditorPlugView*>(view)->editor());
+    }
 
     Editor* attachedEditor() {
         IPlugView* view = slot();
