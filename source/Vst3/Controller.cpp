@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "Core/ParamRoles.h"
 #include "Core/ParamText.h"
 #include "Vst3/AuditionMessage.h"
 #include "Vst3/ComponentState.h"
@@ -35,16 +36,9 @@ constexpr std::array<UnitRow, 5> unitRows{{
 }};
 
 int32 hostFlags(unsigned index) {
-    switch (index) {
-        case pitchBendIndex:
-        case auditionTriggerIndex:
-        case allSoundsOffIndex:
-            return ParameterInfo::kIsHidden;
-        case bypassIndex:
-            return ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass;
-        default:
-            return ParameterInfo::kCanAutomate;
-    }
+    if (hiddenFromHosts(index)) return ParameterInfo::kIsHidden;
+    if (index == bypassIndex) return ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass;
+    return ParameterInfo::kCanAutomate;
 }
 
 }  // namespace
