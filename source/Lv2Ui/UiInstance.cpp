@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "Core/ByteStream.h"
 #include "Lv2/Lv2Ports.h"
-#include "Vst3/ControllerState.h"
+#include "UserPresets/ControllerState.h"
 #include "lv2/atom/atom.h"
 #include "lv2/atom/util.h"
 #include "lv2/options/options.h"
-#include "public.sdk/source/common/memorystream.h"
 
 namespace tarrabel::lv2 {
 namespace {
@@ -189,11 +189,11 @@ void UiInstance::sendObject(LV2_URID type, const void* chunk, uint32_t chunkSize
 }
 
 void UiInstance::sendControllerState() {
-    Steinberg::MemoryStream stream;
-    if (writeControllerState(&stream, presets.userPreset()) != Steinberg::kResultOk) return;
-    const auto size = static_cast<uint32_t>(stream.getSize());
+    MemoryWriter stream;
+    if (!writeControllerState(stream, presets.userPreset())) return;
+    const auto size = static_cast<uint32_t>(stream.bytes.size());
     if (size == 0 || size > maxControllerStateBytes) return;
-    sendObject(controllerStateKey, stream.getData(), size);
+    sendObject(controllerStateKey, stream.bytes.data(), size);
 }
 
 void UiInstance::sendFinePage(int page) {
@@ -220,12 +220,11 @@ void UiInstance::takeNotification(const void* atom, uint32_t size) {
     const LV2_Atom* page = nullptr;
     lv2_atom_object_get(object, controllerStateKey, &bytes, finePageKey, &page, 0);
     if (bytes == nullptr || bytes->type != atomChunk) return;
-    Steinberg::MemoryStream stream(const_cast<LV2_Atom*>(bytes + 1),
-                                   static_cast<Steinberg::TSize>(bytes->size));
+    MemoryReader stream(reinterpret_cast<const uint8_t*>(bytes + 1), bytes->size);
     // An empty state (a factory preset) forgets the remembered preset; a damaged one changes
     // nothing.
     UserPreset remembered = presets.userPreset();
-    if (readControllerState(&stream, remembered)) presets.remember(remembered);
+    if (readControllerState(stream, remembered)) presets.remember(remembered);
     if (page != nullptr && page->type == atomInt && page->size == sizeof(int32_t))
         presets.showFinePage(reinterpret_cast<const LV2_Atom_Int*>(page)->body);
 }

@@ -77,8 +77,8 @@ std::string row(unsigned index) {
     html += "<td class=\"when\">" + std::string(whenHeard(index)) + "</td>";
     html +=
         "<td class=\"automation\">" + std::string(hiddenFromHosts(index) ? "no" : "yes") + "</td>";
-    html += "<td class=\"what\">" + escaped(parameterNote(index)) + "</td>";
-    html += "</tr>\n";
+    html += "</tr>\n<tr class=\"what\"><td class=\"what\" colspan=\"7\">" +
+            escaped(parameterNote(index)) + "</td></tr>\n";
     return html;
 }
 
@@ -92,9 +92,11 @@ std::string parameterSection() {
         html +=
             "<table class=\"parameters\"><thead><tr><th>Editor</th><th>Host name</th>"
             "<th>Range</th><th>Unit</th><th>Default</th><th>Heard</th>"
-            "<th>Automatable</th><th>What it does</th></tr></thead><tbody>\n";
-        for (unsigned index = group.first; index <= group.last; ++index) html += row(index);
-        html += "</tbody></table>\n";
+            "<th>Automatable</th></tr></thead>\n";
+        // Each parameter's rows as one body, so that a page break never parts them.
+        for (unsigned index = group.first; index <= group.last; ++index)
+            html += "<tbody>" + row(index) + "</tbody>";
+        html += "</table>\n";
     }
     return html;
 }

@@ -3,11 +3,10 @@
 #include <charconv>
 #include <string_view>
 
+#include "Core/ComponentState.h"
 #include "Core/FactoryPresets.h"
 #include "Lv2/Lv2Ports.h"
 #include "ProjectVersion.h"
-#include "Vst3/ComponentState.h"
-#include "public.sdk/source/common/memorystream.h"
 
 namespace tarrabel::lv2 {
 namespace {
@@ -147,10 +146,8 @@ std::string controlPortTurtle(unsigned k) {
 }
 
 std::string componentStateBase64(const SoundValues& values) {
-    Steinberg::MemoryStream stream;
-    writeState(&stream, values);
-    return base64(reinterpret_cast<const unsigned char*>(stream.getData()),
-                  static_cast<std::size_t>(stream.getSize()));
+    const std::vector<std::uint8_t> bytes = componentStateBytes(values);
+    return base64(bytes.data(), bytes.size());
 }
 
 }  // namespace

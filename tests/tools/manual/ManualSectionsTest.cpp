@@ -15,11 +15,10 @@ namespace {
 
 // The text of the first cell of class `cls` after `from`, or "" when there is none.
 std::string cell(const std::string& html, std::size_t from, const std::string& cls) {
-    const std::string open = "<td class=\"" + cls + "\">";
-    const std::size_t at = html.find(open, from);
+    const std::size_t at = html.find("<td class=\"" + cls + "\"", from);
     if (at == std::string::npos) return "";
-    const std::size_t end = html.find("</td>", at);
-    return html.substr(at + open.size(), end - at - open.size());
+    const std::size_t start = html.find('>', at) + 1;
+    return html.substr(start, html.find("</td>", start) - start);
 }
 
 TEST(ParameterSection, EveryParameterOnceWithTheTablesRangeDefaultAndUnit) {
