@@ -86,7 +86,6 @@ public:
     int hoveredRow() const { return hoverIndex; }
     int hoveredPresetElement() const { return presetHover; }
     int draggedRow() const { return dragIndex; }
-    bool isAttached() const { return window != nullptr; }
     EditorModel& editorModel() const { return model; }
     // Test hooks: put the editor in the state the mouse would leave it in, so a chosen state
     // can be painted without driving the pointer. Out-of-range values are ignored.

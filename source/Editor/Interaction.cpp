@@ -1,6 +1,6 @@
 // Mouse input: click dispatch over the fixed areas and the control rows, knob drags with
 // the fine mode, hover tracking, the wheel, double-click reset, TRIGGER and the choice
-// menus. Every change is a complete edit gesture at the controller; a drag's beginEdit is
+// menus. Every change is a complete edit gesture at the model; a drag's beginEdit is
 // matched by exactly one endEdit.
 #include <cmath>
 #include <utility>

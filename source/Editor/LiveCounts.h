@@ -1,5 +1,5 @@
 // The module's count of what its editors hold alive, kept by each platform's window code
-// and read by the formats' views through the editor factory (CreateView.h). User-interface
+// and read by the formats' views through the editor factory (EditorFactory.h). User-interface
 // thread; atomic because a host may create views on more than one thread.
 #pragma once
 

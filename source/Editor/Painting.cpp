@@ -1,5 +1,5 @@
 // Painting: one whole frame of the editor, built from scratch as data on every paint from the
-// controller's current values and the editor's own state (page, hover, control table). It
+// model's current values and the editor's own state (page, hover, control table). It
 // changes nothing. Logical canvas pixels throughout; the frame's scale maps them onto the
 // drawable area. User-interface thread.
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The preset browser: the user preset folder, the preset menu, stepping through the ring
 // of factory and user presets, the save and load dialogs and loading one file. It keeps
 // nothing between calls: the folder is found and listed afresh on every action, and the
-// current preset is whatever the controller says.
+// current preset is whatever the model's preset session says.
 #include <cmath>
 #include <utility>
 

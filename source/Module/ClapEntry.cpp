@@ -4,7 +4,7 @@
 
 #include "Clap/ClapFactory.h"
 #include "Clap/ClapGui.h"
-#include "Editor/CreateView.h"
+#include "Editor/EditorFactory.h"
 #include "clap/entry.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // the editor through the editor's factory. Host's user-interface thread.
 #include <string_view>
 
-#include "Editor/CreateView.h"
+#include "Editor/EditorFactory.h"
 #include "Lv2/Lv2Ports.h"
 #include "Lv2Ui/UiInstance.h"
 #include "lv2/ui/ui.h"

@@ -3,7 +3,7 @@
 // that joins the plug-in and its editor: the controller class gets the editor's factory.
 #include <mutex>
 
-#include "Editor/CreateView.h"
+#include "Editor/EditorFactory.h"
 #include "ProjectVersion.h"
 #include "Vst3/Controller.h"
 #include "Vst3/PluginIds.h"

@@ -153,6 +153,14 @@ private:
 
 }  // namespace
 
+HostRunLoop::~HostRunLoop() {
+    if (watchCallDepth == 0) {
+        carryOutPendingWatches();
+        return;
+    }
+    std::erase_if(pendingWatches(), [this](const PendingWatch& p) { return p.loop == loop.get(); });
+}
+
 std::unique_ptr<EditorRunLoop::Registration> HostRunLoop::startTimer(
     unsigned milliseconds, std::function<void()> onTimer) {
     auto* created = new RunLoopCallback(std::move(onTimer));

@@ -18,6 +18,11 @@ namespace tarrabel {
 class HostRunLoop final : public EditorRunLoop {
 public:
     explicit HostRunLoop(Steinberg::Linux::IRunLoop& loop) : loop(&loop) {}
+    // Watch changes still noted for the host's loop are carried out now (dropped when this
+    // happens inside a watch's call): no note outlives the loop it names.
+    ~HostRunLoop() override;
+    HostRunLoop(const HostRunLoop&) = delete;
+    HostRunLoop& operator=(const HostRunLoop&) = delete;
 
     std::unique_ptr<Registration> startTimer(unsigned milliseconds,
                                              std::function<void()> onTimer) override;

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "Editor/CreateView.h"
+#include "Editor/EditorFactory.h"
 #include "EditorFixture.h"
 #include "public.sdk/source/common/memorystream.h"
 
@@ -66,7 +66,7 @@ TEST_F(EditorLifecycleTest, RefusedAttachLeavesNoWindow) {
     log.refuseOpen = true;
     EXPECT_EQ(view->attached(&parentWindow, scriptedType), kResultFalse);
     EXPECT_EQ(log.opened, 0);
-    EXPECT_FALSE(editor->isAttached());
+    EXPECT_FALSE(editor->attached());
 
     log.refuseOpen = false;
     ASSERT_EQ(view->attached(&parentWindow, scriptedType), kResultOk);
@@ -85,7 +85,7 @@ TEST_F(EditorLifecycleTest, AWindowWithoutTheDesktopsServicesIsNoAttach) {
     };
     auto* alone = newEditorView(controller, std::move(platform));
     EXPECT_EQ(alone->attached(&parentWindow, scriptedType), kResultFalse);
-    EXPECT_FALSE(editorIn(alone).isAttached());
+    EXPECT_FALSE(editorIn(alone).attached());
     EXPECT_EQ(log.opened, 1);
     EXPECT_EQ(log.alive(), 0);
     alone->release();
@@ -95,7 +95,7 @@ TEST_F(EditorLifecycleTest, AttachRemoveAttachRepaintsOnTheFirstPoll) {
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_EQ(view->attached(&parentWindow, scriptedType), kResultOk);
-        EXPECT_TRUE(editor->isAttached());
+        EXPECT_TRUE(editor->attached());
         EXPECT_EQ(log.openSizes.back(), std::make_pair(1040, 780));
         const int before = log.invalidations;
         editor->poll();
@@ -109,7 +109,7 @@ TEST_F(EditorLifecycleTest, AttachRemoveAttachRepaintsOnTheFirstPoll) {
         EXPECT_EQ(log.invalidations, before + 2);
 
         EXPECT_EQ(view->removed(), kResultOk);
-        EXPECT_FALSE(editor->isAttached());
+        EXPECT_FALSE(editor->attached());
         EXPECT_EQ(log.alive(), 0);
     }
     EXPECT_EQ(log.opened, 2);
@@ -144,6 +144,7 @@ TEST_F(EditorLifecycleTest, ViewStatesSurviveReattachment) {
 TEST_F(EditorLifecycleTest, ReleasedWhileAttachedClosesItsWindow) {
     ASSERT_EQ(view->attached(&parentWindow, scriptedType), kResultOk);
     view->release();
+    view = nullptr;
     editor = nullptr;
     EXPECT_EQ(log.opened, 1);
     EXPECT_EQ(log.alive(), 0);

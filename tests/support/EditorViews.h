@@ -5,8 +5,8 @@
 #include <memory>
 #include <utility>
 
-#include "Editor/CreateView.h"
 #include "Editor/Editor.h"
+#include "Editor/EditorFactory.h"
 #include "Vst3/Controller.h"
 #include "Vst3/EditorPlugView.h"
 

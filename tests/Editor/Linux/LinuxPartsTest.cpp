@@ -338,5 +338,29 @@ TEST(RunLoopHandlers, ChangesFromInsideAWatchWaitForTheNextTimerCall) {
     for (int fd : {first[0], first[1], second[0], second[1]}) ::close(fd);
 }
 
+// A watch stopped from inside its own call, with no timer to carry the change out: the
+// bridge carries it out when it goes, so that no note outlives the host's loop.
+TEST(RunLoopHandlers, TheBridgeCarriesOutItsNotesWhenItGoes) {
+    X11RunLoop loop;
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    {
+        HostRunLoop hostLoop(loop);
+        HostFdWatch watch;
+        ASSERT_TRUE(watch.start(hostLoop, fds[0], [&] {
+            char byte;
+            EXPECT_EQ(::read(fds[0], &byte, 1), 1);
+            watch.stop();
+        }));
+        ASSERT_EQ(::write(fds[1], "x", 1), 1);
+        loop.runFor(30);
+        EXPECT_TRUE(runLoopChangesPending());
+        EXPECT_EQ(loop.eventHandlerCount(), 1);
+    }
+    EXPECT_FALSE(runLoopChangesPending());
+    EXPECT_EQ(loop.eventHandlerCount(), 0);
+    for (int fd : fds) ::close(fd);
+}
+
 }  // namespace
 }  // namespace tarrabel::test

@@ -474,7 +474,7 @@ TEST_F(EditorWindowTest, AttachFailsAndLeavesNothingWhenItCannotWork) {
         if (c.display != nullptr) ::setenv("DISPLAY", c.display, 1);
         view->setFrame(c.frame);
         EXPECT_EQ(view->attached(c.parent, "X11EmbedWindowID"), kResultFalse) << c.what;
-        EXPECT_FALSE(editorIn(view).isAttached()) << c.what;
+        EXPECT_FALSE(editorIn(view).attached()) << c.what;
         EXPECT_EQ(view->removed(), kResultOk) << c.what;  // harmless without attached
         ::setenv("DISPLAY", display.c_str(), 1);
         EXPECT_EQ(loop.timerCount(), 0) << c.what;

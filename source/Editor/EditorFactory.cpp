@@ -1,4 +1,4 @@
-#include "Editor/CreateView.h"
+#include "Editor/EditorFactory.h"
 
 #include <memory>
 
