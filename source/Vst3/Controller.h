@@ -57,6 +57,9 @@ public:
                                              ParamValue& valueNormalized) override;
     ParamValue PLUGIN_API normalizedParamToPlain(ParamID id, ParamValue valueNormalized) override;
     ParamValue PLUGIN_API plainParamToNormalized(ParamID id, ParamValue plainValue) override;
+    // The program-change parameter (ProgramList.h) set by the host loads that factory
+    // preset's sound as host edits; any other parameter is only set.
+    tresult PLUGIN_API setParamNormalized(ParamID id, ParamValue value) override;
 
     // "editor": a view over a new editor of the factory's; null for any other name, without
     // a factory, and where the platform has no native window.
@@ -83,8 +86,13 @@ public:
     // --- presets (CurrentPreset.cpp): the preset operations over this controller's model ---
     // Pushes parameters 0..46 of `values` to the host as one group edit; marks the state dirty.
     void applySound(const SoundValues& values) { tarrabel::applySound(model, values); }
-    // Factory preset 0..19; any other index is ignored. Forgets the remembered user preset.
+    // Factory preset 0..19; any other index is ignored. Forgets the remembered user preset;
+    // the preset is announced to the host as the model's session changes.
     void loadPreset(int index) { loadFactoryPreset(model, index); }
+    // When the sound is a factory preset and no user preset is remembered: sets the
+    // program-change parameter to it and tells the host (IUnitHandler) that the program
+    // list's current program changed, so that its preset box names the preset.
+    void announceFactoryPreset();
     // The current sound: 0..46 as the parameters hold them, 47..50 always at their defaults.
     SoundValues soundValues() const { return currentSound(model); }
     // The first factory preset with the same sound (sameSound), or -1.
@@ -126,7 +134,12 @@ private:
         void finishGroupEdit() override { owner.finishGroupEdit(); }
         PresetSession& session() override { return owner.presets; }
         const PresetSession& session() const override { return owner.presets; }
-        void sessionChanged() override { owner.setDirty(true); }
+        // A factory preset the editor loaded (or any sound that is one, with no user preset
+        // remembered) is also the host's current program.
+        void sessionChanged() override {
+            owner.setDirty(true);
+            owner.announceFactoryPreset();
+        }
         int finePage() const override { return owner.presets.finePage(); }
         void showFinePage(int page) override { owner.presets.showFinePage(page); }
         void audition() override;
