@@ -13,7 +13,8 @@ PACKAGES := cmake ninja-build pkg-config g++ clang libclang-rt-14-dev \
     libxcb1-dev libxcb-xtest0-dev libxcb-randr0-dev libcairo2-dev libpango1.0-dev libdbus-1-dev \
     dbus-daemon libxsimd-dev nsis lintian imagemagick dpkg-dev zip unzip man-db \
     lv2-dev liblilv-dev lilv-utils sordi jalv jackd2 xdotool ardour \
-    libebur128-dev nlohmann-json3-dev valgrind chromium poppler-utils desktop-file-utils
+    libebur128-dev nlohmann-json3-dev valgrind chromium poppler-utils desktop-file-utils sox \
+    qtractor jack-capture libasound2-dev
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 FUZZ_SECONDS ?= 30
