@@ -223,6 +223,14 @@ void runMessages(double seconds) {
     }
 }
 
+// A host's side that never resizes: the window keeps the canvas size.
+class FixedFrame final : public EditorFrame {
+public:
+    bool canRequestSize() const override { return false; }
+    void requestSize(int, int) override {}
+    EditorRunLoop* runLoop() override { return nullptr; }
+};
+
 // The editor in a top-level window of this program, left alone once it has painted.
 void idle(Controller& controller, bool smoke) {
     WNDCLASSW windowClass{};
@@ -240,14 +248,9 @@ void idle(Controller& controller, bool smoke) {
         std::fprintf(stderr, "no window for the idle editor\n");
         return;
     }
-    // A host that sends no size: the editor keeps its own, and Windows runs its timer.
-    struct Frame final : EditorFrame {
-        bool canRequestSize() const override { return false; }
-        void requestSize(int, int) override {}
-        EditorRunLoop* runLoop() override { return nullptr; }
-    } frameOfHost;
     auto* editor = new Editor(controller.editorModel());
-    if (editor->attach(host, frameOfHost)) {
+    FixedFrame fixed;
+    if (editor->attach(host, fixed)) {
         runMessages(smoke ? 0.2 : 1.0);  // the first frame and the first change poll
         const int before = liveCounts().framesPainted.load();
         const double processor = processSeconds();

@@ -72,8 +72,7 @@ tresult PLUGIN_API Controller::initialize(FUnknown* context) {
     }
     auto* factory =
         new ProgramList(UString128("Factory presets"), factoryProgramListId, kRootUnitId);
-    for (const FactoryPreset& preset : tarrabel::presets())
-        factory->addProgram(UString128(preset.name));
+    for (const FactoryPreset& preset : presets()) factory->addProgram(UString128(preset.name));
     addProgramList(factory);
 
     for (unsigned i = 0; i < paramCount; ++i) {
@@ -97,8 +96,8 @@ tresult PLUGIN_API Controller::setParamNormalized(ParamID id, ParamValue value) 
     // change of this parameter itself too). A host restoring a project may set it first and
     // these edits reach the processor late: Ardour 7.3 sends the project's own values after
     // them.
-    const FactoryPreset& preset = tarrabel::presets()[static_cast<std::size_t>(programOf(value))];
-    presets.forget();
+    const FactoryPreset& preset = presets()[static_cast<std::size_t>(programOf(value))];
+    presetSession.forget();
     startGroupEdit();
     for (unsigned i = 0; i < soundParamCount; ++i) {
         beginEdit(i);
@@ -111,7 +110,7 @@ tresult PLUGIN_API Controller::setParamNormalized(ParamID id, ParamValue value) 
 }
 
 void Controller::announceFactoryPreset() {
-    const int index = presets.remembersUserPreset() ? -1 : presetIndex();
+    const int index = presetSession.remembersUserPreset() ? -1 : presetIndex();
     if (index < 0) return;
     EditControllerEx1::setParamNormalized(programChangeId, programValue(index));
     if (FUnknownPtr<IUnitHandler> units(componentHandler); units)
@@ -123,19 +122,19 @@ tresult PLUGIN_API Controller::setComponentState(IBStream* state) {
     SoundValues values{};
     if (!readState(state, values)) return kResultFalse;
     for (unsigned i = 0; i < paramCount; ++i) setParamNormalized(i, values[i]);
-    presets.forget();
+    presetSession.forget();
     return kResultOk;
 }
 
 tresult PLUGIN_API Controller::getState(IBStream* state) {
-    return writeControllerState(state, presets.userPreset());
+    return writeControllerState(state, presetSession.userPreset());
 }
 
 tresult PLUGIN_API Controller::setState(IBStream* state) {
     if (state == nullptr) return kInvalidArgument;
-    UserPreset remembered = presets.userPreset();
+    UserPreset remembered = presetSession.userPreset();
     if (!readControllerState(state, remembered)) return kResultFalse;
-    presets.remember(remembered);
+    presetSession.remember(remembered);
     return kResultOk;
 }
 
@@ -143,7 +142,7 @@ tresult PLUGIN_API Controller::getParamStringByValue(ParamID id, ParamValue valu
                                                      String128 string) {
     if (string == nullptr) return kResultFalse;
     if (id == programChangeId) {
-        UString(string, 128).fromAscii(tarrabel::presets()[programOf(valueNormalized)].name);
+        UString(string, 128).fromAscii(presets()[programOf(valueNormalized)].name);
         return kResultOk;
     }
     if (id >= paramCount) return kResultFalse;

@@ -86,12 +86,12 @@ public:
     // --- presets (CurrentPreset.cpp): the preset operations over this controller's model ---
     // Pushes parameters 0..46 of `values` to the host as one group edit; marks the state dirty.
     void applySound(const SoundValues& values) { tarrabel::applySound(model, values); }
-    // Factory preset 0..19; any other index is ignored. Forgets the remembered user preset;
-    // the preset is announced to the host as the model's session changes.
+    // Factory preset 0..19; any other index is ignored. Forgets the remembered user preset.
     void loadPreset(int index) { loadFactoryPreset(model, index); }
     // When the sound is a factory preset and no user preset is remembered: sets the
     // program-change parameter to it and tells the host (IUnitHandler) that the program
-    // list's current program changed, so that its preset box names the preset.
+    // list's current program changed, so that its preset box names the preset. The editor
+    // model does so after every change of the preset session (a preset loaded or saved).
     void announceFactoryPreset();
     // The current sound: 0..46 as the parameters hold them, 47..50 always at their defaults.
     SoundValues soundValues() const { return currentSound(model); }
@@ -108,7 +108,7 @@ public:
         return tarrabel::loadUserPreset(model, preset);
     }
     // The remembered user preset; an empty name means none (values then at their defaults).
-    const UserPreset& userPreset() const { return presets.userPreset(); }
+    const UserPreset& userPreset() const { return presetSession.userPreset(); }
 
     // What the editor uses of this controller: values, gestures, the preset session (with
     // the fine-control page the last view showed, kept for the life of this instance in no
@@ -132,23 +132,21 @@ private:
         void endEdit(unsigned param) override { owner.endEdit(param); }
         void startGroupEdit() override { owner.startGroupEdit(); }
         void finishGroupEdit() override { owner.finishGroupEdit(); }
-        PresetSession& session() override { return owner.presets; }
-        const PresetSession& session() const override { return owner.presets; }
-        // A factory preset the editor loaded (or any sound that is one, with no user preset
-        // remembered) is also the host's current program.
+        PresetSession& session() override { return owner.presetSession; }
+        const PresetSession& session() const override { return owner.presetSession; }
         void sessionChanged() override {
             owner.setDirty(true);
             owner.announceFactoryPreset();
         }
-        int finePage() const override { return owner.presets.finePage(); }
-        void showFinePage(int page) override { owner.presets.showFinePage(page); }
+        int finePage() const override { return owner.presetSession.finePage(); }
+        void showFinePage(int page) override { owner.presetSession.showFinePage(page); }
         void audition() override;
 
     private:
         Controller& owner;
     };
 
-    PresetSession presets;
+    PresetSession presetSession;
     ModelPort model{*this};
     const EditorFactory* editors;
     std::array<int, paramCount> openGestures{};  // nested beginEdit calls per parameter
