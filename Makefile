@@ -115,8 +115,9 @@ bench: build-linux build-windows
 	@trap 'WINEPREFIX=$(WINE_PREFIX) wineserver -k 2>/dev/null || true' EXIT
 	bench/run-all --linux build/linux-release --windows build/windows
 
-# make install also puts the factory presets where Linux DAWs' preset browsers look.
-install: build-linux install-presets
+# make install copies the two bundles; the factory presets come with the plug-in (its VST 3
+# program list, its LV2 bundle's presets), so no .vstpreset files are installed beside it.
+install: build-linux
 	@mkdir -p $(HOME)/.vst3
 	rm -rf $(HOME)/.vst3/Tarrabel.vst3
 	cp -a build/linux-release/Tarrabel.vst3 $(HOME)/.vst3/
@@ -136,9 +137,8 @@ clean:
 # make test-dist checks the .deb (unpacked, and lintian) and the archive, and runs the
 # installer and its uninstaller under Wine.
 DIST := out/dist
-USER_PRESETS := $(HOME)/.vst3/presets/Hollowfen/Tarrabel
 
-.PHONY: vstpresets dist test-dist install-presets
+.PHONY: vstpresets dist test-dist
 
 # The Linux build makes its presets with every build; the Windows one makes its own under Wine.
 vstpresets: build-linux build-windows
@@ -151,8 +151,3 @@ dist: deps vstpresets
 test-dist: dist
 	packaging/check-linux-dist $(DIST) build/linux-release
 	packaging/check-windows-installer $(DIST) build/windows
-
-install-presets: build-linux
-	@mkdir -p $(USER_PRESETS)
-	cp build/linux-release/vstpresets/*.vstpreset $(USER_PRESETS)/
-	echo "Installed the factory presets into $(USER_PRESETS)/"
