@@ -126,6 +126,16 @@ install: build-linux
 	rm -rf $(HOME)/.lv2/Tarrabel.lv2
 	cp -a build/linux-release/lv2/Tarrabel.lv2 $(HOME)/.lv2/
 	echo "Installed $(HOME)/.lv2/Tarrabel.lv2"
+	# An earlier make install copied the factory preset files here, which hosts list beside
+	# the plug-in's programs: those still identical to this build's go (never other files).
+	old=$(HOME)/.vst3/presets/Hollowfen/Tarrabel
+	if [ -d "$$old" ]; then
+	    for file in build/linux-release/vstpresets/*.vstpreset; do
+	        if cmp -s "$$file" "$$old/$${file##*/}"; then rm "$$old/$${file##*/}"; removed=1; fi
+	    done
+	    rmdir --ignore-fail-on-non-empty "$$old" "$${old%/*}"
+	    [ -z "$${removed:-}" ] || echo "Removed the factory preset files an earlier install left in $$old"
+	fi
 
 clean:
 	rm -rf build out
