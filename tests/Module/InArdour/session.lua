@@ -105,6 +105,13 @@ local function create()
         if not plugin:load_preset(preset) then fail("Ardour could not load " .. name) end
         emit("current", name, plugin:last_preset().label)
         emitValues(name, insert)
+        -- An LV2 plug-in still rings with the last bounce's tail unless enough of the engine's
+        -- own cycles ran since (a matter of timing); activating it again starts the bounce
+        -- from silence, as the render does.
+        if PLUGIN_TYPE == "LV2" then
+            insert:deactivate()
+            insert:activate()
+        end
         if settle then
             track:bounce_range(0, rate, ARDOUR.InterThreadInfo(), insert, true, "settle")
         end
