@@ -117,9 +117,10 @@ bench: build-linux build-windows
 	@trap 'WINEPREFIX=$(WINE_PREFIX) wineserver -k 2>/dev/null || true' EXIT
 	bench/run-all --linux build/linux-release --windows build/windows
 
-# make install copies the three plug-ins (VST 3, LV2, CLAP) into the user's own folders, and
-# puts the factory presets where Linux DAWs' preset browsers look.
-install: build-linux install-presets
+# make install copies the three plug-ins (VST 3, LV2, CLAP) into the user's own folders; the
+# factory presets come with the plug-in (its VST 3 program list, its LV2 bundle's presets), so
+# no .vstpreset files are installed beside it.
+install: build-linux
 	@mkdir -p $(HOME)/.vst3
 	rm -rf $(HOME)/.vst3/Tarrabel.vst3
 	cp -a build/linux-release/Tarrabel.vst3 $(HOME)/.vst3/
@@ -131,6 +132,16 @@ install: build-linux install-presets
 	mkdir -p $(HOME)/.clap
 	cp build/linux-release/clap/Tarrabel.clap $(HOME)/.clap/
 	echo "Installed $(HOME)/.clap/Tarrabel.clap"
+	# An earlier make install copied the factory preset files here, which hosts list beside
+	# the plug-in's programs: those still identical to this build's go (never other files).
+	old=$(HOME)/.vst3/presets/Hollowfen/Tarrabel
+	if [ -d "$$old" ]; then
+	    for file in build/linux-release/vstpresets/*.vstpreset; do
+	        if cmp -s "$$file" "$$old/$${file##*/}"; then rm "$$old/$${file##*/}"; removed=1; fi
+	    done
+	    rmdir --ignore-fail-on-non-empty "$$old" "$${old%/*}"
+	    [ -z "$${removed:-}" ] || echo "Removed the factory preset files an earlier install left in $$old"
+	fi
 
 clean:
 	rm -rf build out
@@ -142,9 +153,8 @@ clean:
 # make test-dist checks the .deb (unpacked, and lintian) and the archive, and runs the
 # installer and its uninstaller under Wine.
 DIST := out/dist
-USER_PRESETS := $(HOME)/.vst3/presets/Hollowfen/Tarrabel
 
-.PHONY: vstpresets dist test-dist install-presets
+.PHONY: vstpresets dist test-dist
 
 # The Linux build makes its presets with every build; the Windows one makes its own under Wine.
 vstpresets: build-linux build-windows
@@ -157,8 +167,3 @@ dist: deps vstpresets
 test-dist: dist
 	packaging/check-linux-dist $(DIST) build/linux-release
 	packaging/check-windows-installer $(DIST) build/windows
-
-install-presets: build-linux
-	@mkdir -p $(USER_PRESETS)
-	cp build/linux-release/vstpresets/*.vstpreset $(USER_PRESETS)/
-	echo "Installed the factory presets into $(USER_PRESETS)/"
