@@ -1,5 +1,5 @@
 // Painting: one whole frame of the editor, built from scratch as data on every paint from the
-// controller's current values and the editor's own state (page, hover, control table). It
+// model's current values and the editor's own state (page, hover, control table). It
 // changes nothing. Logical canvas pixels throughout; the frame's scale maps them onto the
 // drawable area. User-interface thread.
 #include <algorithm>
@@ -11,7 +11,6 @@
 #include "Dsp/EnvelopeCurve.h"
 #include "Editor/Editor.h"
 #include "ProjectVersion.h"
-#include "Vst3/Controller.h"
 
 namespace tarrabel {
 namespace {
@@ -117,7 +116,7 @@ void Editor::paint(Frame& frame, int width, int height) {
     frame.clear = backgroundColour;
     frame.ops.clear();
 
-    auto value = [this](unsigned param) { return controller->getParamNormalized(param); };
+    auto value = [this](unsigned param) { return model.value(param); };
     auto layerOn = [&](unsigned base) {
         return plain(base + enabledOffset, value(base + enabledOffset)) >= 0.5;
     };
@@ -127,10 +126,10 @@ void Editor::paint(Frame& frame, int width, int height) {
     text(frame, "TARRABEL", 85, 20, 350, 42, 31, textColour, true, false);
     text(frame, "DUAL LAYER KICK SYNTHESIZER", 87, 59, 350, 22, 11, mutedColour, false, false);
     fill(frame, {478, 26, 401, 43}, panelColour);
-    text(frame, controller->presetTitle(), 494, 26, 306, 43, 14, accentA, true, false);
+    text(frame, presetTitle(model), 494, 26, 306, 43, 14, accentA, true, false);
     text(frame, "<", 814, 26, 28, 43, 19, textColour, true, true);
     text(frame, ">", 846, 26, 28, 43, 19, textColour, true, true);
-    const bool userBank = !controller->userPreset.name.empty();
+    const bool userBank = model.session().remembersUserPreset();
     text(frame, userBank ? "USER PRESET" : "FACTORY PRESET", 478, 74, 138, 20, 10, mutedColour,
          false, false);
     for (unsigned b = 0; b < presetButtons.size(); ++b) {
@@ -219,9 +218,7 @@ void Editor::text(Frame& frame, const std::string& utf8, float x, float y, float
 
 void Editor::envelopeDiagram(Frame& frame, unsigned layer, float left) {
     if (layer > 1) return;
-    auto plainOf = [this](unsigned param) {
-        return plain(param, controller->getParamNormalized(param));
-    };
+    auto plainOf = [this](unsigned param) { return plain(param, model.value(param)); };
     auto lengthMs = [&](unsigned base) {
         return plainOf(base + startOffsetOffset) + plainOf(base + attackOffset) +
                plainOf(base + holdOffset) + plainOf(base + decayOffset);
