@@ -20,7 +20,7 @@
 #include "Dsp/stages/Output.h"
 #include "Dsp/stages/PitchSweep.h"
 #include "Dsp/stages/Rumble.h"
-#include "Dsp/stages/RunningExponential.h"
+#include "Dsp/stages/RunningExponentialChunk.h"
 #include "Dsp/stages/Smoothers.h"
 #include "Dsp/stages/ToneFilter.h"
 

@@ -236,7 +236,7 @@ struct Kernels {
     // stages/Clocks.h: each voice's time since its start delay, and where it ends.
     template <int N>
     static void clocks(VoiceWork* const* w) noexcept;
-    // stages/RunningExponential.h: a voice's running exponential at the steps [from, to) of
+    // stages/RunningExponentialChunk.h: a voice's running exponential at the steps [from, to) of
     // the chunk with clock readings t, into out (room for whole batches past `to`).
     static void runningExponential(RunningExponential& e, const double* t, int from, int to,
                                    double* out) noexcept;

@@ -7,7 +7,7 @@
 #include "Dsp/stages/Click.h"
 #include "Dsp/stages/Envelope.h"
 #include "Dsp/stages/Oscillator.h"
-#include "Dsp/stages/RunningExponential.h"
+#include "Dsp/stages/RunningExponentialChunk.h"
 
 namespace tarrabel {
 

@@ -5,7 +5,7 @@
 
 #include "Dsp/FastMath.h"
 #include "Dsp/KernelFrame.h"
-#include "Dsp/stages/RunningExponential.h"
+#include "Dsp/stages/RunningExponentialChunk.h"
 
 namespace tarrabel {
 

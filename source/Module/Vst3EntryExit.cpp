@@ -1,4 +1,4 @@
-#include "Module/ModuleEntry.h"
+#include "Module/Vst3EntryExit.h"
 
 #include <atomic>
 
