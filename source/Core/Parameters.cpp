@@ -133,7 +133,7 @@ std::string display(unsigned index, double normalizedValue) {
     if (index >= masterDriveIndex) return fixedWithUnit(p, 0, spec.unit);
     const unsigned offset = index % layerParamCount;
     const bool oneDecimal = offset == attackOffset || offset == decayCurveOffset ||
-                            offset == clickLengthOffset || offset == startOffsetOffset;
+                            offset == clickLengthOffset || offset == startDelayOffset;
     return fixedWithUnit(p, oneDecimal ? 1 : 0, spec.unit);
 }
 

@@ -6,8 +6,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 
+#include "Core/Constants.h"
 #include "Dsp/EnvelopeCurve.h"
 #include "Editor/Editor.h"
 #include "ProjectVersion.h"
@@ -187,7 +187,7 @@ void Editor::paint(Frame& frame, int width, int height) {
         const Box track{x - r - 4, y - r - 4, 2 * r + 8, 2 * r + 8};
         frame.ops.emplace_back(StrokeArc{track, 135, 270, {lineColour, 3}});
         frame.ops.emplace_back(StrokeArc{track, 135, static_cast<float>(270 * v), {accent, 3}});
-        const double theta = (270 * v + 135) * std::numbers::pi / 180;
+        const double theta = (270 * v + 135) * pi / 180;
         const float inner = 0.48f * r;
         const float outer = 0.83f * r;
         const Point from{static_cast<float>(x + inner * std::cos(theta)),
@@ -223,7 +223,7 @@ void Editor::envelopeDiagram(Frame& frame, unsigned layer, float left) {
         return plain(param, controller->getParamNormalized(param));
     };
     auto lengthMs = [&](unsigned base) {
-        return plainOf(base + startOffsetOffset) + plainOf(base + attackOffset) +
+        return plainOf(base + startDelayOffset) + plainOf(base + attackOffset) +
                plainOf(base + holdOffset) + plainOf(base + decayOffset);
     };
     // One time axis for both diagrams: the longer layer fills the width.
@@ -232,7 +232,7 @@ void Editor::envelopeDiagram(Frame& frame, unsigned layer, float left) {
     const unsigned base = layer * layerParamCount;
     const bool on = plainOf(base + enabledOffset) > 0.5;
     const Argb curveColour = on ? (layer == 0 ? accentA : accentB) : mutedColour;
-    const double offset = plainOf(base + startOffsetOffset) / 1000;
+    const double offset = plainOf(base + startDelayOffset) / 1000;
     const EnvelopeShape shape{.attack = plainOf(base + attackOffset) / 1000,
                               .hold = plainOf(base + holdOffset) / 1000,
                               .decay = plainOf(base + decayOffset) / 1000,

@@ -171,8 +171,8 @@ struct SmoothingCase {
 
 TEST(Engine, GainChangesGlideWithA5msTimeConstant) {
     const SmoothingCase cases[] = {
-        {"bypass on", bypassIndex, 1.0, [](const Engine& e) { return e.state().output; }},
-        {"output", outputIndex, -36.0, [](const Engine& e) { return e.state().output; }},
+        {"bypass on", bypassIndex, 1.0, [](const Engine& e) { return e.state().outputGain; }},
+        {"output", outputIndex, -36.0, [](const Engine& e) { return e.state().outputGain; }},
         {"A off", layerParam(kickA, enabledOffset), 0.0,
          [](const Engine& e) { return e.state().level[0]; }},
         {"A level", layerParam(kickA, levelOffset), -60.0,
