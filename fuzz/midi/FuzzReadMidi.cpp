@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "MidiFile.h"
+#include "midi/MidiFile.h"
 
 namespace {
 

@@ -10,19 +10,19 @@
 
 #include "Core/FactoryPresets.h"
 #include "Core/Parameters.h"
-#include "KitFiles.h"
-#include "KitPlan.h"
-#include "Levels.h"
 #include "Module.h"
-#include "ModuleBackend.h"
-#include "ModulePath.h"
-#include "OutputChecks.h"
 #include "ProjectVersion.h"
-#include "Render.h"
-#include "RenderOptions.h"
-#include "Schedule.h"
 #include "UserPresets/PresetFiles.h"
 #include "UserPresets/PresetFolder.h"
+#include "kit/KitFiles.h"
+#include "kit/KitPlan.h"
+#include "loudness/Levels.h"
+#include "options/RenderOptions.h"
+#include "output/OutputChecks.h"
+#include "render/ModuleBackend.h"
+#include "render/ModulePath.h"
+#include "render/Render.h"
+#include "render/Schedule.h"
 
 namespace tarrabel {
 namespace {

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "RenderJob.h"
+#include "options/RenderJob.h"
 
 namespace tarrabel {
 

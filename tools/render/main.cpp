@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "Listings.h"
-#include "Platform.h"
-#include "RenderArgs.h"
 #include "RenderTool.h"
-#include "StandardOutput.h"
+#include "options/Listings.h"
+#include "options/RenderArgs.h"
+#include "output/StandardOutput.h"
+#include "platform/Platform.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // to make the man page the package ships.
 #include <iostream>
 
-#include "ManPage.h"
+#include "options/ManPage.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "Core/Parameters.h"
-#include "Loudness.h"
 #include "RunTool.h"
+#include "loudness/Loudness.h"
 
 namespace tarrabel {
 namespace {

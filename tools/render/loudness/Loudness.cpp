@@ -1,0 +1,73 @@
+#include "loudness/Loudness.h"
+
+#include <algorithm>
+#include <cmath>
+
+#ifdef TARRABEL_HAVE_EBUR128
+#include <ebur128.h>
+#endif
+
+namespace tarrabel {
+
+constexpr double blockSeconds = 0.4;  // the measure's gating block
+
+#ifdef TARRABEL_HAVE_EBUR128
+
+struct LoudnessMeter::State {
+    ebur128_state* meter = nullptr;
+};
+
+LoudnessMeter::LoudnessMeter(int rate, int channels)
+    : state(std::make_unique<State>()), rate(rate), channels(channels) {
+    state->meter = ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(rate),
+                                EBUR128_MODE_I);
+    if (state->meter != nullptr && channels == 1) {
+        ebur128_set_channel(state->meter, 0, EBUR128_DUAL_MONO);
+    }
+}
+
+LoudnessMeter::~LoudnessMeter() {
+    if (state->meter != nullptr) ebur128_destroy(&state->meter);
+}
+
+bool LoudnessMeter::available() { return true; }
+
+void LoudnessMeter::add(const double* left, const double* right, std::size_t frames) {
+    if (state->meter == nullptr || frames == 0) return;
+    const auto width = static_cast<std::size_t>(channels);
+    interleaved.resize(frames * width);
+    for (std::size_t i = 0; i < frames; ++i) {
+        interleaved[i * width] = left[i];
+        if (width == 2) interleaved[i * width + 1] = right[i];
+    }
+    ebur128_add_frames_double(state->meter, interleaved.data(), frames);
+    framesSeen += frames;
+}
+
+std::optional<double> LoudnessMeter::integrated() {
+    if (state->meter == nullptr) return std::nullopt;
+    const auto block = static_cast<std::size_t>(std::ceil(blockSeconds * rate));
+    if (framesSeen < block) {
+        const std::vector<double> silence(block - framesSeen, 0.0);
+        add(silence.data(), silence.data(), silence.size());
+    }
+    double lufs = 0.0;
+    if (ebur128_loudness_global(state->meter, &lufs) != EBUR128_SUCCESS || !std::isfinite(lufs)) {
+        return std::nullopt;
+    }
+    return lufs;
+}
+
+#else
+
+struct LoudnessMeter::State {};
+
+LoudnessMeter::LoudnessMeter(int rate, int channels) : rate(rate), channels(channels) {}
+LoudnessMeter::~LoudnessMeter() = default;
+bool LoudnessMeter::available() { return false; }
+void LoudnessMeter::add(const double*, const double*, std::size_t frames) { framesSeen += frames; }
+std::optional<double> LoudnessMeter::integrated() { return std::nullopt; }
+
+#endif
+
+}  // namespace tarrabel
