@@ -7,14 +7,13 @@
 #include <limits>
 #include <vector>
 
+#include "Core/Constants.h"
 #include "Dsp/Engine.h"
 #include "Dsp/stages/Crusher.h"
 #include "EngineDriver.h"
 
 namespace tarrabel {
 namespace {
-
-constexpr double pi = 3.141592653589793;
 
 Engine preparedEngine(double rate = 48000.0, const std::vector<Setting>& settings = {}) {
     Engine engine;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Core/Constants.h"
 #include "Core/Parameters.h"
 #include "Dsp/KickVoice.h"
 #include "Dsp/stages/Oscillator.h"
@@ -14,7 +15,6 @@ namespace {
 
 constexpr double sampleRate = 48000.0;
 constexpr double rate = 2.0 * sampleRate;  // the voice runs at twice the sample rate
-constexpr double pi = 3.141592653589793;
 
 using PlainValues = std::array<double, paramCount>;
 
