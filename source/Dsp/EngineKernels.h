@@ -160,8 +160,8 @@ void Kernels<Arch>::evaluate(MathFunction f, const double* in, const double* in2
 
 // The kernel set of one instruction set, as constant data.
 template <class Arch>
-constexpr KernelSet kernelSetOf(SimdPath path) {
-    return KernelSet{path, &Kernels<Arch>::renderChunk, &Kernels<Arch>::renderVoice,
+constexpr KernelSet kernelSetOf() {
+    return KernelSet{&Kernels<Arch>::renderChunk, &Kernels<Arch>::renderVoice,
                      &Kernels<Arch>::evaluate, &Kernels<Arch>::runningExponential};
 }
 
