@@ -100,8 +100,9 @@ public:
     void reset() noexcept;
     // One parameter point: parameter `index` (< 51; others are ignored) takes the normalized
     // `value` (clamped to 0..1) and acts: "All sounds off" fades out at every point, the
-    // audition trigger fires when it rises to a new value above 0, the rest change the sound
-    // live. Real-time.
+    // audition trigger fires when it rises to a new value above 0, a layer's level and
+    // on/off and the master parameters act live, the rest of a layer's sound from its next
+    // hit. Real-time.
     void setParameter(unsigned index, double value) noexcept;
     // A whole sound (a restored state): every parameter but the momentary controls 47..49,
     // as one change. Real-time.
