@@ -13,7 +13,8 @@ PACKAGES := cmake ninja-build pkg-config g++ clang libclang-rt-14-dev \
     libxcb1-dev libxcb-xtest0-dev libxcb-randr0-dev libcairo2-dev libpango1.0-dev libdbus-1-dev \
     dbus-daemon libxsimd-dev nsis lintian imagemagick dpkg-dev zip unzip man-db \
     lv2-dev liblilv-dev lilv-utils sordi jalv jackd2 xdotool ardour \
-    libebur128-dev nlohmann-json3-dev valgrind
+    libebur128-dev nlohmann-json3-dev valgrind chromium poppler-utils desktop-file-utils sox \
+    qtractor jack-capture libasound2-dev
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 FUZZ_SECONDS ?= 30
@@ -44,8 +45,8 @@ build-windows: build/windows/build.ninja
 
 # What a user wants, out of the build trees: tools, both plug-in bundles, renders.
 stage: build-linux build-windows
-	@rm -rf out/bin out/linux out/windows out/kit
-	mkdir -p out/bin out/linux out/windows/Tarrabel.vst3/Contents/x86_64-win
+	@rm -rf out/bin out/linux out/windows out/kit out/manual
+	mkdir -p out/bin out/linux out/windows/Tarrabel.vst3/Contents/x86_64-win out/manual
 	cp -a build/linux-release/Tarrabel.vst3 out/linux/
 	cp -a build/linux-release/lv2/Tarrabel.lv2 out/linux/
 	cp build/windows/Tarrabel.vst3/Contents/x86_64-win/Tarrabel.vst3 out/windows/Tarrabel.vst3/Contents/x86_64-win/
@@ -55,6 +56,7 @@ stage: build-linux build-windows
 	packaging/check-snapshots out/linux/Tarrabel.vst3 "$$classId" >/dev/null
 	packaging/check-snapshots out/windows/Tarrabel.vst3 "$$classId" >/dev/null
 	for tool in build/linux-release/tools/*/tarrabel-*; do [ -x "$$tool" ] && cp "$$tool" out/bin/; done
+	cp build/linux-release/manual/Tarrabel-Manual.html build/linux-release/manual/Tarrabel-Manual.pdf out/manual/
 	$(MAKE) --no-print-directory render
 
 render:

@@ -30,7 +30,8 @@ add_library(vst3sdk STATIC
     ${_sdk}/public.sdk/source/vst/vsteditcontroller.cpp
     ${_sdk}/public.sdk/source/vst/vstinitiids.cpp
     ${_sdk}/public.sdk/source/vst/vstparameters.cpp
-    # Ids the installed SDK's id sources leave out.
+    # Ids the installed SDK's id sources leave out but its own sources use: part of this
+    # library, so that each is defined once and no second library closes a link loop.
     ${PROJECT_SOURCE_DIR}/cmake/vst3sdk/InterfaceIds.cpp
 )
 target_include_directories(vst3sdk SYSTEM PUBLIC ${_sdk})
@@ -44,6 +45,17 @@ else()
     find_package(Threads REQUIRED)
     target_link_libraries(vst3sdk PUBLIC Threads::Threads)
 endif()
+
+# The classes of the SDK's public part that the installed SDK lacks (cmake/vst3sdk/): the
+# audio-effect base and the class factory, written for this project. Included as
+# "vst3sdk/...".
+add_library(vst3sdk_additions STATIC
+    ${PROJECT_SOURCE_DIR}/cmake/vst3sdk/AudioEffect.cpp
+    ${PROJECT_SOURCE_DIR}/cmake/vst3sdk/PluginFactory.cpp)
+target_include_directories(vst3sdk_additions PUBLIC ${PROJECT_SOURCE_DIR}/cmake)
+target_link_libraries(vst3sdk_additions PUBLIC vst3sdk)
+set_target_properties(vst3sdk_additions PROPERTIES POSITION_INDEPENDENT_CODE ON)
+tarrabel_warnings(vst3sdk_additions)
 
 # The SDK's own host-side message and attribute list classes, for the project's host.
 add_library(vst3sdk_hosting STATIC

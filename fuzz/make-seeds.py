@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the small valid inputs the fuzz targets start from: presets/seeds/, state/seeds/,
-module/seeds/ and midi/seeds/, and the module fuzzer's hand-laid regression scripts
+controllerstate/seeds/, module/seeds/ and midi/seeds/, and the module fuzzer's hand-laid regression scripts
 (module/regressions/). Laid out here by hand, apart from the C++ code, so a seed that the
 decoder refuses points at a disagreement. Run from anywhere; overwrites the seeds."""
 import math
@@ -65,6 +65,17 @@ write(here / "state" / "seeds", {
     "limits": state([(-0.25, 1.5, 0.0, 1.0)[k % 4] for k in range(51)]),
 })
 
+
+
+def controller_state(payload):
+    return struct.pack("<III", 0x54524243, 1, len(payload)) + payload
+
+
+write(here / "controllerstate" / "seeds", {
+    "nothing-remembered": controller_state(b""),
+    "empty": b"",
+    "remembered": controller_state(preset("Kick", every)),
+})
 
 def chunk(kind, body):
     return kind + struct.pack(">I", len(body)) + body

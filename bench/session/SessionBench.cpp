@@ -44,6 +44,13 @@ double processSeconds() {
     return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
+// Processor time of the calling thread so far, s.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 // Bytes the process holds resident, and bytes allocated on the heap now.
 std::size_t residentBytes() {
     std::ifstream statm("/proc/self/statm");
@@ -238,6 +245,53 @@ void editorFirstFrame(benchmark::State& state) {
     state.counters["after_attached_ms"] = 1e3 * afterAttached / runs;
 }
 
+// The open editor left alone: after its first frame and first change poll, two seconds of
+// the host's run loop with nothing changing. Reported as the processor time of the
+// user-interface thread, where the editor and its timer run, over those seconds
+// ("cpu_percent"), that of the whole process ("process_cpu_percent", other threads of the
+// libraries included) and the frames painted in them ("frames").
+void editorIdle(benchmark::State& state) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    std::string error;
+    const std::shared_ptr<Module> module = loadModule(error);
+    std::unique_ptr<Instance> instance = module ? makeInstance(module, 48000.0, error) : nullptr;
+    if (!instance) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    X11RunLoop loop;
+    std::unique_ptr<HostViewX11> view =
+        HostViewX11::open(*instance->controller->controller(), HostViewOptions{}, loop, error);
+    IPtr<IEditorCounters> counters;
+    if (view)
+        view->view()->queryInterface(IEditorCounters::iid, reinterpret_cast<void**>(&counters));
+    if (!counters) {
+        state.SkipWithError(error.empty() ? "no editor counters" : error.c_str());
+        return;
+    }
+    double percent = 0;
+    double processPercent = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        loop.runFor(300);
+        const int32 before = counters->framesPainted();
+        const double processor = processSeconds();
+        const double thread = threadSeconds();
+        const Clock::time_point start = Clock::now();
+        loop.runFor(2000);
+        const double seconds = secondsSince(start);
+        percent = 100 * (threadSeconds() - thread) / seconds;
+        processPercent = 100 * (processSeconds() - processor) / seconds;
+        frames = counters->framesPainted() - before;
+    }
+    state.counters["cpu_percent"] = percent;
+    state.counters["process_cpu_percent"] = processPercent;
+    state.counters["frames"] = frames;
+}
+
 // The first of everything in this process, measured before any benchmark runs: loading the
 // module, and the first editor's first frame (fonts and the X connection's first use
 // included; 0 without a display).
@@ -302,6 +356,9 @@ void registerCases(const BenchOptions& options) {
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("load/cold", &reportColdStart)->Iterations(1);
+    benchmark::RegisterBenchmark("editor/idle", &editorIdle)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace

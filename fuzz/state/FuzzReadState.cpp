@@ -7,8 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "Vst3/ComponentState.h"
-#include "public.sdk/source/common/memorystream.h"
+#include "Core/ComponentState.h"
 
 namespace {
 
@@ -20,12 +19,10 @@ void require(bool condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     using namespace tarrabel;
-    std::vector<uint8_t> copy(data, data + size);  // the stream wants writable memory
-    Steinberg::MemoryStream stream(copy.data(), static_cast<Steinberg::TSize>(copy.size()));
     SoundValues values;
     values.fill(0.25);
     const SoundValues before = values;
-    if (!readState(&stream, values)) {
+    if (!readComponentState(data, size, values)) {
         require(values == before);
         return 0;
     }
@@ -34,12 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (unsigned i : {pitchBendIndex, auditionTriggerIndex, allSoundsOffIndex})
         require(values[i] == defaults[i]);
 
-    Steinberg::MemoryStream rewritten;
-    require(writeState(&rewritten, values) == Steinberg::kResultOk);
-    require(rewritten.getSize() == 420);
-    rewritten.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+    const std::vector<uint8_t> rewritten = componentStateBytes(values);
+    require(rewritten.size() == componentStateSize);
     SoundValues again;
-    require(readState(&rewritten, again));
+    require(readComponentState(rewritten.data(), rewritten.size(), again));
     require(again == values);
     return 0;
 }

@@ -89,6 +89,8 @@ Section "${PRODUCT}"
     SetFileAttributes "${BUNDLE}" SYSTEM|READONLY
 
     SetOutPath "$INSTDIR"
+    CreateDirectory "$SMPROGRAMS\${PRODUCT}"
+    CreateShortcut "$SMPROGRAMS\${PRODUCT}\${PRODUCT} Manual.lnk" "$INSTDIR\Manual.html"
     WriteUninstaller "$INSTDIR\Uninstall.exe"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -113,6 +115,8 @@ Section "Uninstall"
     ; Each installed file by name, then each installed folder only if it is empty: a
     ; preset the user saved beside the factory presets keeps its folder.
     !insertmacro UninstallFiles
+    Delete "$SMPROGRAMS\${PRODUCT}\${PRODUCT} Manual.lnk"
+    RMDir "$SMPROGRAMS\${PRODUCT}"
     RMDir "$APPDATA\VST3 Presets\${COMPANY}"
     Delete "$INSTDIR\Uninstall.exe"
     RMDir "$INSTDIR"

@@ -127,14 +127,20 @@ std::string display(unsigned index, double normalizedValue) {
         return p != 0.0 ? "KEY TRACK" : "FIXED PITCH";
     }
 
-    const std::string_view unit = spec.unit;
-    if (unit == "Hz" && p >= 1000.0) return fixedWithUnit(p / 1000.0, 2, "kHz");
-    if (unit == "dB" || unit == "s") return fixedWithUnit(p, 1, spec.unit);
-    if (index >= masterDriveIndex) return fixedWithUnit(p, 0, spec.unit);
+    if (std::string_view(spec.unit) == "Hz" && p >= 1000.0) {
+        return fixedWithUnit(p / 1000.0, 2, "kHz");
+    }
+    return fixedWithUnit(p, displayDecimals(index), spec.unit);
+}
+
+int displayDecimals(unsigned index) noexcept {
+    const std::string_view unit = specs[index].unit;
+    if (unit == "dB" || unit == "s") return 1;
+    if (index >= masterDriveIndex) return 0;
     const unsigned offset = index % layerParamCount;
     const bool oneDecimal = offset == attackOffset || offset == decayCurveOffset ||
                             offset == clickLengthOffset || offset == startDelayOffset;
-    return fixedWithUnit(p, oneDecimal ? 1 : 0, spec.unit);
+    return oneDecimal ? 1 : 0;
 }
 
 std::string paramTitle(unsigned index) {

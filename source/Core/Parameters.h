@@ -90,6 +90,9 @@ double normalized(unsigned index, double plainValue) noexcept;
 double plain(unsigned index, double normalizedValue) noexcept;
 // Text shown for a value in the host and the editor; index < 51 (callers check). UI thread.
 std::string display(unsigned index, double normalizedValue);
+// Decimals of the number in display()'s text of a parameter with a unit; a value in Hz from
+// 1 kHz on is shown in kHz with two instead. index < 51, unchecked.
+int displayDecimals(unsigned index) noexcept;
 
 // The title hosts list: the name with "A " or "B " before a layer's parameters. UI thread.
 std::string paramTitle(unsigned index);

@@ -1,6 +1,7 @@
-// One LV2 plug-in instance: the engine driven from the host's run calls, sample-accurately
-// at the frames of the events on the event input, and the state as the VST 3 processor's
-// component-state bytes. The C entry points (the module's) forward to it.
+// One LV2 plug-in instance over the instrument: it translates the host's run calls, control
+// ports and the events on the event input (at their frames) into the instrument, keeps the
+// state as the component-state bytes and the editor's controller state, and holds no sound
+// logic. The C entry points (the module's) forward to it.
 // run is the host's audio thread; instantiate, activate and restore come from the host's
 // set-up side, never during run; save may come from any thread, also during run.
 #pragma once
@@ -10,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Dsp/Engine.h"
+#include "Instrument/Instrument.h"
 #include "Lv2/ByteTripleBuffer.h"
 #include "Lv2/Lv2Ports.h"
 #include "lv2/atom/atom.h"
@@ -36,12 +37,9 @@ public:
 private:
     explicit Instance(const LV2_URID_Map& map);
 
-    void applyParameter(unsigned index, double value) noexcept;
     void applyControlPorts() noexcept;
     void applyEvent(const LV2_Atom_Event& event) noexcept;
-    void applyMidi(const uint8_t* message, uint32_t size) noexcept;
     void applyPosition(const LV2_Atom_Object& position) noexcept;
-    void syncState() noexcept;
     void render(uint32_t from, uint32_t to) noexcept;
     void takeControllerState(const LV2_Atom_Object& message) noexcept;
     void notifyControllerState() noexcept;
@@ -64,7 +62,7 @@ private:
     };
 
     Uris uris{};
-    Engine engine;
+    Instrument instrument;
     const LV2_Atom_Sequence* events = nullptr;
     LV2_Atom_Sequence* notify = nullptr;
     LV2_Atom_Forge forge{};
@@ -74,17 +72,12 @@ private:
     // The value each control port had when last applied: a port only acts when it changes,
     // so a restored state keeps its exact values while the host shows them rounded to float.
     std::array<float, controlPortCount> appliedPort{};
-    // The latest normalized value of every parameter: what save stores. Written by run and
-    // restore, read by save.
-    std::array<std::atomic<double>, paramCount> latest{};
-    std::atomic<bool> stateRestored{false};
     // The edit controller's state the editor last sent (or a restore brought): the writer's
     // own copy, written by run and restore, which the editor is sent on request, and the
     // same handed to save.
     std::vector<uint8_t> controllerState;
     ByteTripleBuffer<maxControllerStateBytes> savedControllerState;
     std::atomic<bool> editorWaiting{false};  // the editor asked, or a restore changed it
-    bool playing = false;
 };
 
 }  // namespace tarrabel::lv2

@@ -41,6 +41,9 @@ enum PortIndex : uint32_t {
 // the inverse of the parameter). Pitch bend and all sounds off come as MIDI, the audition
 // from the editor: they are actions, not controls a host should list.
 inline constexpr unsigned controlPortCount = soundParamCount + 1;
+// The bypass port's name: hosts show the "enabled" port as a switch that is on while the
+// plug-in plays, so its name says which way round it is the VST 3 build's "Bypass".
+inline constexpr const char* enabledPortName = "Enabled (Bypass off)";
 inline constexpr uint32_t portCount = firstControlPort + controlPortCount;
 
 struct ControlPort {

@@ -6,12 +6,12 @@
 #include "Editor/CreateView.h"
 #include "ProjectVersion.h"
 #include "Vst3/Controller.h"
-#include "Vst3/PluginFactory.h"
 #include "Vst3/PluginIds.h"
 #include "Vst3/Processor.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "vst3sdk/PluginFactory.h"
 
 using namespace Steinberg;
 

@@ -1,13 +1,17 @@
 // Cuts one process block into spans at the sample offsets of its parameter points and
 // events, so that each is applied at its own sample: at an offset, every due point of every
 // queue (in the host's queue order), then every due event, then a span in which nothing is
-// due. Lives on the audio thread for one process call; real-time (no allocation).
+// due. A point of the program-change parameter (ProgramList.h) is the chosen factory
+// preset's sound values at its offset. Lives on the audio thread for one process call;
+// real-time (no allocation).
 #pragma once
 
 #include <algorithm>
 #include <array>
 
+#include "Core/FactoryPresets.h"
 #include "Core/Parameters.h"
+#include "Vst3/ProgramList.h"
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
@@ -17,8 +21,8 @@ class BlockSlicer {
 public:
     using int32 = Steinberg::int32;
 
-    // Holds the queues of parameters 0..50 that have points (at most 51) and the first
-    // event; either list may be missing.
+    // Holds the queues of parameters 0..50 and of the program change that have points (at
+    // most 52) and the first event; either list may be missing.
     BlockSlicer(Steinberg::Vst::IParameterChanges* changes, Steinberg::Vst::IEventList* events,
                 int32 numSamples) noexcept;
 
@@ -44,7 +48,12 @@ private:
     bool due(int32 offset, int32 at) const noexcept { return offset <= at || numSamples == 0; }
     void nextEvent() noexcept;
 
-    std::array<HeldQueue, paramCount> queues;  // the first heldCount are set
+    // The program's values through point(), or the parameter's value.
+    template <class OnPoint>
+    static void applyPoint(const HeldQueue& held, OnPoint& point) noexcept;
+
+    static const std::array<FactoryPreset, factoryPresetCount>& programs;
+    std::array<HeldQueue, paramCount + 1> queues;  // the first heldCount are set
     int32 heldCount = 0;
     Steinberg::Vst::IEventList* events;
     Steinberg::Vst::Event event{};
@@ -54,13 +63,23 @@ private:
     int32 numSamples;
 };
 
+template <class OnPoint>
+void BlockSlicer::applyPoint(const HeldQueue& held, OnPoint& point) noexcept {
+    if (held.id < paramCount) {
+        point(held.id, held.value);
+        return;
+    }
+    const SoundValues& sound = programs[static_cast<std::size_t>(programOf(held.value))].values;
+    for (unsigned i = 0; i < soundParamCount; ++i) point(i, sound[i]);
+}
+
 template <class OnPoint, class OnEvent>
 BlockSlicer::int32 BlockSlicer::applyDue(int32 at, OnPoint&& point, OnEvent&& onEvent) noexcept {
     // Points first, then events: a note at the offset of a change plays the new value.
     for (int32 q = 0; q < heldCount; ++q) {
         HeldQueue& held = queues[static_cast<std::size_t>(q)];
         while (held.pending() && due(held.offset, at)) {
-            point(held.id, held.value);
+            applyPoint(held, point);
             held.advance();
         }
     }

@@ -2,13 +2,16 @@
 
 #include <array>
 
+#include "Core/ParamRoles.h"
 #include "Core/ParamText.h"
 #include "Vst3/AuditionMessage.h"
 #include "Vst3/ComponentState.h"
 #include "Vst3/ControllerState.h"
+#include "Vst3/ProgramList.h"
 #include "pluginterfaces/base/ustring.h"
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
+#include "pluginterfaces/vst/ivstunits.h"
 
 namespace tarrabel {
 namespace {
@@ -31,16 +34,9 @@ constexpr std::array<UnitRow, 5> unitRows{{
 }};
 
 int32 hostFlags(unsigned index) {
-    switch (index) {
-        case pitchBendIndex:
-        case auditionTriggerIndex:
-        case allSoundsOffIndex:
-            return ParameterInfo::kIsHidden;
-        case bypassIndex:
-            return ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass;
-        default:
-            return ParameterInfo::kCanAutomate;
-    }
+    if (hiddenFromHosts(index)) return ParameterInfo::kIsHidden;
+    if (index == bypassIndex) return ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass;
+    return ParameterInfo::kCanAutomate;
 }
 
 }  // namespace
@@ -60,8 +56,15 @@ tresult PLUGIN_API Controller::initialize(FUnknown* context) {
     const tresult result = EditControllerEx1::initialize(context);
     if (result != kResultOk) return result;
 
-    for (const UnitRow& row : unitRows)
-        addUnit(new Unit(UString128(row.name), row.id, row.parent, kNoProgramListId));
+    for (const UnitRow& row : unitRows) {
+        const ProgramListID programs =
+            row.id == kRootUnitId ? factoryProgramListId : kNoProgramListId;
+        addUnit(new Unit(UString128(row.name), row.id, row.parent, programs));
+    }
+    auto* factory =
+        new ProgramList(UString128("Factory presets"), factoryProgramListId, kRootUnitId);
+    for (const FactoryPreset& preset : presets()) factory->addProgram(UString128(preset.name));
+    addProgramList(factory);
 
     for (unsigned i = 0; i < paramCount; ++i) {
         const ParamSpec& spec = specs[i];
@@ -69,7 +72,40 @@ tresult PLUGIN_API Controller::initialize(FUnknown* context) {
                                 spec.stepCount, normalized(i, spec.defaultValue), hostFlags(i),
                                 static_cast<int32>(i), spec.unitId, nullptr);
     }
+    // The host's preset box: not automatable, in no state (the sound is the 51 values).
+    parameters.addParameter(UString128("Factory preset"), nullptr, programCount - 1, 0.0,
+                            ParameterInfo::kIsProgramChange | ParameterInfo::kIsList,
+                            programChangeId, kRootUnitId, nullptr);
     return kResultOk;
+}
+
+tresult PLUGIN_API Controller::setParamNormalized(ParamID id, ParamValue value) {
+    const tresult result = EditControllerEx1::setParamNormalized(id, value);
+    if (id != programChangeId || result != kResultOk) return result;
+    // The host chose a program: its values as host edits, as the editor's menu loads it
+    // (hosts that pass only edits to the processor then play it; the processor plays the
+    // change of this parameter itself too). A host restoring a project may set it first and
+    // these edits reach the processor late: Ardour 7.3 sends the project's own values after
+    // them.
+    const FactoryPreset& preset = presets()[static_cast<std::size_t>(programOf(value))];
+    forgetUserPreset();
+    startGroupEdit();
+    for (unsigned i = 0; i < soundParamCount; ++i) {
+        beginEdit(i);
+        EditControllerEx1::setParamNormalized(i, preset.values[i]);
+        performEdit(i, preset.values[i]);
+        endEdit(i);
+    }
+    finishGroupEdit();
+    return kResultOk;
+}
+
+void Controller::announceFactoryPreset() {
+    const int index = userPreset.name.empty() ? presetIndex() : -1;
+    if (index < 0) return;
+    EditControllerEx1::setParamNormalized(programChangeId, programValue(index));
+    if (FUnknownPtr<IUnitHandler> units(componentHandler); units)
+        units->notifyProgramListChange(factoryProgramListId, index);
 }
 
 tresult PLUGIN_API Controller::setComponentState(IBStream* state) {
@@ -92,7 +128,12 @@ tresult PLUGIN_API Controller::setState(IBStream* state) {
 
 tresult PLUGIN_API Controller::getParamStringByValue(ParamID id, ParamValue valueNormalized,
                                                      String128 string) {
-    if (id >= paramCount || string == nullptr) return kResultFalse;
+    if (string == nullptr) return kResultFalse;
+    if (id == programChangeId) {
+        UString(string, 128).fromAscii(presets()[programOf(valueNormalized)].name);
+        return kResultOk;
+    }
+    if (id >= paramCount) return kResultFalse;
     UString(string, 128).fromAscii(display(id, valueNormalized).c_str());
     return kResultOk;
 }
@@ -106,10 +147,12 @@ tresult PLUGIN_API Controller::getParamValueByString(ParamID id, TChar* string,
 }
 
 ParamValue PLUGIN_API Controller::normalizedParamToPlain(ParamID id, ParamValue valueNormalized) {
+    if (id == programChangeId) return programOf(valueNormalized);
     return id < paramCount ? plain(id, valueNormalized) : valueNormalized;
 }
 
 ParamValue PLUGIN_API Controller::plainParamToNormalized(ParamID id, ParamValue plainValue) {
+    if (id == programChangeId) return programValue(programOf(plainValue / (programCount - 1)));
     return id < paramCount ? normalized(id, plainValue) : plainValue;
 }
 

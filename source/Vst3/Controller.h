@@ -63,6 +63,9 @@ public:
                                              ParamValue& valueNormalized) override;
     ParamValue PLUGIN_API normalizedParamToPlain(ParamID id, ParamValue valueNormalized) override;
     ParamValue PLUGIN_API plainParamToNormalized(ParamID id, ParamValue plainValue) override;
+    // The program-change parameter (ProgramList.h) set by the host loads that factory
+    // preset's sound as host edits; any other parameter is only set.
+    tresult PLUGIN_API setParamNormalized(ParamID id, ParamValue value) override;
 
     // The view factory's view of kind `name`; null without a factory.
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
@@ -88,8 +91,13 @@ public:
     // --- presets (CurrentPreset.cpp) ---
     // Pushes parameters 0..46 of `values` to the host as one group edit; marks the state dirty.
     void applySound(const SoundValues& values);
-    // Factory preset 0..19; any other index is ignored. Forgets the remembered user preset.
+    // Factory preset 0..19; any other index is ignored. Forgets the remembered user preset,
+    // and announces the preset to the host.
     void loadPreset(int index);
+    // When the sound is a factory preset and no user preset is remembered: sets the
+    // program-change parameter to it and tells the host (IUnitHandler) that the program
+    // list's current program changed, so that its preset box names the preset.
+    void announceFactoryPreset();
     // The current sound: 0..46 as the parameters hold them, 47..50 always at their defaults.
     SoundValues soundValues();
     // The first factory preset with the same sound (sameSound), or -1.

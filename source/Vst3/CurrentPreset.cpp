@@ -24,6 +24,7 @@ void Controller::loadPreset(int index) {
     if (index < 0 || index >= factoryPresetCount) return;
     forgetUserPreset();
     applySound(presets()[static_cast<std::size_t>(index)].values);
+    announceFactoryPreset();
 }
 
 SoundValues Controller::soundValues() {

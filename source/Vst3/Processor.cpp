@@ -1,10 +1,7 @@
 #include "Vst3/Processor.h"
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
+#include <optional>
 
-#include "Core/Constants.h"
 #include "Dsp/FlushToZero.h"
 #include "Vst3/AuditionMessage.h"
 #include "Vst3/BlockSlicer.h"
@@ -19,14 +16,6 @@ namespace tarrabel {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
-
-namespace {
-
-constexpr double tailSeconds = 15.0;
-constexpr double noAudition = -1.0;
-static_assert(std::atomic<double>::is_always_lock_free);
-
-}  // namespace
 
 // Channels 0 and 1 of output bus 0 in the block's sample type, or nothing to write.
 struct Processor::StereoOutput {
@@ -59,8 +48,6 @@ struct Processor::StereoOutput {
 
 Processor::Processor() {
     setControllerClass(controllerID);
-    const SoundValues defaults = defaultSound();
-    for (unsigned i = 0; i < paramCount; ++i) pending[i].store(defaults[i]);
     processContextRequirements.add(IProcessContextRequirements::kNeedTempo)
         .add(IProcessContextRequirements::kNeedTransportState);
 }
@@ -78,10 +65,7 @@ tresult PLUGIN_API Processor::initialize(FUnknown* context) {
 }
 
 tresult PLUGIN_API Processor::setActive(TBool state) {
-    if (state) {
-        syncState();
-        engine.reset();
-    }
+    if (state) instrument.activate();
     return AudioEffect::setActive(state);
 }
 
@@ -89,17 +73,13 @@ tresult PLUGIN_API Processor::setState(IBStream* state) {
     if (state == nullptr) return kResultFalse;
     SoundValues values{};
     if (!readState(state, values)) return kResultFalse;
-    for (unsigned i = 0; i < paramCount; ++i) pending[i].store(values[i]);
-    // Last, so that process never sees the flag before all values are in.
-    stateChanged.store(true);
+    instrument.restore(values);
     return kResultOk;
 }
 
 tresult PLUGIN_API Processor::getState(IBStream* state) {
     if (state == nullptr) return kInvalidArgument;
-    SoundValues values{};
-    for (unsigned i = 0; i < paramCount; ++i) values[i] = pending[i].load();
-    return writeState(state, values);
+    return writeState(state, instrument.values());
 }
 
 tresult PLUGIN_API Processor::setBusArrangements(SpeakerArrangement* /*inputs*/, int32 numIns,
@@ -115,29 +95,18 @@ tresult PLUGIN_API Processor::canProcessSampleSize(int32 symbolicSampleSize) {
 }
 
 tresult PLUGIN_API Processor::setupProcessing(ProcessSetup& setup) {
-    const double rate = setup.sampleRate;
-    if (!std::isfinite(rate) || rate < minSampleRate || rate > maxSampleRate)
-        return kInvalidArgument;
+    if (!Instrument::supportsSampleRate(setup.sampleRate)) return kInvalidArgument;
     if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue) return kResultFalse;
-    syncState();
-    engine.prepare(std::clamp(rate, minSampleRate, maxSampleRate));
-    engine.reset();
-    return AudioEffect::setupProcessing(setup);
+    instrument.prepare(setup.sampleRate);
+    return kResultOk;
 }
 
 tresult PLUGIN_API Processor::setProcessing(TBool state) {
-    // A click made while nothing was processed would otherwise sound whenever playing resumes.
-    auditionRequest.store(noAudition);
-    if (!state) {
-        engine.reset();
-        wasPlaying = false;
-    }
+    instrument.setProcessing(state != 0);
     return AudioEffect::setProcessing(state);
 }
 
-uint32 PLUGIN_API Processor::getTailSamples() {
-    return static_cast<uint32>(tailSeconds * engine.sampleRate());
-}
+uint32 PLUGIN_API Processor::getTailSamples() { return instrument.tailSamples(); }
 
 tresult PLUGIN_API Processor::notify(IMessage* message) {
     if (message == nullptr) return kInvalidArgument;
@@ -148,79 +117,36 @@ tresult PLUGIN_API Processor::notify(IMessage* message) {
     double value = 0.0;
     if (attributes == nullptr || attributes->getFloat(auditionValueAttribute, value) != kResultOk)
         return kInvalidArgument;
-    auditionRequest.store(clampUnit(value), std::memory_order_release);
+    instrument.requestAudition(value);
     return kResultOk;
-}
-
-void Processor::parameter(ParamID index, double value) noexcept {
-    if (index >= paramCount) return;
-    // Values from the host may be anything.
-    const double v = clampUnit(value);
-    pending[index].store(v, std::memory_order_relaxed);
-    engine.setParameter(index, v);
 }
 
 void Processor::noteOn(const Event& event) noexcept {
     if (event.type != Event::kNoteOnEvent || event.busIndex != 0) return;
-    const NoteOnEvent& note = event.noteOn;
-    if (note.pitch < 0 || note.pitch > 127 || !std::isfinite(note.velocity) ||
-        !(note.velocity > 0.0f))
-        return;
-    engine.noteOn(note.pitch, static_cast<double>(note.velocity));
+    instrument.noteOn(event.noteOn.pitch, event.noteOn.velocity);
 }
 
 void Processor::render(const StereoOutput& output, int32 from, int32 to) noexcept {
-    const auto count = static_cast<std::size_t>(to - from);
-    if (output.present && output.wide) {
-        Sample64* left = output.out64[0] + from;
-        engine.render(left, count);
-        std::copy(left, left + count, output.out64[1] + from);
-        return;
-    }
-    // 32-bit samples, or nothing to write: the engine renders into a scratch span.
-    std::array<double, Engine::chunk> scratch;
-    for (std::size_t done = 0; done < count;) {
-        const std::size_t n = std::min(count - done, scratch.size());
-        engine.render(scratch.data(), n);
-        if (output.present) {
-            for (std::size_t i = 0; i < n; ++i) {
-                const auto value = static_cast<Sample32>(scratch[i]);
-                output.out32[0][static_cast<std::size_t>(from) + done + i] = value;
-                output.out32[1][static_cast<std::size_t>(from) + done + i] = value;
-            }
-        }
-        done += n;
-    }
-}
-
-void Processor::syncState() noexcept {
-    SoundValues values{};
-    for (unsigned i = 0; i < paramCount; ++i) values[i] = pending[i].load();
-    engine.setSound(values);
+    const auto start = static_cast<uint32>(from);
+    const auto end = static_cast<uint32>(to);
+    if (!output.present)
+        instrument.render(static_cast<Sample32*>(nullptr), nullptr, start, end);
+    else if (output.wide)
+        instrument.render(output.out64[0], output.out64[1], start, end);
+    else
+        instrument.render(output.out32[0], output.out32[1], start, end);
 }
 
 tresult PLUGIN_API Processor::process(ProcessData& data) noexcept {
     const ScopedFlushToZero flushToZero;
 
-    if (stateChanged.exchange(false)) {
-        syncState();
-        engine.reset();
-    }
-
-    if (data.processContext != nullptr) {
-        const bool playing = (data.processContext->state & ProcessContext::kPlaying) != 0;
-        // A stopping transport silences the kick as "All sounds off" does.
-        if (wasPlaying && !playing) engine.setParameter(allSoundsOffIndex, 0.0);
-        wasPlaying = playing;
-    }
-
-    // The editor's TRIGGER by message. Hosts that also carry the parameter deliver the same
-    // value as a point, which then finds it unchanged and fires no second kick.
-    const double audition = auditionRequest.exchange(noAudition, std::memory_order_acquire);
-    if (audition >= 0.0) parameter(auditionTriggerIndex, audition);
+    std::optional<bool> playing;
+    if (data.processContext != nullptr)
+        playing = (data.processContext->state & ProcessContext::kPlaying) != 0;
+    instrument.startBlock(playing);
 
     BlockSlicer slicer(data.inputParameterChanges, data.inputEvents, data.numSamples);
-    auto point = [this](ParamID id, ParamValue value) { parameter(id, value); };
+    auto point = [this](ParamID id, ParamValue value) { instrument.setParameter(id, value); };
     auto event = [this](const Event& e) { noteOn(e); };
     const StereoOutput output = StereoOutput::of(data);
     const int32 numSamples = data.numSamples;

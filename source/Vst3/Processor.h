@@ -1,17 +1,14 @@
-// The audio processor: one event input and a stereo output; on the audio thread it
-// applies the block's parameter points and note-ons sample by sample, runs the engine
-// and writes its mono signal to both channels. The set-up calls come from the host
-// outside process; getState and setState may come from any thread, also during process.
+// The VST 3 audio processor: one event input and a stereo output over the instrument. It
+// translates the host's calls, the block's parameter points and note-ons (sample by sample)
+// and its buffers into the instrument, and holds no sound logic of its own. The set-up
+// calls come from the host outside process; getState and setState may come from any
+// thread, also during process.
 #pragma once
 
-#include <array>
-#include <atomic>
-
-#include "Core/Parameters.h"
-#include "Dsp/Engine.h"
-#include "Vst3/AudioEffect.h"
+#include "Instrument/Instrument.h"
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstmessage.h"
+#include "vst3sdk/AudioEffect.h"
 
 namespace tarrabel {
 
@@ -26,7 +23,7 @@ public:
 
     tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
     tresult PLUGIN_API setActive(Steinberg::TBool state) override;
-    // Any thread: the values go to `pending`; the sound takes them at the next block.
+    // Any thread: the values become the instrument's; the sound takes them at the next block.
     tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
     // Any thread: the latest value of every parameter.
     tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
@@ -50,21 +47,10 @@ private:
 
     // Renders samples [from, to) of the block into the output, if there is one. Real-time.
     void render(const StereoOutput& output, Steinberg::int32 from, Steinberg::int32 to) noexcept;
-    // Records one parameter point for getState and hands it to the engine. Audio thread;
-    // real-time.
-    void parameter(Steinberg::Vst::ParamID index, double value) noexcept;
-    // Fires both layers for one note-on event, if it is one that plays. Real-time.
+    // Hands one note-on event to the instrument, if it is one on the event bus. Real-time.
     void noteOn(const Steinberg::Vst::Event& event) noexcept;
-    // Hands `pending` to the engine as a whole sound. Processing side; real-time.
-    void syncState() noexcept;
 
-    Engine engine;
-    // 0..1, normalized; written by process and setState, read by getState and syncState.
-    std::array<std::atomic<double>, paramCount> pending;
-    std::atomic<bool> stateChanged{false};
-    // The audition trigger's value from the last message not yet applied; below 0: none.
-    std::atomic<double> auditionRequest{-1.0};
-    bool wasPlaying = false;
+    Instrument instrument;
 };
 
 }  // namespace tarrabel

@@ -19,7 +19,7 @@ expect("the state interface" "Extension Data: +http://lv2plug.in/ns/ext/state#in
 expect("the URID map as the one required feature"
     "Required Features: +http://lv2plug.in/ns/ext/urid#map\n\tOptional")
 expect("the last port" "Port 51:")
-expect("the enabled designation" "Symbol: +enabled\n\t\tName: +Enabled\n\t\tDesignation: +http://lv2plug.in/ns/lv2core#enabled")
+expect("the enabled designation" "Symbol: +enabled\n\t\tName: +Enabled \\(Bypass off\\)\n\t\tDesignation: +http://lv2plug.in/ns/lv2core#enabled")
 
 string(REGEX MATCHALL "\n\tPort [0-9]+:" ports "${info}")
 list(LENGTH ports portCount)

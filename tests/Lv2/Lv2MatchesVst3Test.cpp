@@ -7,13 +7,12 @@
 #include <cstring>
 
 #include "AllocationCounter.h"
+#include "Core/ComponentState.h"
 #include "Core/FactoryPresets.h"
 #include "Lv2Host.h"
 #include "ModuleFixture.h"
-#include "Vst3/ComponentState.h"
 #include "lv2/atom/atom.h"
 #include "lv2/state/state.h"
-#include "public.sdk/source/common/memorystream.h"
 
 namespace tarrabel::test {
 namespace {
@@ -23,12 +22,7 @@ using Steinberg::Vst::kSample32;
 constexpr uint32_t block = 512;
 constexpr uint32_t oneSecond = 48000;
 
-std::vector<uint8_t> stateBytes(const SoundValues& values) {
-    Steinberg::MemoryStream stream;
-    writeState(&stream, values);
-    const auto* data = reinterpret_cast<const uint8_t*>(stream.getData());
-    return {data, data + stream.getSize()};
-}
+std::vector<uint8_t> stateBytes(const SoundValues& values) { return componentStateBytes(values); }
 
 std::vector<float> renderLv2(Lv2Plugin& plugin, uint32_t frames) {
     std::vector<float> out;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/FactoryPresets.h"
 #include "Core/Parameters.h"
 #include "ModuleFixture.h"
 #include "StereoBlock.h"
@@ -143,7 +144,7 @@ TEST(Processing, WritesBothChannelsOrNeitherAndClearsTheSilenceFlags) {
     }
 }
 
-TEST(Processing, IgnoresParameterIdsAboveFifty) {
+TEST(Processing, IgnoresParameterIdsAboveTheProgramChange) {
     const Script valid = [](PluginInstance& p) {
         p.addParameterPoint(0, outputIndex, 0.5);
         p.addNoteOn(0, 36, 1.0f);
@@ -159,14 +160,37 @@ TEST(Processing, IgnoresParameterIdsAboveFifty) {
     }
     std::unique_ptr<PluginInstance> plugin = makeProcessor();
     ASSERT_TRUE(plugin);
-    for (ParamID id : {51u, 52u, 1000u, 0x7FFFFFFFu, 0xFFFFFFFFu})
-        plugin->addParameterPoint(0, id, 1.0);
+    for (ParamID id : {52u, 1000u, 0x7FFFFFFFu, 0xFFFFFFFFu}) plugin->addParameterPoint(0, id, 1.0);
     valid(*plugin);
-    for (ParamID id : {51u, 99u}) plugin->addParameterPoint(2000, id, 0.0);
+    for (ParamID id : {52u, 99u}) plugin->addParameterPoint(2000, id, 0.0);
     EXPECT_EQ(renderMono(*plugin, length), reference);
     std::vector<std::uint8_t> state;
     ASSERT_EQ(plugin->getState(state), kResultOk);
     EXPECT_EQ(state, referenceState);
+}
+
+// A host's program change (parameter 51, program 7 of 20) plays that factory preset, as
+// its 47 values would; the state stores those values, nothing of the program.
+TEST(Processing, AProgramChangePlaysAndStoresTheFactoryPresetsSound) {
+    const SoundValues& preset = presets()[6].values;
+    const Script asValues = [&](PluginInstance& p) {
+        for (unsigned i = 0; i < soundParamCount; ++i) p.addParameterPoint(0, i, preset[i]);
+        p.addNoteOn(0, 36, 1.0f);
+    };
+    const Script asProgram = [](PluginInstance& p) {
+        p.addParameterPoint(0, 51, 6 / 19.0);
+        p.addNoteOn(0, 36, 1.0f);
+    };
+    EXPECT_EQ(renderScript(asProgram), renderScript(asValues));
+    std::vector<std::uint8_t> states[2];
+    for (int k = 0; k < 2; ++k) {
+        std::unique_ptr<PluginInstance> p = makeProcessor();
+        ASSERT_TRUE(p);
+        (k == 0 ? asValues : asProgram)(*p);
+        renderMono(*p, 64);
+        ASSERT_EQ(p->getState(states[k]), kResultOk);
+    }
+    EXPECT_EQ(states[1], states[0]);
 }
 
 TEST(Processing, UnsafeValuesAreLimitedToTheUnitRange) {

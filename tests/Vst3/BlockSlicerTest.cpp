@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/FactoryPresets.h"
 #include "Vst3/BlockSlicer.h"
 
 namespace tarrabel {
@@ -142,7 +143,7 @@ TEST(BlockSlicer, OffsetsBeforeTheSpanAreDueAtOnceAndNothingMeansOneSpan) {
 }
 
 TEST(BlockSlicer, SkipsQueuesItCannotUse) {
-    FakeQueue outOfRange(51, {{0, 0.9}});
+    FakeQueue outOfRange(52, {{0, 0.9}});
     FakeQueue empty(4, {});
     FakeQueue unreadable(5, {}, 2);               // claims two points, reading the first fails
     FakeQueue lying(6, {{0, 0.1}, {3, 0.2}}, 4);  // the third point cannot be read
@@ -152,16 +153,33 @@ TEST(BlockSlicer, SkipsQueuesItCannotUse) {
     EXPECT_EQ(slice(&changes, nullptr, 6), "p6=10@0 [0,2) p7=70@2 [2,3) p6=20@3 [3,6) ");
 }
 
-TEST(BlockSlicer, HoldsAtMost51Queues) {
+TEST(BlockSlicer, HoldsAtMost52Queues) {
     std::vector<FakeQueue> queues;
-    queues.reserve(53);
-    for (int i = 0; i < 53; ++i) queues.emplace_back(i % 51, std::vector<Point>{{i, 0.01 * i}});
+    queues.reserve(54);
+    for (int i = 0; i < 54; ++i) queues.emplace_back(i % 51, std::vector<Point>{{i, 0.01 * i}});
     FakeChanges changes;
     for (FakeQueue& q : queues) changes.queues.push_back(&q);
     const std::string log = slice(&changes, nullptr, 60);
-    EXPECT_NE(log.find("p50=50@50 "), std::string::npos);
-    EXPECT_EQ(log.find("@51 "), std::string::npos);  // queues 52 and 53 were never taken
-    EXPECT_EQ(log.find("@52 "), std::string::npos);
+    EXPECT_NE(log.find("p0=51@51 "), std::string::npos);
+    EXPECT_EQ(log.find("@52 "), std::string::npos);  // queues 53 and 54 were never taken
+    EXPECT_EQ(log.find("@53 "), std::string::npos);
+}
+
+// A program change (parameter 51) is the program's 47 sound values at its offset, in the
+// queue order of the others: a later queue's point at that offset wins.
+TEST(BlockSlicer, AProgramChangeIsTheFactoryPresetsSoundAtItsOffset) {
+    FakeQueue program(51, {{3, 6 / 19.0}});
+    FakeQueue output(45, {{3, 0.25}});
+    FakeChanges changes;
+    changes.queues = {&program, &output};
+    std::ostringstream expected;
+    expected << "[0,3) ";
+    for (unsigned i = 0; i < soundParamCount; ++i) {
+        expected << "p" << i << "=" << static_cast<int>(presets()[6].values[i] * 100 + 0.5)
+                 << "@3 ";
+    }
+    expected << "p45=25@3 [3,8) ";
+    EXPECT_EQ(slice(&changes, nullptr, 8), expected.str());
 }
 
 TEST(BlockSlicer, EventsStopAtTheFirstUnreadableOne) {

@@ -105,7 +105,7 @@ TEST_F(HostRoundTrip, TheControllerIsTheClassTheProcessorNames) {
     ASSERT_EQ(instance->component()->getControllerClassId(named), kResultOk);
     EXPECT_EQ(std::memcmp(named, record->cid, sizeof(TUID)), 0);
     EXPECT_NE(host->midiMapping(), nullptr);
-    EXPECT_EQ(host->controller()->getParameterCount(), 51);
+    EXPECT_EQ(host->controller()->getParameterCount(), 52);
     // Taking over the processor's state told the host nothing.
     EXPECT_TRUE(host->calls().empty());
     EXPECT_EQ(host->presetTitle(), "01  Warehouse 909");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ControllerFixture.h"
+#include "Core/FactoryPresets.h"
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
@@ -21,7 +22,7 @@ std::string narrow(const char16* text) {
     return out;
 }
 
-enum HostFlags { automate, hidden, bypass };
+enum HostFlags { automate, hidden, bypass, program };
 
 struct ExpectedParameter {
     uint32 id;
@@ -85,6 +86,7 @@ constexpr ExpectedParameter expectedParameters[] = {
     {48, "Audition trigger", "", 0, 0, hidden, 0},
     {49, "All sounds off", "", 1, 0, hidden, 0},
     {50, "Bypass", "", 1, 0, bypass, 0},
+    {51, "Factory preset", "", 19, 0, program, 0},
 };
 
 int32 flagBits(HostFlags flags) {
@@ -95,6 +97,8 @@ int32 flagBits(HostFlags flags) {
             return ParameterInfo::kIsHidden;
         case bypass:
             return ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass;
+        case program:
+            return ParameterInfo::kIsProgramChange | ParameterInfo::kIsList;
     }
     return -1;
 }
@@ -123,15 +127,18 @@ TEST_F(ParameterListTest, PublishesEveryParameterInIndexOrder) {
     }
 }
 
-TEST_F(ParameterListTest, PublishesFiveUnitsAndNoProgramList) {
+// The root unit holds the factory presets as its program list, which hosts list in their
+// preset box under the program-change parameter.
+TEST_F(ParameterListTest, PublishesFiveUnitsAndTheFactoryPresetsAsTheRootsPrograms) {
     struct ExpectedUnit {
         UnitID id;
         const char* name;
         UnitID parent;
+        ProgramListID programs;
     };
     constexpr ExpectedUnit expectedUnits[] = {
-        {0, "Tarrabel", -1},         {1, "Kick A", 0}, {2, "Kick B", 0},
-        {3, "Drive and crusher", 0}, {4, "Rumble", 0},
+        {0, "Tarrabel", -1, 1},          {1, "Kick A", 0, -1}, {2, "Kick B", 0, -1},
+        {3, "Drive and crusher", 0, -1}, {4, "Rumble", 0, -1},
     };
     ASSERT_EQ(controller->getUnitCount(), int32(std::size(expectedUnits)));
     for (int32 i = 0; i < controller->getUnitCount(); ++i) {
@@ -140,11 +147,27 @@ TEST_F(ParameterListTest, PublishesFiveUnitsAndNoProgramList) {
         EXPECT_EQ(info.id, expectedUnits[i].id);
         EXPECT_EQ(narrow(info.name), expectedUnits[i].name);
         EXPECT_EQ(info.parentUnitId, expectedUnits[i].parent);
-        EXPECT_EQ(info.programListId, kNoProgramListId);
+        EXPECT_EQ(info.programListId, expectedUnits[i].programs);
     }
-    EXPECT_EQ(controller->getProgramListCount(), 0);
+    ASSERT_EQ(controller->getProgramListCount(), 1);
+    ProgramListInfo list{};
+    ASSERT_EQ(controller->getProgramListInfo(0, list), kResultOk);
+    EXPECT_EQ(list.id, 1);
+    EXPECT_EQ(narrow(list.name), "Factory presets");
+    ASSERT_EQ(list.programCount, factoryPresetCount);
+    for (int32 k = 0; k < factoryPresetCount; ++k) {
+        String128 name{};
+        ASSERT_EQ(controller->getProgramName(1, k, name), kResultOk);
+        EXPECT_EQ(narrow(name), presets()[static_cast<std::size_t>(k)].name);
+        // The parameter's text of program k is its name too (hosts without program lists).
+        String128 text{};
+        ASSERT_EQ(controller->getParamStringByValue(51, k / 19.0, text), kResultOk);
+        EXPECT_EQ(narrow(text), presets()[static_cast<std::size_t>(k)].name);
+        EXPECT_EQ(controller->normalizedParamToPlain(51, k / 19.0), k);
+        EXPECT_EQ(controller->plainParamToNormalized(51, k), k / 19.0);
+    }
     // Indices outside the lists are refused, not thrown at the host.
-    for (int32 outside : {-1, 5, 51, 1 << 30}) {
+    for (int32 outside : {-1, 5, 52, 1 << 30}) {
         UnitInfo unit{};
         EXPECT_EQ(controller->getUnitInfo(outside, unit), kResultFalse) << outside;
         ParameterInfo parameter{};
@@ -156,15 +179,17 @@ TEST_F(ParameterListTest, PublishesFiveUnitsAndNoProgramList) {
 
 TEST_F(ParameterListTest, SecondInitializeRegistersNothingMore) {
     EXPECT_NE(controller->initialize(nullptr), kResultOk);
-    EXPECT_EQ(controller->getParameterCount(), 51);
+    EXPECT_EQ(controller->getParameterCount(), 52);
     EXPECT_EQ(controller->getUnitCount(), 5);
+    EXPECT_EQ(controller->getProgramListCount(), 1);
 
     // After terminate the controller can be set up afresh.
     controller->terminate();
     EXPECT_EQ(controller->getParameterCount(), 0);
     ASSERT_EQ(controller->initialize(nullptr), kResultOk);
-    EXPECT_EQ(controller->getParameterCount(), 51);
+    EXPECT_EQ(controller->getParameterCount(), 52);
     EXPECT_EQ(controller->getUnitCount(), 5);
+    EXPECT_EQ(controller->getProgramListCount(), 1);
 }
 
 TEST_F(ParameterListTest, NamesItsClassAndItsBaseChain) {
@@ -212,7 +237,7 @@ TEST(ControllerCreation, CreateInstanceHandsOverOneReferenceToAnEditController) 
     EXPECT_EQ(static_cast<FUnknown*>(editController), created);
     EXPECT_EQ(editController->release(), 1u);
     EXPECT_EQ(editController->initialize(nullptr), kResultOk);
-    EXPECT_EQ(editController->getParameterCount(), 51);
+    EXPECT_EQ(editController->getParameterCount(), 52);
     // Without the module's view factory there is no view of any kind.
     EXPECT_EQ(editController->createView("editor"), nullptr);
     editController->terminate();

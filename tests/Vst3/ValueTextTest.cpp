@@ -47,7 +47,7 @@ TEST_F(ValueTextTest, ShowsTheDisplayTextOfAPlainValue) {
 }
 
 TEST_F(ValueTextTest, RefusesTextsForUnknownIds) {
-    for (uint32 id : {51u, 52u, 1000u, 0xFFFFFFFFu}) {
+    for (uint32 id : {52u, 1000u, 0xFFFFFFFFu}) {
         String128 text{'x', 0};
         EXPECT_EQ(controller->getParamStringByValue(id, 0.5, text), kResultFalse) << id;
         EXPECT_EQ(text[0], 'x');
@@ -121,8 +121,13 @@ TEST_F(ValueTextTest, MissingTypedTextIsRefused) {
 }
 
 TEST_F(ValueTextTest, MappingsPassUnknownIdsThrough) {
-    EXPECT_EQ(controller->normalizedParamToPlain(51, 0.3), 0.3);
-    EXPECT_EQ(controller->plainParamToNormalized(51, 7.5), 7.5);
+    EXPECT_EQ(controller->normalizedParamToPlain(52, 0.3), 0.3);
+    EXPECT_EQ(controller->plainParamToNormalized(52, 7.5), 7.5);
+    // The program change maps to the nearest program, 0..19.
+    EXPECT_EQ(controller->normalizedParamToPlain(51, 0.3), 6);
+    EXPECT_EQ(controller->normalizedParamToPlain(51, std::numeric_limits<double>::quiet_NaN()), 0);
+    EXPECT_EQ(controller->plainParamToNormalized(51, 7.4), 7 / 19.0);
+    EXPECT_EQ(controller->plainParamToNormalized(51, 40), 1);
     EXPECT_EQ(controller->normalizedParamToPlain(0xFFFFFFFFu, -4), -4);
     // Known ids clamp, round steps, and map non-finite input like the engine does.
     EXPECT_EQ(controller->normalizedParamToPlain(14, 0.5), 2);

@@ -75,8 +75,9 @@ void X11RunLoop::runFor(int milliseconds) {
     for (;;) {
         Clock::time_point wake = end;
         for (const Timer& timer : timers) wake = std::min(wake, timer.due);
-        const auto wait =
-            std::chrono::duration_cast<std::chrono::milliseconds>(wake - Clock::now()).count();
+        // Rounded up: a wait cut to 0 ms would spin through the last millisecond before a
+        // timer.
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now()).count();
 
         // Copies, so that a handler may change the lists while the loop walks them; walking
         // in place reads the lists themselves, as that host does.

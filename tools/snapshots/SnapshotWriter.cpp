@@ -42,7 +42,27 @@ std::vector<Snapshot> snapshotList() {
     return {{1, std::string(id) + "_snapshot.png"}, {2, std::string(id) + "_snapshot_2.0x.png"}};
 }
 
-bool writeSnapshots(const std::filesystem::path& folder, std::string& error) {
+namespace {
+
+// One picture file of `editor` at `scale`: written under a temporary name, then renamed.
+bool writePicture(Editor& editor, int scale, const std::filesystem::path& target,
+                  std::string& error) {
+    std::filesystem::path partial = target;
+    partial += ".partial";
+    bool written = paintPng(editor, scale, partial, error);
+    std::error_code code;
+    if (written) std::filesystem::rename(partial, target, code);
+    if (written && code) {
+        error = "cannot rename " + partial.string() + ": " + code.message();
+        written = false;
+    }
+    if (!written) std::filesystem::remove(partial, code);
+    return written;
+}
+
+// Calls `paintAll` with the editor of a fresh controller (the default sound) in `folder`.
+template <typename PaintAll>
+bool withFreshEditor(const std::filesystem::path& folder, std::string& error, PaintAll paintAll) {
     std::error_code code;
     std::filesystem::create_directories(folder, code);
     if (code) {
@@ -52,26 +72,32 @@ bool writeSnapshots(const std::filesystem::path& folder, std::string& error) {
     auto* controller = new Controller;
     controller->initialize(nullptr);
     auto* editor = new Editor(controller);
-    bool written = true;
-    for (const Snapshot& snapshot : snapshotList()) {
-        const std::filesystem::path target = folder / snapshot.name;
-        std::filesystem::path partial = target;
-        partial += ".partial";
-        written = paintPng(*editor, snapshot.scale, partial, error);
-        if (written) std::filesystem::rename(partial, target, code);
-        if (written && code) {
-            error = "cannot rename " + partial.string() + ": " + code.message();
-            written = false;
-        }
-        if (!written) {
-            std::filesystem::remove(partial, code);
-            break;
-        }
-    }
+    const bool written = paintAll(*editor);
     editor->release();
     controller->terminate();
     controller->release();
     return written;
+}
+
+}  // namespace
+
+bool writeSnapshots(const std::filesystem::path& folder, std::string& error) {
+    return withFreshEditor(folder, error, [&](Editor& editor) {
+        for (const Snapshot& snapshot : snapshotList())
+            if (!writePicture(editor, snapshot.scale, folder / snapshot.name, error)) return false;
+        return true;
+    });
+}
+
+bool writeEditorPages(const std::filesystem::path& folder, std::string& error) {
+    return withFreshEditor(folder, error, [&](Editor& editor) {
+        for (int page = 0; page < 3; ++page) {
+            editor.showPage(page);
+            const std::string name = "editor-page" + std::to_string(page + 1) + ".png";
+            if (!writePicture(editor, 2, folder / name, error)) return false;
+        }
+        return true;
+    });
 }
 
 }  // namespace tarrabel

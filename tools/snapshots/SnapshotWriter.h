@@ -23,4 +23,8 @@ std::vector<Snapshot> snapshotList();
 // name. False with a message when a folder or file cannot be written.
 bool writeSnapshots(const std::filesystem::path& folder, std::string& error);
 
+// Writes the default editor on each fine-control page at scale 2 into `folder` as
+// "editor-page1.png" to "editor-page3.png", for the user manual; the same rules as above.
+bool writeEditorPages(const std::filesystem::path& folder, std::string& error);
+
 }  // namespace tarrabel

@@ -30,7 +30,7 @@ void BufferedWindow::release() {
     }
 }
 
-void BufferedWindow::present(const Frame& frame, int newWidth, int newHeight) {
+void BufferedWindow::present(const Frame& frame, int newWidth, int newHeight, bool whole) {
     if (visualType == nullptr || newWidth <= 0 || newHeight <= 0 || x.broken()) return;
     if (surface == nullptr || newWidth != width || newHeight != height) {
         release();
@@ -42,10 +42,16 @@ void BufferedWindow::present(const Frame& frame, int newWidth, int newHeight) {
         surface = cairo_xcb_surface_create(x.get(), pixmap, visualType, width, height);
         x.noteSurface(surface);
     }
-    cache.play(surface, frame, width, height);
+    const std::vector<PixelBox>& changed = cache.play(surface, frame, width, height);
     cairo_surface_flush(surface);
-    xcb_copy_area(x.get(), pixmap, window, gc, 0, 0, 0, 0, static_cast<std::uint16_t>(width),
-                  static_cast<std::uint16_t>(height));
+    const PixelBox all{0, 0, width, height};
+    for (const PixelBox& box : whole ? std::vector<PixelBox>{all} : changed) {
+        const auto left = static_cast<std::int16_t>(box.left);
+        const auto top = static_cast<std::int16_t>(box.top);
+        xcb_copy_area(x.get(), pixmap, window, gc, left, top, left, top,
+                      static_cast<std::uint16_t>(box.right - box.left),
+                      static_cast<std::uint16_t>(box.bottom - box.top));
+    }
     xcb_flush(x.get());
 }
 

@@ -1,7 +1,7 @@
 // Double-buffered drawing into one X window: a frame is played into an off-screen pixmap
 // of the window's size with the cairo back end (through a cache of what the previous frame
-// drew alike), then copied to the window in one request, so no half-drawn frame is ever
-// seen. User-interface thread.
+// drew alike, redrawing only what changed), then the changed pixels are copied to the window
+// in one request, so no half-drawn frame is ever seen. User-interface thread.
 #pragma once
 
 #include <cairo.h>
@@ -21,8 +21,9 @@ public:
     BufferedWindow(const BufferedWindow&) = delete;
     BufferedWindow& operator=(const BufferedWindow&) = delete;
 
-    // Draws `frame` over width x height device pixels and shows it.
-    void present(const Frame& frame, int width, int height);
+    // Draws `frame` over width x height device pixels and shows it: what changed since the
+    // last frame, or the whole of it when `whole` (the window's own pixels were lost).
+    void present(const Frame& frame, int width, int height, bool whole);
 
 private:
     void release();

@@ -1,10 +1,9 @@
-// Replays editor frames onto one target, keeping what did not change drawn: the operations
-// equal to the previous frame's at the same place (panels, captions, knob discs and tracks,
-// labels) are drawn once into an image of their own, and each frame copies that image and
-// draws only the rest over it. The pixels are exactly those of playFrame: an operation goes
-// into the image only when no operation drawn before it in the frame and left out of the
-// image touches its pixels, so moving it first changes nothing. The window's double buffer
-// calls it; user-interface thread.
+// Replays editor frames onto one target that keeps what it showed, following FramePlan: the
+// operations that did not change (panels, captions, knob discs and tracks, labels) are drawn
+// once into an image of their own, and each frame redraws only the pixels that differ from
+// the frame before, from that image and the operations drawn over it. The pixels are exactly
+// those of playFrame (FramePlan says why). The window's double buffer calls it;
+// user-interface thread.
 #pragma once
 
 #include <cairo.h>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "Editor/Frame.h"
+#include "Editor/FramePlan.h"
 
 namespace tarrabel {
 
@@ -23,35 +23,25 @@ public:
     FrameCache(const FrameCache&) = delete;
     FrameCache& operator=(const FrameCache&) = delete;
 
-    // Draws `frame` over the whole of `target` (width x height device pixels), pixel for
-    // pixel as playFrame would.
-    void play(cairo_surface_t* target, const Frame& frame, int width, int height);
+    // Draws `frame` over `target` (width x height device pixels), which holds the frame this
+    // cache played last, pixel for pixel as playFrame would. Returns the pixels it changed,
+    // boxes that do not meet (valid until the next call).
+    const std::vector<PixelBox>& play(cairo_surface_t* target, const Frame& frame, int width,
+                                      int height);
 
-    // Forgets the image and the previous frame (before the target goes).
+    // Forgets the image and the previous frame (before the target goes, or for a new one).
     void reset();
 
     // What the last play did, for tests and benchmarks: the operations drawn from the image
-    // (0: the frame was drawn whole) and those drawn over it.
-    std::size_t cachedOperations() const { return cachedCount; }
-    std::size_t drawnOperations() const { return drawnCount; }
+    // (0: none) and those drawn over it.
+    std::size_t cachedOperations() const { return plan.cachedOperations(); }
+    std::size_t drawnOperations() const { return plan.drawnOperations(); }
 
 private:
-    // Whether the image still holds exactly the cached operations of `frame`.
-    bool imageFits(const Frame& frame, int width, int height) const;
-    // Draws into a new image the operations of `frame` equal to the previous frame's; false
-    // when there are too few to be worth it.
-    bool redrawImage(cairo_surface_t* target, const Frame& frame, int width, int height);
     void dropImage();
 
-    cairo_surface_t* image = nullptr;  // the cached operations over the clear
-    Frame imageFrame;                  // the frame the image was drawn from
-    std::vector<bool> inImage;         // by operation of imageFrame
-    std::vector<std::size_t> rest;     // the operations drawn over the image, ascending
-    int imageWidth = 0;
-    int imageHeight = 0;
-    Frame previous;  // the frame played last
-    std::size_t cachedCount = 0;
-    std::size_t drawnCount = 0;
+    FramePlan plan;
+    cairo_surface_t* image = nullptr;  // the clear and the cached operations
 };
 
 }  // namespace tarrabel

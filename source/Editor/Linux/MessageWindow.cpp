@@ -181,7 +181,7 @@ MessageWindow::~MessageWindow() {
 
 void MessageWindow::paint() {
     if (isClosed) return;
-    buffer->present(messageFrame(layout, hovered), layout.width, layout.height);
+    buffer->present(messageFrame(layout, hovered), layout.width, layout.height, true);
 }
 
 void MessageWindow::close() {

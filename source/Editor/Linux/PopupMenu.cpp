@@ -153,7 +153,7 @@ void PopupMenu::closeFrom(std::size_t first) {
 void PopupMenu::paint(Level& level) {
     if (done) return;
     const Frame frame = menuFrame(level.panel, *level.items, metrics, measure);
-    level.buffer->present(frame, level.panel.width, level.panel.height);
+    level.buffer->present(frame, level.panel.width, level.panel.height, true);
 }
 
 std::pair<int, int> PopupMenu::at(int rootX, int rootY) const {

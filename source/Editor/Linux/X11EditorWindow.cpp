@@ -190,7 +190,8 @@ void X11EditorWindow::paintNow() {
     if (dead) return;
     Frame frame;
     editor.paint(frame, width, height);
-    buffer->present(frame, width, height);
+    buffer->present(frame, width, height, exposed);
+    exposed = false;
     ++liveCounts().framesPainted;
 }
 
@@ -203,7 +204,10 @@ void X11EditorWindow::dispatch(const xcb_generic_event_t& event) {
     const bool menuOpen = companion != nullptr && companion->menuOpen();
     switch (type) {
         case XCB_EXPOSE:
-            if (reinterpret_cast<const xcb_expose_event_t&>(event).window == window) dirty = true;
+            if (reinterpret_cast<const xcb_expose_event_t&>(event).window == window) {
+                dirty = true;
+                exposed = true;
+            }
             break;
         case XCB_BUTTON_PRESS: {
             const auto& press = reinterpret_cast<const xcb_button_press_event_t&>(event);
@@ -271,11 +275,13 @@ void X11EditorWindow::dispatch(const xcb_generic_event_t& event) {
                 width = configure.width;
                 height = configure.height;
                 dirty = true;
+                exposed = true;
             }
             break;
         }
         case XCB_MAP_NOTIFY:
             dirty = true;
+            exposed = true;
             break;
         case XCB_DESTROY_NOTIFY:
             if (reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window == window) {
@@ -356,6 +362,7 @@ void X11EditorWindow::resize(int newWidth, int newHeight) {
                          size);
     xcb_flush(x->get());
     dirty = true;
+    exposed = true;
 }
 
 void X11EditorWindow::captureMouse() {

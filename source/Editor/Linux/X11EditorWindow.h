@@ -110,6 +110,7 @@ private:
 
     ClickTracker clicks;
     bool dirty = true;
+    bool exposed = true;  // the window lost its pixels: the next paint shows all of them
     bool inHandler = false;
     bool wakePending = false;
     bool captured = false;

@@ -139,33 +139,67 @@ LRESULT Win32Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-void Win32Window::paint() {
-    PAINTSTRUCT paintStruct;
-    const HDC dc = BeginPaint(window, &paintStruct);
+bool Win32Window::clientSize(int& width, int& height) const {
     RECT client{};
     GetClientRect(window, &client);
-    const int width = client.right - client.left;
-    const int height = client.bottom - client.top;
-    if (dc != nullptr && width > 0 && height > 0) {
-        const HDC memory = CreateCompatibleDC(dc);
-        const HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
-        if (memory != nullptr && bitmap != nullptr) {
-            const HGDIOBJ previous = SelectObject(memory, bitmap);
-            Frame frame;
-            editor.paint(frame, width, height);
-            playFrame(memory, frame);
-            BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
-            SelectObject(memory, previous);
-            ++liveCounts().framesPainted;
+    width = client.right - client.left;
+    height = client.bottom - client.top;
+    return width > 0 && height > 0;
+}
+
+void Win32Window::paint() {
+    int width = 0;
+    int height = 0;
+    Frame frame;
+    const std::vector<PixelBox>* changed = nullptr;
+    if (clientSize(width, height)) {
+        editor.paint(frame, width, height);
+        const HDC windowDc = GetDC(window);
+        changed = &cache.play(frame, width, height, windowDc);
+        if (windowDc != nullptr) ReleaseDC(window, windowDc);
+        // What changed since the last frame reaches the screen, whatever was invalidated.
+        for (const PixelBox& box : *changed) {
+            const RECT rect{box.left, box.top, box.right, box.bottom};
+            InvalidateRect(window, &rect, FALSE);
         }
-        if (bitmap != nullptr) DeleteObject(bitmap);
-        if (memory != nullptr) DeleteDC(memory);
+    }
+    PAINTSTRUCT paintStruct;
+    const HDC dc = BeginPaint(window, &paintStruct);
+    if (dc != nullptr && width > 0 && height > 0) {
+        if (cache.ready()) {
+            // The update region: the boxes that changed and what the system asked for.
+            const RECT& asked = paintStruct.rcPaint;
+            BitBlt(dc, asked.left, asked.top, asked.right - asked.left, asked.bottom - asked.top,
+                   cache.buffer().get(), asked.left, asked.top, SRCCOPY);
+            for (const PixelBox& box : *changed) {
+                BitBlt(dc, box.left, box.top, box.right - box.left, box.bottom - box.top,
+                       cache.buffer().get(), box.left, box.top, SRCCOPY);
+            }
+            ++liveCounts().framesPainted;
+        } else {
+            // No back buffer to keep: the whole frame through a bitmap of this paint.
+            const HDC memory = CreateCompatibleDC(dc);
+            const HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
+            if (memory != nullptr && bitmap != nullptr) {
+                const HGDIOBJ previous = SelectObject(memory, bitmap);
+                playFrame(memory, frame);
+                BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+                SelectObject(memory, previous);
+                ++liveCounts().framesPainted;
+            }
+            if (bitmap != nullptr) DeleteObject(bitmap);
+            if (memory != nullptr) DeleteDC(memory);
+        }
     }
     EndPaint(window, &paintStruct);
 }
 
+// The paint itself finds what changed since the frame shown and invalidates that: here one
+// pixel is enough to have a frame painted (and counted) for the request.
 void Win32Window::invalidate() {
-    if (window != nullptr) InvalidateRect(window, nullptr, FALSE);
+    if (window == nullptr) return;
+    const RECT pixel{0, 0, 1, 1};
+    InvalidateRect(window, &pixel, FALSE);
 }
 
 void Win32Window::resize(int width, int height) {

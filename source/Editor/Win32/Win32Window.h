@@ -1,7 +1,8 @@
 // The editor's native child window on Windows: the "TarrabelEditorV1" window class, the
 // message table that turns Win32 input into the Editor's on... calls, double-buffered
-// painting through the GDI+ back end, the 50 ms change-poll timer, mouse capture and leave
-// tracking. Its menus and dialogs are Win32Desktop's. User-interface thread.
+// painting through the GDI+ frame cache (only the pixels that changed are invalidated and
+// redrawn), the 50 ms change-poll timer, mouse capture and leave tracking. Its menus and dialogs
+// are Win32Desktop's. User-interface thread.
 #pragma once
 
 #include <windows.h>
@@ -9,6 +10,7 @@
 #include <memory>
 
 #include "Editor/EditorWindow.h"
+#include "Editor/Win32/GdiplusFrameCache.h"
 
 namespace tarrabel {
 
@@ -41,12 +43,15 @@ private:
     static LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     void paint();
+    // The client area's size; false when it is empty.
+    bool clientSize(int& width, int& height) const;
     // The window is gone (destroyed with its parent, or by this object): its timer with it.
     void forget();
 
     Editor& editor;
     HWND window = nullptr;
     bool timerRunning = false;
+    GdiplusFrameCache cache;
 };
 
 }  // namespace tarrabel

@@ -3,11 +3,10 @@
 #include <charconv>
 #include <string_view>
 
+#include "Core/ComponentState.h"
 #include "Core/FactoryPresets.h"
 #include "Lv2/Lv2Ports.h"
 #include "ProjectVersion.h"
-#include "Vst3/ComponentState.h"
-#include "public.sdk/source/common/memorystream.h"
 
 namespace tarrabel::lv2 {
 namespace {
@@ -29,22 +28,6 @@ constexpr std::string_view prefixes = R"(@prefix atom: <http://lv2plug.in/ns/ext
 @prefix xsd: <http://www.w3.org/2001/XMLSchema#> .
 
 )";
-
-// The LV2 unit of each unit text of the table; "bit" has none of its own.
-struct UnitRow {
-    std::string_view text;
-    std::string_view turtle;
-};
-constexpr UnitRow unitRows[] = {
-    {"dB", "units:db"},
-    {"Hz", "units:hz"},
-    {"ms", "units:ms"},
-    {"%", "units:pc"},
-    {"s", "units:s"},
-    {"st", "units:semitone12TET"},
-    {"deg", "units:degree"},
-    {"bit", R"([ a units:Unit ; rdfs:label "bit" ; units:symbol "bit" ; units:render "%f bit" ])"},
-};
 
 std::string number(double value) {
     char text[32];
@@ -98,6 +81,49 @@ std::string uri(std::string_view u) {
     return out;
 }
 
+// Every unit of the parameter table as the plug-in's own LV2 unit, so that hosts print a
+// port's value as the VST 3 controller's text does: the same unit symbol, the same decimals
+// (LV2's standard units leave the decimals to the host). A value in Hz stays in Hz, where the
+// controller shows kHz from 1 kHz on: a port's render is one format for every value. The
+// conversion says what the standard unit is, for hosts that convert.
+struct UnitRow {
+    std::string_view symbol;  // the table's unit text
+    std::string_view label;
+    std::string_view standard;  // the LV2 unit it equals, or empty
+};
+constexpr UnitRow unitRows[] = {
+    {"dB", "decibel", "units:db"},     {"Hz", "hertz", "units:hz"},
+    {"ms", "millisecond", "units:ms"}, {"%", "percent", "units:pc"},
+    {"s", "second", "units:s"},        {"st", "semitone", "units:semitone12TET"},
+    {"deg", "degree", "units:degree"}, {"bit", "bit", ""},
+};
+
+// The unit of a parameter shown as a number (not one whose steps have names).
+std::string unitTurtle(unsigned param) {
+    std::string render = "%." + std::to_string(displayDecimals(param)) + "f";
+    const std::string_view symbol = specs[param].unit;
+    // A bare number (the decay curve's exponent) has only its decimals.
+    std::string t = "[ a units:Unit ; rdfs:label ";
+    if (symbol.empty()) return t + "\"number\" ; units:render " + quoted(render) + " ]";
+    for (const UnitRow& row : unitRows) {
+        if (row.symbol != symbol) continue;
+        render += ' ';
+        render += symbol == "%" ? "%%" : symbol;
+        t += quoted(row.label);
+        t += " ; units:symbol ";
+        t += quoted(symbol);
+        t += " ; units:render ";
+        t += quoted(render);
+        if (!row.standard.empty()) {
+            t += " ; units:conversion [ units:to ";
+            t += row.standard;
+            t += " ; units:factor 1.0 ]";
+        }
+        return t + " ]";
+    }
+    return {};
+}
+
 // Labels for the steps of a stepped parameter whose texts are words, not numbers.
 bool namesItsSteps(unsigned param) {
     if (param < 2 * layerParamCount) {
@@ -115,14 +141,16 @@ std::string controlPortTurtle(unsigned k) {
     std::string t = "[\n        a lv2:InputPort, lv2:ControlPort ;\n";
     t += "        lv2:index " + std::to_string(firstControlPort + k) + " ;\n";
     t += "        lv2:symbol " + quoted(port.symbol) + " ;\n";
-    t += "        lv2:name " + quoted(enabled ? "Enabled" : paramTitle(param)) + " ;\n";
+    t += "        lv2:name " + quoted(enabled ? enabledPortName : paramTitle(param)) + " ;\n";
     t += "        lv2:default " + number(portValue(param, normalized(param, spec.defaultValue))) +
          " ;\n";
     t += "        lv2:minimum " + number(spec.min) + " ;\n";
     t += "        lv2:maximum " + number(spec.max) + " ;\n";
     if (enabled) t += "        lv2:designation lv2:enabled ;\n";
-    for (const UnitRow& row : unitRows)
-        if (row.text == spec.unit) t += "        units:unit " + std::string(row.turtle) + " ;\n";
+    if (!namesItsSteps(param) && !enabled) {
+        if (const std::string unit = unitTurtle(param); !unit.empty())
+            t += "        units:unit " + unit + " ;\n";
+    }
     if (spec.logarithmic) t += "        lv2:portProperty pprops:logarithmic ;\n";
     if (spec.stepCount == 1 && spec.min == 0.0 && spec.max == 1.0)
         t += "        lv2:portProperty lv2:toggled ;\n";
@@ -147,10 +175,8 @@ std::string controlPortTurtle(unsigned k) {
 }
 
 std::string componentStateBase64(const SoundValues& values) {
-    Steinberg::MemoryStream stream;
-    writeState(&stream, values);
-    return base64(reinterpret_cast<const unsigned char*>(stream.getData()),
-                  static_cast<std::size_t>(stream.getSize()));
+    const std::vector<std::uint8_t> bytes = componentStateBytes(values);
+    return base64(bytes.data(), bytes.size());
 }
 
 }  // namespace

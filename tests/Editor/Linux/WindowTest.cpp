@@ -310,7 +310,7 @@ TEST_F(EditorWindowTest, MessagesAreSmallWindowsClosedByOkOrEscape) {
     EXPECT_TRUE(desktop->messages().empty());
 }
 
-// PATH with a fake zenity and no session bus, for one test.
+// PATH holding only a fake zenity, and no session bus, for one test.
 class FakeDesktop {
 public:
     explicit FakeDesktop(const std::string& zenityBody)
@@ -325,7 +325,9 @@ public:
         keep("PATH");
         keep("DBUS_SESSION_BUS_ADDRESS");
         keep("XDG_RUNTIME_DIR");
-        ::setenv("PATH", (folder.string() + ":/bin:/usr/bin").c_str(), 1);
+        // Only the fake folder: the machine's own tools (xdg-open comes with many packages)
+        // must not answer for the desktop under test.
+        ::setenv("PATH", folder.string().c_str(), 1);
         ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
         ::unsetenv("XDG_RUNTIME_DIR");
     }
@@ -350,7 +352,7 @@ private:
 };
 
 TEST_F(EditorWindowTest, FileDialogsAnswerThroughTheRunLoop) {
-    FakeDesktop fakeDesktop("sleep 0.2; echo /tmp/Picked.tarrabel");
+    FakeDesktop fakeDesktop("/bin/sleep 0.2; echo /tmp/Picked.tarrabel");
     std::optional<FileDialogResult> answer;
     desktop->showFileDialog({false, "/tmp", "", "Load Tarrabel preset"},
                             [&](const FileDialogResult& result) { answer = result; });

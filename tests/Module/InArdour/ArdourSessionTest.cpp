@@ -11,7 +11,9 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -43,7 +45,9 @@ constexpr sf_count_t bounceFrames = 96000;  // 2 s at 48 kHz, tarrabel-render's 
 // parameter Ardour lists, by title, and its bounce's two files.
 struct SessionReport {
     std::map<std::string, std::map<std::string, double>> values;
+    std::map<std::string, std::map<std::string, std::string>> texts;
     std::map<std::string, std::pair<fs::path, fs::path>> bounces;
+    std::map<std::string, std::string> current;  // Ardour's current preset after each load
     std::string reopenedPreset;
     bool done = false;
 };
@@ -61,22 +65,13 @@ SessionReport parse(const std::string& out) {
     for (std::string line; std::getline(stream, line);) {
         const std::vector<std::string> f = fields(line);
         if (f.size() == 4 && f[0] == "value") report.values[f[1]][f[2]] = std::stod(f[3]);
+        if (f.size() == 4 && f[0] == "text") report.texts[f[1]][f[2]] = f[3];
         if (f.size() == 4 && f[0] == "bounce") report.bounces[f[1]] = {f[2], f[3]};
+        if (f.size() == 3 && f[0] == "current") report.current[f[1]] = f[2];
         if (f.size() == 2 && f[0] == "reopened-preset") report.reopenedPreset = f[1];
         if (f.size() == 1 && f[0] == "done") report.done = true;
     }
     return report;
-}
-
-// The shared objects a crash report names (CrashReport.c).
-std::vector<std::string> crashFrames(const std::string& err) {
-    std::vector<std::string> frames;
-    std::istringstream stream(err);
-    const std::string prefix = "crash-frame: ";
-    for (std::string line; std::getline(stream, line);) {
-        if (line.starts_with(prefix)) frames.push_back(line.substr(prefix.size()));
-    }
-    return frames;
 }
 
 struct Channels {
@@ -103,8 +98,10 @@ Channels readWav(const fs::path& path) {
     return wav;
 }
 
-// The same samples, or where the first difference lies and how large the largest is.
-std::string sampleDifference(const std::vector<float>& ours, const std::vector<float>& theirs) {
+// The same samples (within `tolerance`), or where the first difference lies and how large
+// the largest is.
+std::string sampleDifference(const std::vector<float>& ours, const std::vector<float>& theirs,
+                             float tolerance) {
     if (ours.size() != theirs.size()) {
         return std::to_string(ours.size()) + " against " + std::to_string(theirs.size()) +
                " samples";
@@ -113,12 +110,12 @@ std::string sampleDifference(const std::vector<float>& ours, const std::vector<f
     float largest = 0;
     for (std::size_t i = 0; i < ours.size(); ++i) {
         const float difference = std::fabs(ours[i] - theirs[i]);
-        if (difference > 0 && first == ours.size()) first = i;
+        if (difference > tolerance && first == ours.size()) first = i;
         largest = std::max(largest, difference);
     }
     if (first == ours.size()) return {};
     return "first difference at sample " + std::to_string(first) + ", largest " +
-           std::to_string(largest);
+           std::to_string(largest) + " (allowed " + std::to_string(tolerance) + ")";
 }
 
 float peak(const std::vector<float>& samples) {
@@ -129,18 +126,31 @@ float peak(const std::vector<float>& samples) {
 
 // The two formats Ardour hosts the plug-in in. A VST 3 plug-in is found through Ardour's
 // scanner cache and presets come as .vstpreset files; an LV2 plug-in is found on LV2_PATH,
-// its presets are in its bundle, its ports hold plain values and the bypass is "Enabled".
+// its presets are in its bundle, its ports hold plain values and the bypass is "Enabled (Bypass
+// off)".
 struct Vst3InArdour {
     static constexpr const char* type = "VST3";
     static constexpr const char* bypassTitle = "Bypass";
     static constexpr double bypassPlays = 0.0;
     static constexpr bool storesNormalized = true;
+    static constexpr bool printsWithItsUnits = false;  // Ardour asks the controller
+    static constexpr bool hasPresetFiles = true;       // beside the program list
+    static constexpr bool savesModifiedMark = true;
+    // A program's values reach the processor as Ardour's edits, and a reopened session's
+    // values come back as its controls' values too, both single-precision plain values; where the
+    // bit crusher quantizes (presets 07, 19), a rounded value moves a few samples by about one of
+    // its steps (2^-11 at 12 bits, after the output's gain): inaudible, but no longer exact.
+    static constexpr float editTolerance = 1e-3f;
 };
 struct Lv2InArdour {
     static constexpr const char* type = "LV2";
-    static constexpr const char* bypassTitle = "Enabled";
+    static constexpr const char* bypassTitle = "Enabled (Bypass off)";
     static constexpr double bypassPlays = 1.0;
     static constexpr bool storesNormalized = false;
+    static constexpr bool printsWithItsUnits = true;  // the ports' units:render
+    static constexpr bool hasPresetFiles = false;
+    static constexpr bool savesModifiedMark = false;
+    static constexpr float editTolerance = 0;
 };
 
 template <class Format>
@@ -157,6 +167,10 @@ protected:
         if (!prepareHome()) return;
         first = runArdour(false, "the session with every preset");
         if (!setupError.empty()) return;
+        std::ifstream file(scratch / "session/tarrabel.ardour");
+        std::ostringstream text;
+        text << file.rdbuf();
+        savedSession = text.str();
         reopened = runArdour(true, "the saved session, reopened");
     }
     static void TearDownTestSuite() {
@@ -227,6 +241,7 @@ protected:
                << "REOPEN = " << (reopen ? "true" : "false") << "\n"
                << "SESSION_FOLDER = [==[" << session.string() << "]==]\n"
                << "LAST_PRESET = [==[" << tarrabel::presets()[lastPreset].name << "]==]\n"
+               << "SAVED_OUTPUT = " << savedOutput << "\n"
                << "PRESETS = {\n";
         for (const FactoryPreset& preset : tarrabel::presets()) {
             script << "  [==[" << preset.name << "]==],\n";
@@ -274,7 +289,7 @@ protected:
     // The values Ardour read back for `label`, against the factory table's row: Ardour keeps
     // each value as a float (the normalized value for VST 3, the port's plain value for LV2)
     // and reads it back in plain units.
-    static void expectFactoryValues(const std::string& label, const FactoryPreset& preset,
+    static void expectFactoryValues(const std::string& label, const SoundValues& sound,
                                     const SessionReport& report) {
         SCOPED_TRACE(label);
         ASSERT_TRUE(report.values.contains(label));
@@ -282,8 +297,8 @@ protected:
         for (unsigned id = 0; id < soundParamCount; ++id) {
             const std::string& name = titles().at(id);
             ASSERT_TRUE(values.contains(name)) << "Ardour does not list " << name;
-            const double stored = Format::storesNormalized ? static_cast<float>(preset.values[id])
-                                                           : preset.values[id];
+            const double stored =
+                Format::storesNormalized ? static_cast<float>(sound[id]) : sound[id];
             EXPECT_FLOAT_EQ(static_cast<float>(values.at(name)),
                             static_cast<float>(plain(id, stored)))
                 << name;
@@ -294,16 +309,24 @@ protected:
 
     // Ardour's bounce against our own render of factory preset `number`: sample for sample,
     // both channels (the same module and note; its output is independent of block sizes).
+    // With `changed`, the preset with OUTPUT at savedOutput.
     static void expectBounceEqualsRender(const std::string& label, int number,
-                                         const SessionReport& report) {
+                                         const SessionReport& report, float tolerance,
+                                         bool changed = false) {
         SCOPED_TRACE(label);
         ASSERT_TRUE(report.bounces.contains(label));
-        const fs::path ours = scratch / ("render-" + std::to_string(number) + ".wav");
+        const fs::path ours =
+            scratch / ("render-" + std::to_string(number) + (changed ? "-changed" : "") + ".wav");
         if (!fs::exists(ours)) {
-            const ChildRun render =
-                runChild({TARRABEL_RENDER, "--module", TARRABEL_BUNDLE, "--preset",
-                          std::to_string(number), "-o", ours.string()},
-                         {}, 120s, scratch / "logs");
+            std::vector<std::string> command = {
+                TARRABEL_RENDER,        "--module", TARRABEL_BUNDLE, "--preset",
+                std::to_string(number), "-o",       ours.string()};
+            if (changed) {
+                command.push_back("--set");
+                command.push_back(std::to_string(outputIndex) + "=" +
+                                  std::to_string(savedSound()[outputIndex]));
+            }
+            const ChildRun render = runChild(command, {}, 120s, scratch / "logs");
             ASSERT_EQ(render.exitStatus, 0) << render.err;
         }
         const Channels rendered = readWav(ours);
@@ -316,8 +339,9 @@ protected:
         EXPECT_EQ(left.rate, 48000);
         ASSERT_EQ(left.samples[0].size(), static_cast<std::size_t>(bounceFrames));
         EXPECT_GT(peak(left.samples[0]), 0.05f) << "no kick in Ardour's bounce";
-        EXPECT_EQ(sampleDifference(rendered.samples[0], left.samples[0]), "") << "left";
-        EXPECT_EQ(sampleDifference(rendered.samples[1], right.samples[0]), "") << "right";
+        EXPECT_EQ(sampleDifference(rendered.samples[0], left.samples[0], tolerance), "") << "left";
+        EXPECT_EQ(sampleDifference(rendered.samples[1], right.samples[0], tolerance), "")
+            << "right";
     }
 
     // Parameter titles by id, as the controller gives them to hosts.
@@ -342,12 +366,20 @@ protected:
         return table;
     }
 
-    static constexpr int lastPreset = 6;  // "07  Industrial Press": saved, then reopened
+    static constexpr int lastPreset = 6;       // "07  Industrial Press": saved, then reopened
+    static constexpr double savedOutput = -9;  // dB, OUTPUT as changed before the save
+    // The saved sound: the last preset with OUTPUT changed.
+    static SoundValues savedSound() {
+        SoundValues sound = tarrabel::presets()[lastPreset].values;
+        sound[outputIndex] = normalized(outputIndex, savedOutput);
+        return sound;
+    }
     static inline fs::path scratch;
     static inline fs::path bundle;
     static inline std::string setupError;
     static inline SessionReport first;
     static inline SessionReport reopened;
+    static inline std::string savedSession;  // the .ardour file the first run saved
 };
 
 using Formats = ::testing::Types<Vst3InArdour, Lv2InArdour>;
@@ -360,26 +392,82 @@ public:
 };
 TYPED_TEST_SUITE(ArdourSession, Formats, FormatName);
 
+// VST 3: the plug-in's programs and the .vstpreset files; LV2: the bundle's presets. Each
+// becomes Ardour's current preset, under its own name.
 TYPED_TEST(ArdourSession, EveryFactoryPresetLoadsThroughArdourWithTheFactoryValues) {
     for (const FactoryPreset& preset : tarrabel::presets()) {
-        TestFixture::expectFactoryValues(preset.name, preset, TestFixture::first);
+        for (const std::string prefix : {"", "file "}) {
+            if (!prefix.empty() && !TypeParam::hasPresetFiles) continue;
+            const std::string label = prefix + preset.name;
+            TestFixture::expectFactoryValues(label, preset.values, TestFixture::first);
+            EXPECT_EQ(TestFixture::first.current[label], preset.name) << label;
+        }
     }
 }
 
 // Both formats: the bounce equals the VST 3 render, so the LV2 build sounds the same too.
 TYPED_TEST(ArdourSession, EveryBounceEqualsOurRenderOfThePreset) {
     for (int n = 1; n <= factoryPresetCount; ++n) {
-        TestFixture::expectBounceEqualsRender(tarrabel::presets()[n - 1].name, n,
-                                              TestFixture::first);
+        const std::string name = tarrabel::presets()[n - 1].name;
+        TestFixture::expectBounceEqualsRender(name, n, TestFixture::first,
+                                              TypeParam::editTolerance);
+        if (TypeParam::hasPresetFiles) {
+            TestFixture::expectBounceEqualsRender("file " + name, n, TestFixture::first, 0);
+        }
+    }
+    // Played just after the live change of OUTPUT, whose smoothing has nearly settled.
+    constexpr float settling = 1e-3f;
+    TestFixture::expectBounceEqualsRender("saved", TestFixture::lastPreset + 1, TestFixture::first,
+                                          settling, true);
+}
+
+// Ardour prints an LV2 port's value with its unit's format: the VST 3 controller's text,
+// but in Hz where that text is in kHz (and without the blank a bare number's text ends in).
+TYPED_TEST(ArdourSession, PrintsEveryValueAsTheVst3ControllerDoes) {
+    if (!TypeParam::printsWithItsUnits) GTEST_SKIP() << "Ardour shows the controller's texts";
+    const FactoryPreset& preset = tarrabel::presets()[TestFixture::lastPreset];
+    ASSERT_TRUE(TestFixture::first.texts.contains(preset.name));
+    const auto& texts = TestFixture::first.texts.at(preset.name);
+    for (unsigned id = 0; id < soundParamCount; ++id) {
+        const std::string& title = TestFixture::titles().at(id);
+        std::string expected = display(id, preset.values[id]);
+        if (expected.ends_with(" kHz")) {
+            char hz[32];
+            std::snprintf(hz, sizeof hz, "%.0f Hz", plain(id, preset.values[id]));
+            expected = hz;
+        }
+        while (expected.ends_with(' ')) expected.pop_back();
+        const bool words = std::isalpha(static_cast<unsigned char>(expected.front())) != 0;
+        if (words) {
+            EXPECT_FALSE(texts.contains(title)) << title << " shows its step names";
+        } else {
+            ASSERT_TRUE(texts.contains(title)) << "Ardour has no format for " << title;
+            EXPECT_EQ(texts.at(title), expected) << title;
+        }
     }
 }
 
+// The session names the last preset; a VST 3 plug-in's is saved as modified after the
+// change of a value (Ardour 7.3's headless session saves no such mark for an LV2 plug-in's
+// control changed through the same call).
+TYPED_TEST(ArdourSession, TheSavedSessionNamesThePresetAndWhetherItWasModified) {
+    const std::string label = tarrabel::presets()[TestFixture::lastPreset].name;
+    EXPECT_NE(TestFixture::savedSession.find("last-preset-label=\"" + label + "\""),
+              std::string::npos);
+    if (TypeParam::savesModifiedMark) {
+        EXPECT_NE(TestFixture::savedSession.find("parameter-changed-since-last-preset=\"1\""),
+                  std::string::npos);
+    }
+}
+
+// The session names the preset last loaded and keeps the change made after it: Ardour sets
+// the program before the session's own state, and the state's sound wins.
 TYPED_TEST(ArdourSession, TheReopenedSessionHasTheSavedPresetAndSound) {
     const FactoryPreset& saved = tarrabel::presets()[TestFixture::lastPreset];
     EXPECT_EQ(TestFixture::reopened.reopenedPreset, saved.name);
-    TestFixture::expectFactoryValues("reopened", saved, TestFixture::reopened);
+    TestFixture::expectFactoryValues("reopened", TestFixture::savedSound(), TestFixture::reopened);
     TestFixture::expectBounceEqualsRender("reopened", TestFixture::lastPreset + 1,
-                                          TestFixture::reopened);
+                                          TestFixture::reopened, TypeParam::editTolerance, true);
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 -- Drives Ardour's headless Lua session (ardour7-lua) the way a user works with Tarrabel:
--- a MIDI track with the plug-in, one note in a MIDI region, every factory .vstpreset loaded
--- through Ardour's own preset calls, its values read back and the track bounced through the
--- plug-in, then a save; a second run reopens the saved session (Ardour 7.3 cannot start
--- its engine again in the process that closed a session). The test program prepends the
--- globals PLUGIN_TYPE ("VST3" or "LV2"), REOPEN (false: the first run), SESSION_FOLDER,
--- PRESETS (the preset labels, in order) and LAST_PRESET (the one saved), and reads the
--- tab-separated lines this prints:
+-- a MIDI track with the plug-in, one note in a MIDI region, every factory preset loaded
+-- through Ardour's own preset calls (VST 3: the plug-in's program and the .vstpreset file;
+-- LV2: the bundle's preset), its values read back and the track bounced through the
+-- plug-in, then the last preset reloaded, its OUTPUT changed and the session saved; a
+-- second run reopens the saved session (Ardour 7.3 cannot start its engine again in the
+-- process that closed a session). The test program prepends the globals PLUGIN_TYPE ("VST3"
+-- or "LV2"), REOPEN (false: the first run), SESSION_FOLDER, PRESETS (the preset labels, in
+-- order), LAST_PRESET (the one saved) and SAVED_OUTPUT (its OUTPUT in dB), and reads the
+-- tab-separated lines this prints (a VST 3 file's preset is "file " and its label):
 --   value <TAB> preset <TAB> parameter title <TAB> plain value
+--   text <TAB> preset <TAB> parameter title <TAB> the value as Ardour prints it with the
+--        parameter's own format (LV2: its unit's units:render), when it has one
 --   bounce <TAB> preset <TAB> left file <TAB> right file
+--   current <TAB> preset <TAB> the label of Ardour's current preset after loading it
 --   reopened-preset <TAB> label    (then value and bounce lines for "reopened")
 --   done
 local rate = 48000
@@ -40,6 +45,11 @@ local function emitValues(label, insert)
         if not arguments[2] then break end
         local value = ARDOUR.LuaAPI.get_plugin_insert_param(insert, n, false)
         emit("value", label, plugin:parameter_label(port), string.format("%.9g", value))
+        local _, descriptor = plugin:get_parameter_descriptor(port, ARDOUR.ParameterDescriptor())
+        local format = descriptor[2].print_fmt
+        if format ~= "" then
+            emit("text", label, plugin:parameter_label(port), string.format(format, value))
+        end
     end
 end
 
@@ -80,17 +90,49 @@ local function create()
     track:bounce_range(0, bounceLength, ARDOUR.InterThreadInfo(), ARDOUR.LuaAPI.nil_proc(), false, "check")
     sleep(1)
 
-    for _, label in ipairs(PRESETS) do
-        local plugin = insert:plugin(0)
-        local preset = plugin:preset_by_label(label)
-        if preset == nil or not preset.valid then fail("Ardour lists no preset " .. label) end
-        if not plugin:load_preset(preset) then fail("Ardour could not load " .. label) end
-        emitValues(label, insert)
-        emitBounce(label, track, insert)
+    local plugin = insert:plugin(0)
+    -- A VST 3 plug-in's programs are "VST3-P:<class id>:<number, 4 digits>", its preset files
+    -- "VST3-S:<class id>:<file name>"; an LV2 plug-in's presets are found by label.
+    local function factoryPreset(number, label)
+        if PLUGIN_TYPE ~= "VST3" then return plugin:preset_by_label(label) end
+        return plugin:preset_by_uri(string.format("VST3-P:%s:%04d", plugin:unique_id(), number - 1))
+    end
+    -- A VST 3 program's values reach the plug-in as host edits, which Ardour's bounce plays
+    -- from its second run on: one bounce first lets them land.
+    local function load(preset, name, settle)
+        if preset == nil or not preset.valid then fail("Ardour lists no preset " .. name) end
+        if not plugin:load_preset(preset) then fail("Ardour could not load " .. name) end
+        emit("current", name, plugin:last_preset().label)
+        emitValues(name, insert)
+        if settle then
+            track:bounce_range(0, rate, ARDOUR.InterThreadInfo(), insert, true, "settle")
+        end
+        emitBounce(name, track, insert)
+    end
+    if PLUGIN_TYPE == "VST3" then
+        for _, label in ipairs(PRESETS) do
+            load(plugin:preset_by_uri("VST3-S:" .. plugin:unique_id() .. ":" .. label),
+                 "file " .. label, false)
+        end
+    end
+    for number, label in ipairs(PRESETS) do
+        load(factoryPreset(number, label), label, PLUGIN_TYPE == "VST3")
     end
 
-    local plugin = insert:plugin(0)
-    if not plugin:load_preset(plugin:preset_by_label(LAST_PRESET)) then fail("reloading failed") end
+    for number, label in ipairs(PRESETS) do
+        if label == LAST_PRESET then load(factoryPreset(number, label), "reloaded", true) end
+    end
+    -- The producer's change after the preset: OUTPUT, played once before the save.
+    for n = 0, plugin:parameter_count() - 1 do
+        local port, arguments = plugin:nth_parameter(n, false)
+        if arguments[2] and plugin:parameter_label(port) == "Output" then
+            if not ARDOUR.LuaAPI.set_plugin_insert_param(insert, n, SAVED_OUTPUT) then
+                fail("Ardour refused OUTPUT")
+            end
+        end
+    end
+    track:bounce_range(0, rate, ARDOUR.InterThreadInfo(), insert, true, "settle")
+    emitBounce("saved", track, insert)
     if Session:save_state("", false, false, false, false, false) ~= 0 then fail("save_state failed") end
     close_session()
 end
@@ -103,6 +145,9 @@ local function reopen()
     local insert = tarrabelInsert(track)
     emit("reopened-preset", insert:plugin(0):last_preset().label)
     emitValues("reopened", insert)
+    if PLUGIN_TYPE == "VST3" then
+        track:bounce_range(0, rate, ARDOUR.InterThreadInfo(), insert, true, "settle")
+    end
     emitBounce("reopened", track, insert)
     close_session()
 end

@@ -1,22 +1,33 @@
 // The built tool making sample-pack kits end to end: names, levels kept across a
 // sound's layers, the manifest, the SFZ and DecentSampler mappings read back, hits from
 // a MIDI file and values given as text.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sndfile.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <complex>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <numeric>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Core/FactoryPresets.h"
 #include "Core/Parameters.h"
 #include "RunTool.h"
 #include "loudness/Loudness.h"
+#include "options/RenderOptions.h"
 
 namespace tarrabel {
 namespace {
@@ -188,7 +199,10 @@ TEST(KitTool, TheManifestDescribesEveryFileWritten) {
         EXPECT_EQ(f["preset"], "Deep Current");
         EXPECT_EQ(f["number"], 2);
         const Samples s = readSamples(folder / f["file"].get<std::string>());
-        EXPECT_EQ(s.rootNote, cells[i].first);
+        // The smpl note is the key heard, at or below it (the fraction says how far above).
+        const double heard = 69.0 + 12.0 * std::log2(f["pitch_hz"].get<double>() / 440.0);
+        EXPECT_EQ(s.rootNote, static_cast<int>(std::floor(heard)));
+        EXPECT_EQ(f["key"].get<std::string>().substr(0, 2), cells[i].first == 36 ? "E1" : "B1");
         EXPECT_EQ(f["frames"], s.left.size());
         EXPECT_NEAR(f["length"].get<double>(), s.left.size() / 48000.0, 1e-12);
         EXPECT_NEAR(f["peak"].get<double>(), 20.0 * std::log10(peakOf(s)), 1e-9);
@@ -196,6 +210,9 @@ TEST(KitTool, TheManifestDescribesEveryFileWritten) {
             LoudnessMeter meter(48000, 2);
             meter.add(s.left.data(), s.right.data(), s.left.size());
             EXPECT_NEAR(f["loudness"].get<double>(), meter.integrated().value(), 0.01);
+            EXPECT_NEAR(f["true_peak"].get<double>(), 20.0 * std::log10(meter.truePeak().value()),
+                        0.01);
+            EXPECT_GE(f["true_peak"].get<double>(), f["peak"].get<double>() - 0.01);
         }
     }
     // Key tracking is on, so the notes differ; velocity 0.5 is softer.
@@ -413,6 +430,243 @@ TEST(KitTool, SetTextGivesTheValueTheParameterReadsFromItsText) {
         EXPECT_EQ(renderOne(folder, "text.wav", byText).left,
                   renderOne(folder, "value.wav", byValue).left);
     }
+}
+
+// The strongest spectral peak of `x` between 10 Hz and 2 kHz: a Hann window, zero
+// padding to a fine grid and a parabola through the log magnitudes around the peak.
+double spectralPeak(const std::vector<double>& x, double rate) {
+    std::size_t size = 1 << 14;
+    while (size < 8 * x.size()) size <<= 1;
+    std::vector<std::complex<double>> bins(size);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        bins[i] = x[i] * (0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) /
+                                               static_cast<double>(x.size() - 1)));
+    }
+    // Recursive halving, the even and odd samples transformed apart.
+    const std::function<void(std::vector<std::complex<double>>&)> fft =
+        [&fft](std::vector<std::complex<double>>& a) {
+            const std::size_t n = a.size();
+            if (n == 1) return;
+            std::vector<std::complex<double>> even(n / 2), odd(n / 2);
+            for (std::size_t i = 0; i < n / 2; ++i) {
+                even[i] = a[2 * i];
+                odd[i] = a[2 * i + 1];
+            }
+            fft(even);
+            fft(odd);
+            for (std::size_t k = 0; k < n / 2; ++k) {
+                const std::complex<double> t =
+                    std::polar(1.0, -2.0 * M_PI * static_cast<double>(k) / static_cast<double>(n)) *
+                    odd[k];
+                a[k] = even[k] + t;
+                a[k + n / 2] = even[k] - t;
+            }
+        };
+    fft(bins);
+    const double bin = rate / static_cast<double>(size);
+    std::size_t best = static_cast<std::size_t>(10.0 / bin);
+    for (std::size_t k = best; k < static_cast<std::size_t>(2000.0 / bin); ++k) {
+        if (std::abs(bins[k]) > std::abs(bins[best])) best = k;
+    }
+    const double a = std::log(std::abs(bins[best - 1]));
+    const double b = std::log(std::abs(bins[best]));
+    const double c = std::log(std::abs(bins[best + 1]));
+    return (static_cast<double>(best) + 0.5 * (a - c) / (a - 2.0 * b + c)) * bin;
+}
+
+// The key of every factory preset at every note from 24 to 72 against the file's
+// strongest pitch once its sweep has settled: within 5 cents, or the tool says where
+// something else rings louder than the body layer (a second layer or the rumble).
+TEST(KitTool, TheKeyIsThePitchHeardOnceTheSweepHasSettled) {
+    ScratchFolder folder;
+    const auto kit = folder / "kit";
+    std::string notes;
+    for (int n = 24; n <= 72; ++n) {
+        if (!notes.empty()) notes += ',';
+        notes += std::to_string(n);
+    }
+    const ToolRun run = runOk({"--all-presets", kit.string(), "--set", "46=1", "--notes", notes,
+                               "--mono", "--manifest", (kit / "kit.json").string()});
+    const nlohmann::json json = nlohmann::json::parse(readText(kit / "kit.json"));
+    ASSERT_EQ(json["files"].size(), 20u * 49u);
+    int checked = 0;
+    for (const nlohmann::json& f : json["files"]) {
+        const std::string name = f["file"].get<std::string>();
+        SCOPED_TRACE(name);
+        const FactoryPreset& preset = presets()[f["number"].get<std::size_t>() - 1];
+        // The body layer's sweep settles after one and a half of its pitch decays.
+        const auto value = [&](unsigned base, unsigned offset) {
+            return plain(base + offset, preset.values[base + offset]);
+        };
+        const unsigned a = layerBaseA;
+        const unsigned body =
+            f["pitch_hz"].get<double>() ==
+                    value(a, pitchOffset) * std::pow(2.0, (f["note"].get<int>() - 36) / 12.0)
+                ? a
+                : static_cast<unsigned>(layerBaseB);
+        const double settled =
+            0.03 + (value(body, attackOffset) + 1.5 * value(body, pitchDecayOffset)) / 1000.0;
+        const Samples s = readSamples(kit / name);
+        const auto from = static_cast<std::size_t>(settled * s.rate);
+        ASSERT_LT(from, s.left.size());
+        const std::vector<double> part(
+            s.left.begin() + static_cast<std::ptrdiff_t>(from),
+            s.left.begin() + static_cast<std::ptrdiff_t>(std::min(s.left.size(), from + 24000)));
+        // Every 8 samples averaged: 6 kHz is plenty for a kick's pitch.
+        std::vector<double> reduced;
+        for (std::size_t i = 0; i + 8 <= part.size(); i += 8) {
+            reduced.push_back(std::accumulate(part.begin() + static_cast<std::ptrdiff_t>(i),
+                                              part.begin() + static_cast<std::ptrdiff_t>(i + 8),
+                                              0.0) /
+                              8.0);
+        }
+        const double cents =
+            1200.0 * std::log2(spectralPeak(reduced, s.rate / 8.0) / f["pitch_hz"].get<double>());
+        if (std::abs(cents) <= 5.0) {
+            ++checked;
+            continue;
+        }
+        EXPECT_NE(run.err.find((kit / name).string() + ": its strongest pitch after the sweep is"),
+                  std::string::npos)
+            << cents << " cents off, and the tool says nothing";
+    }
+    // Most files have one clear body.
+    EXPECT_GT(checked, 20 * 49 * 3 / 4);
+}
+
+// Every sample as a 32-bit integer (libsndfile scales every format so).
+std::vector<int> integersOf(const std::filesystem::path& path, SF_INFO& info) {
+    info = {};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) {
+        ADD_FAILURE() << "cannot read " << path << ": " << sf_strerror(nullptr);
+        return {};
+    }
+    std::vector<int> samples(static_cast<std::size_t>(info.frames * info.channels));
+    sf_readf_int(file, samples.data(), info.frames);
+    sf_close(file);
+    return samples;
+}
+
+// sox's reading of a file: its samples as raw 32-bit integers.
+std::string soxRaw(const std::filesystem::path& path, const ScratchFolder& folder) {
+    const auto raw = folder / (path.filename().string() + ".raw");
+    const ToolRun run = test::runProgram(
+        "/usr/bin/sox", {path.string(), "-t", "raw", "-e", "signed", "-b", "32", raw.string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return test::readBytes(raw);
+}
+
+TEST(KitTool, FlacAndAiffFilesHoldTheWavsSamplesAndTheKitFollowsThem) {
+    ScratchFolder folder;
+    struct Case {
+        const char* format;  // --format
+        const char* name;    // the file's name: its extension chooses the kind
+    };
+    const Case cases[] = {
+        {"s16", "k16.flac"},   {"s24", "k24.flac"},  {"flac", "kflac.flac"}, {"s16", "k16.aiff"},
+        {"aiff", "kaiff.aif"}, {"f32", "kf32.aiff"}, {"s16", "k16.wav"},     {"s24", "kflac.wav"},
+    };
+    for (const Case& c : cases) {
+        // 16-bit files dithered: the same dither in every kind of file.
+        std::vector<std::string> args{"--preset", "3", "--length", "auto", "--format", c.format};
+        if (std::string(c.format) == "s16") args.push_back("--dither");
+        args.insert(args.end(), {"-o", (folder / c.name).string()});
+        runOk(args);
+    }
+    runOk({"--preset", "3", "--length", "auto", "--format", "s24", "-o",
+           (folder / "k24.wav").string()});
+    runOk({"--preset", "3", "--length", "auto", "--format", "f32", "-o",
+           (folder / "kf32.wav").string()});
+    const std::pair<const char*, const char*> same[] = {
+        {"k16.flac", "k16.wav"},   {"k16.aiff", "k16.wav"},  {"k24.flac", "k24.wav"},
+        {"kflac.flac", "k24.wav"}, {"kaiff.aif", "k24.wav"}, {"kf32.aiff", "kf32.wav"},
+    };
+    for (const auto& [other, wav] : same) {
+        SCOPED_TRACE(other);
+        SF_INFO info{};
+        SF_INFO wavInfo{};
+        const std::vector<int> samples = integersOf(folder / other, info);
+        EXPECT_GT(info.frames, 1000);
+        EXPECT_EQ(info.samplerate, 48000);
+        EXPECT_TRUE(samples == integersOf(folder / wav, wavInfo));
+        EXPECT_TRUE(soxRaw(folder / other, folder) == soxRaw(folder / wav, folder));
+    }
+    // A kit in FLAC: the mappings and the manifest name the FLAC files.
+    const auto kit = folder / "kit";
+    runOk({"--preset", "3", "--velocities", "0.5,1", "--length", "0.2", "--format", "s24", "--sfz",
+           "--dspreset", "--manifest", (kit / "kit.json").string(), "-o",
+           (kit / "Kick.flac").string()});
+    EXPECT_NE(readText(kit / "Kick.sfz").find("sample=Kick v050.flac"), std::string::npos);
+    EXPECT_NE(readText(kit / "Kick.dspreset").find("path=\"Kick v100.flac\""), std::string::npos);
+    const nlohmann::json json = nlohmann::json::parse(readText(kit / "kit.json"));
+    EXPECT_EQ(json["type"], "flac");
+    EXPECT_EQ(json["files"][1]["file"], "Kick v100.flac");
+}
+
+// Whether another process holds the lock on `folder` (taken and dropped at once if not).
+bool folderIsLocked(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return locked;
+}
+
+TEST(KitTool, ASecondRunIntoAFolderBeingWrittenIsRefusedAndAKilledRunLeavesNoLock) {
+    ScratchFolder folder;
+    const auto kit = folder / "kit";
+    std::filesystem::create_directory(kit);
+    const std::vector<std::string> args{"--all-presets", kit.string(),
+                                        "--length",      "2",
+                                        "--velocities",  "0.1,0.2,0.3,0.4,0.5,0.6,0.7,0.8,0.9,1",
+                                        "--manifest",    (kit / "kit.json").string()};
+    const int pid = test::startTool(args);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!folderIsLocked(kit) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(folderIsLocked(kit)) << "the first run never locked the folder";
+    const ToolRun second = runTool(args);
+    EXPECT_EQ(second.status, 2);
+    EXPECT_NE(second.err.find("another tarrabel-render is writing into " + kit.string()),
+              std::string::npos)
+        << second.err;
+    ::kill(pid, SIGKILL);
+    EXPECT_EQ(test::waitForSignal(pid), SIGKILL);
+    EXPECT_FALSE(folderIsLocked(kit));
+    const ToolRun after = runTool({"--all-presets", kit.string(), "--length", "0.1", "--manifest",
+                                   (kit / "kit.json").string()});
+    EXPECT_EQ(after.status, 0) << after.err;
+    EXPECT_EQ(nlohmann::json::parse(readText(kit / "kit.json"))["files"].size(), 20u);
+}
+
+TEST(KitTool, TheSamplePackExampleRunsInAnEmptyFolder) {
+    ScratchFolder folder;
+    const ExampleSpec* pack = nullptr;
+    for (const ExampleSpec& e : renderExamples()) {
+        if (std::string(e.what).rfind("A sample pack", 0) == 0) pack = &e;
+    }
+    ASSERT_NE(pack, nullptr);
+    std::vector<std::string> args{"--module", TARRABEL_BUNDLE};
+    std::istringstream words(std::string(pack->command).substr(std::string(toolName).size()));
+    for (std::string word; words >> word;) args.push_back(word);
+    const ToolRun run = test::runToolIn(folder.path(), args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"pack", "pack.json"}));
+    EXPECT_TRUE(std::filesystem::exists(folder / "pack" / "Kick.sfz"));
+}
+
+TEST(KitTool, NamesWindowsCannotHoldAreWarnedAbout) {
+    ScratchFolder folder;
+    const ToolRun run = runOk({"--length", "0.1", "--velocities", "0.5,1", "--name-pattern",
+                               "{name}: {velocity}", "-o", (folder / "Kick.wav").string()});
+    EXPECT_NE(run.err.find("warning: -o " + (folder / "Kick: 050.wav").string() +
+                           ": Windows refuses ':' in a file name (and 1 more names), so the "
+                           "files cannot be unpacked on Windows"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"Kick: 050.wav", "Kick: 100.wav"}));
 }
 
 TEST(KitTool, VersionPrintsTheToolAndItsVersion) {

@@ -125,6 +125,9 @@ enum class Plant {
     fifoAtPreset,       // p.tarrabel is a FIFO
     folderAtPreset,     // p.tarrabel is a folder
     textAtOut,          // out.wav holds text
+    ownSides,           // a hand-made out.sfz, out.dspreset and m.json
+    textAtPreset,       // p.tarrabel holds text
+    midiFile,           // m.mid is a MIDI file of one hit
 };
 
 struct BadRun {
@@ -173,6 +176,23 @@ void plant(const ScratchFolder& folder, Plant what) {
         case Plant::textAtOut:
             std::ofstream(out) << "my notes";
             break;
+        case Plant::ownSides:
+            std::ofstream(folder / "out.sfz") << "// my own mapping\n<region> sample=out.wav\n";
+            std::ofstream(folder / "out.dspreset") << "<?xml version=\"1.0\"?>\n<DecentSampler/>\n";
+            std::ofstream(folder / "m.json") << "{\"mine\": true}\n";
+            break;
+        case Plant::textAtPreset:
+            std::ofstream(preset) << "my notes";
+            break;
+        case Plant::midiFile: {
+            // Format 0, 96 ticks a beat, one note-on at 0.
+            const unsigned char bytes[] = {'M', 'T', 'h', 'd',  0,   0,   0,   6,    0,    0,
+                                           0,   1,   0,   96,   'M', 'T', 'r', 'k',  0,    0,
+                                           0,   8,   0,   0x90, 36,  100, 0,   0xFF, 0x2F, 0};
+            std::ofstream(folder / "m.mid", std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+            break;
+        }
     }
 }
 
@@ -211,6 +231,13 @@ TEST_P(ToolRejects, WithStatus2OneLineAndNothingChanged) {
         {"MISSINGP", root + "/missing/p.tarrabel"},
         {"LONG", root + "/" + std::string(252, 'k') + ".wav"},  // 256 bytes
         {"LONGP", root + "/" + std::string(250, 'p')},          // 259 with .tarrabel
+        {"KIT", root + "/kit"},
+        {"KFLAC", root + "/k.flac"},
+        {"SFZ", root + "/out.sfz"},
+        {"DSPRESET", root + "/out.dspreset"},
+        {"JSON", root + "/m.json"},
+        {"MIDI", root + "/m.mid"},
+        {"NEWLINE", root + "/n\nl.wav"},
         {"BINARY", TARRABEL_BUNDLE "/Contents/x86_64-linux/Tarrabel.so"},
     };
     std::vector<std::string> args = GetParam().args;
@@ -342,6 +369,62 @@ const BadRun badRuns[] = {
     {{"--set-text", "2", "-o", "OUT"}, "expected INDEX=TEXT or NAME=TEXT"},
     {{"--set-text", "Audition trigger=1", "-o", "OUT"}, "Audition trigger is an action"},
     {{"--version", "-o", "OUT"}, "--version takes no other options"},
+    // Bypass given as text, which once crashed the tool.
+    {{"--length", "0.3", "--set-text", "50=1", "-o", "OUT"},
+     "--set-text 50=1 turns Bypass on, so every render would be silent"},
+    {{"--set-text", "Bypass=1", "-o", "OUT"}, "--set-text Bypass=1 turns Bypass on"},
+    {{"--set", "1=0.5", "--set-text", "Bypass=1", "--all-presets", "KIT"},
+     "--set-text Bypass=1 turns Bypass on"},
+    // Side files and presets replace only what this tool wrote.
+    {{"--sfz", "--length", "0.1", "-o", "OUT"},
+     "out.sfz: this file exists and is not an SFZ file this tool wrote; give --force",
+     Plant::ownSides},
+    {{"--dspreset", "--length", "0.1", "-o", "OUT"},
+     "out.dspreset: this file exists and is not a DecentSampler file this tool wrote",
+     Plant::ownSides},
+    {{"--manifest", "JSON", "--length", "0.1", "-o", "OUT"},
+     "m.json: this file exists and is not a manifest this tool wrote",
+     Plant::ownSides},
+    {{"--save-preset", "PRESET", "--name", "X"},
+     "p.tarrabel: this file exists and is not a preset file; give --force",
+     Plant::textAtPreset},
+    // No two outputs of a run on one file, side files included; no input as an output.
+    {{"--sfz", "--manifest", "SFZ", "--length", "0.1", "-o", "OUT"},
+     "--sfz and --manifest name the same file"},
+    {{"--dspreset", "--manifest", "DSPRESET", "--length", "0.1", "-o", "OUT"},
+     "--dspreset and --manifest name the same file"},
+    {{"--midi", "MIDI", "--force", "-o", "MIDI"},
+     "m.mid: this is the MIDI file given to --midi",
+     Plant::midiFile},
+    // A pattern's own text holds no control character or broken UTF-8; names Windows
+    // cannot hold are refused on request.
+    {{"--name-pattern", "{name}\n", "--dspreset", "-o", "OUT"},
+     "a control character (0x0A) in the pattern"},
+    {{"--name-pattern", "\xff{name}", "-o", "OUT"}, "the pattern is not valid UTF-8"},
+    {{"--name-pattern", "{name}: hit", "--portable-names", "-o", "OUT"},
+     "Windows refuses ':' in a file name"},
+    {{"--name-pattern", "con", "--portable-names", "-o", "OUT"},
+     "con is a device name Windows reserves"},
+    {{"--portable-names", "--save-preset", "PRESET", "--name", "X"},
+     "--portable-names needs a render"},
+    // A run that cannot be levelled as asked is refused before its first file.
+    {{"--all-presets", "KIT", "--loudness", "-1", "--format", "s16"}, "would clip"},
+    {{"--all-presets", "KIT", "--loudness", "-6", "--true-peak", "-1"},
+     " dBTP, above --true-peak -1: give a lower loudness or a higher ceiling"},
+    {{"--true-peak", "-1", "-o", "OUT"}, "--true-peak goes with --normalize or --loudness"},
+    {{"--true-peak", "7", "--normalize", "-1", "-o", "OUT"}, "from -60 to 6"},
+    // FLAC and AIFF: by --format or the extension, never both ways at once.
+    {{"--format", "f32", "-o", "KFLAC"}, "a FLAC file holds integer samples"},
+    {{"--format", "flac", "-o", "OUT"}, "names another kind of file"},
+    {{"--format", "aiff", "-o", "-"}, "-o - writes WAV only"},
+    {{"--format", "flac", "--all-presets", "KIT", "--loudness", "-1"}, "would clip"},
+    // Messages that say what is wrong.
+    {{"--notes", "36", "--notes", "48", "-o", "OUT"},
+     "--notes is given more than once; give it once with a list (N,N,...)"},
+    {{"--preset", "1", "--preset", "2", "-o", "OUT"}, "--preset is given more than once"},
+    {{"--manifest", "-", "-o", "OUT"}, "--manifest -: the manifest is written to a file"},
+    {{"--sfz", "--length", "0.1", "-o", "NEWLINE"},
+     "an SFZ file cannot name a sample with a line break in it"},
 };
 
 // 4096 note-ons at one time: more than a block can carry, refused before the module loads.
@@ -903,6 +986,11 @@ TEST(Tool, RendersAtTheEdgesComeOutAsAsked) {
         {{"--hit", "1.99999:36:1", "--length", "2", "--module", TARRABEL_BUNDLE}, 96000, 96000},
         {{"--param", "20:1:0.5", "--length", "auto", "--module", TARRABEL_BUNDLE}, 48000, 4800},
         {{"--module", "Tarrabel.so", "--length", "0.1"}, 4800, 4800},
+        // The smallest level of s16 as the messages show it, two decimals.
+        {{"--normalize", "-90.31", "--format", "s16", "--length", "0.1", "--module",
+          TARRABEL_BUNDLE},
+         4800,
+         4800},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[1]);
@@ -979,6 +1067,24 @@ TEST(Tool, AKitThatFailsHalfWaySaysWhichFilesItWrote) {
     EXPECT_EQ(std::count_if(std::filesystem::directory_iterator(kit), {},
                             [](const auto&) { return true; }),
               static_cast<long>(failing));  // the files written stay; no temporary file does
+}
+
+// The side files count among the files written before a failure: tiny renders whose
+// SFZ fits a file size limit that their manifest does not.
+TEST(Tool, AKitThatFailsAtItsManifestCountsTheSfzWrittenBeforeIt) {
+    ScratchFolder folder;
+    const auto kit = folder / "kit";
+    const ToolRun run =
+        runTool({"--rate", "8000", "--length", "0.001", "--format", "s16", "--mono", "--velocities",
+                 "0.1,0.2,0.3,0.4,0.5,0.6,0.7,0.8,0.9,1", "--sfz", "--manifest",
+                 (kit / "kit.json").string(), "-o", (kit / "Kick.wav").string()},
+                2000);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("cannot write " + (kit / "kit.json").string() +
+                           ": File too large; written before it: 11 files, " +
+                           (kit / "Kick v010.wav").string() + " to " + (kit / "Kick.sfz").string()),
+              std::string::npos)
+        << run.err;
 }
 
 // --- discovery --------------------------------------------------------------------------

@@ -133,10 +133,11 @@ TEST_F(SnapshotTool, RefusesWrongArgumentsAndUnwritableFolders) {
     };
     std::ofstream(folder / "file") << "not a folder";
     const Case cases[] = {
-        {"", 2, "give --bundle BUNDLE or --out FOLDER"},
-        {"--bundle", 2, "give --bundle BUNDLE or --out FOLDER"},
-        {"--folder x", 2, "give --bundle BUNDLE or --out FOLDER"},
+        {"", 2, "give --bundle BUNDLE, --out FOLDER or --pages FOLDER"},
+        {"--bundle", 2, "give --bundle BUNDLE, --out FOLDER or --pages FOLDER"},
+        {"--folder x", 2, "give --bundle BUNDLE, --out FOLDER or --pages FOLDER"},
         {"--out " + (folder / "file").string(), 1, "cannot create"},
+        {"--pages " + (folder / "file").string(), 1, "cannot create"},
         {"--out " + (folder / "file/below").string(), 1, "cannot create"},
         {"--help", 0, "Usage: tarrabel-snapshots"},
     };

@@ -67,7 +67,8 @@ std::vector<std::size_t> firstOfEachSound(const std::vector<FileJob>& files) {
 // can be made.
 bool describe(const RenderJob& job, const std::vector<FileJob>& files,
               const std::vector<KitEntry>& written, const std::vector<bool>& tracksKeys,
-              std::ostream& report, bool write, std::string& error) {
+              std::ostream& report, bool write, std::vector<std::filesystem::path>& made,
+              std::string& error) {
     const std::string software = std::string(toolName) + " " + versionString;
     const std::vector<std::size_t> firsts = firstOfEachSound(files);
     for (std::size_t s = 0; s < firsts.size(); ++s) {
@@ -86,11 +87,12 @@ bool describe(const RenderJob& job, const std::vector<FileJob>& files,
             std::string problem;
             const std::string text = makeText(kit, problem);
             if (text.empty()) {
-                error = target.string() + ": " + problem;
+                error = printable(target.string()) + ": " + problem;
                 return false;
             }
             if (!write) return true;
             if (!writeText(target, text, error)) return false;
+            made.push_back(target);
             report << target.string() << ": " << kit.files.size()
                    << (kit.files.size() == 1 ? " file mapped\n" : " files mapped\n");
             return true;
@@ -99,12 +101,14 @@ bool describe(const RenderJob& job, const std::vector<FileJob>& files,
         if (job.kit.dspreset && !writeOne(".dspreset", dsPresetText)) return false;
     }
     if (write && !job.kit.manifest.empty()) {
-        const ManifestHeader header{toolName, versionString, job.rate, formatName(job.format),
-                                    job.channels};
+        const ManifestHeader header{toolName,     versionString,
+                                    job.rate,     formatName(job.format),
+                                    job.channels, fileExtension(job.fileType) + 1};
         if (!writeText(job.kit.manifest,
                        manifestText(header, written, job.kit.manifest.parent_path()), error)) {
             return false;
         }
+        made.push_back(job.kit.manifest);
         report << job.kit.manifest.string() << ": " << written.size()
                << (written.size() == 1 ? " file listed\n" : " files listed\n");
     }
@@ -126,9 +130,11 @@ std::string kitFilesProblem(const RenderJob& job, const std::vector<FileJob>& fi
         planned.push_back(entry);
     }
     std::ostringstream ignored;
+    std::vector<std::filesystem::path> none;
     std::string error;
     const std::vector<bool> tracks(files.empty() ? 0 : files.back().group + 1, false);
-    return describe(job, files, planned, tracks, ignored, false, error) ? std::string() : error;
+    return describe(job, files, planned, tracks, ignored, false, none, error) ? std::string()
+                                                                              : error;
 }
 
 std::vector<std::filesystem::path> kitFileTargets(const RenderJob& job,
@@ -144,8 +150,9 @@ std::vector<std::filesystem::path> kitFileTargets(const RenderJob& job,
 
 bool writeKitFiles(const RenderJob& job, const std::vector<FileJob>& files,
                    const std::vector<KitEntry>& written, const std::vector<bool>& tracksKeys,
-                   std::ostream& report, std::string& error) {
-    return describe(job, files, written, tracksKeys, report, true, error);
+                   std::ostream& report, std::vector<std::filesystem::path>& made,
+                   std::string& error) {
+    return describe(job, files, written, tracksKeys, report, true, made, error);
 }
 
 }  // namespace tarrabel

@@ -23,10 +23,11 @@ std::vector<std::filesystem::path> kitFileTargets(const RenderJob& job,
 std::string kitFilesProblem(const RenderJob& job, const std::vector<FileJob>& files);
 
 // Writes them for the files written (`written[i]` is `files[i]`), with a line each on
-// `report`. `tracksKeys[g]` says whether sound g follows the keys. False with `error`
-// set at the first that fails.
+// `report`, each appended to `made` once in place. `tracksKeys[g]` says whether sound g
+// follows the keys. False with `error` set at the first that fails.
 bool writeKitFiles(const RenderJob& job, const std::vector<FileJob>& files,
                    const std::vector<KitEntry>& written, const std::vector<bool>& tracksKeys,
-                   std::ostream& report, std::string& error);
+                   std::ostream& report, std::vector<std::filesystem::path>& made,
+                   std::string& error);
 
 }  // namespace tarrabel

@@ -17,10 +17,12 @@ struct ManifestHeader {
     int rate = 0;
     std::string format;  // "s24"
     int channels = 2;
+    std::string type = "wav";  // "wav", "flac" or "aiff"
 };
 
 // Paths are relative to `folder` (the manifest's own), with '/' between names; a peak is
-// in dBFS and a loudness in LUFS, null where a file is silent or was not measured.
+// in dBFS, a true peak in dBTP and a loudness in LUFS, null where a file is silent or was
+// not measured.
 std::string manifestText(const ManifestHeader& header, const std::vector<KitEntry>& files,
                          const std::filesystem::path& folder);
 

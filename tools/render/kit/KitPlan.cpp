@@ -3,6 +3,7 @@
 #include <map>
 
 #include "Core/FactoryPresets.h"
+#include "render/Schedule.h"
 
 namespace tarrabel {
 namespace {
@@ -33,10 +34,22 @@ std::string presetTitle(const std::string& name) {
     return title == std::string::npos || title == digits ? name : name.substr(title);
 }
 
+// A file's starting sound as the processor gets it: the factory preset's or the user's,
+// then the settings the state carries.
+SoundValues soundOf(const RenderJob& job, std::optional<int> factoryPreset,
+                    const SoundValues& userSound) {
+    SoundValues sound =
+        factoryPreset ? presets()[static_cast<std::size_t>(*factoryPreset)].values : userSound;
+    for (const ParamSetting& s : job.settings) {
+        if (carriedByState(s.index)) sound[s.index] = s.value;
+    }
+    return sound;
+}
+
 }  // namespace
 
 std::vector<FileJob> planFiles(const RenderJob& job, const std::string& soundName,
-                               std::string& error) {
+                               const SoundValues& userSound, std::string& error) {
     std::vector<Sound> sounds;
     if (!job.output.empty()) {
         const std::optional<int> preset =
@@ -52,7 +65,7 @@ std::vector<FileJob> planFiles(const RenderJob& job, const std::string& soundNam
             std::string name = std::to_string(k + 1);
             if (name.size() < 2) name.insert(name.begin(), '0');
             name.append(" ").append(title);
-            sounds.push_back({job.allPresetsFolder, ".wav", name, title, k});
+            sounds.push_back({job.allPresetsFolder, fileExtension(job.fileType), name, title, k});
         }
     }
     const bool severalNotes = !job.kit.notes.empty();
@@ -89,6 +102,11 @@ std::vector<FileJob> planFiles(const RenderJob& job, const std::string& soundNam
                 if (sound.factoryPreset) file.fields.number = *sound.factoryPreset + 1;
                 file.fields.velocity = velocity ? velocity : sharedVelocity;
                 file.fields.note = note ? note : sharedNote;
+                if (file.fields.note) {
+                    file.key =
+                        kickKey(soundOf(job, sound.factoryPreset, userSound), *file.fields.note);
+                    if (file.key) file.fields.key = file.key->name;
+                }
                 file.fields.index = static_cast<int>(files.size()) + 1;
                 file.fields.count = count;
                 // -o alone keeps the name as given, standard output included.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/KickKey.h"
 #include "kit/NamePattern.h"
 #include "options/RenderJob.h"
 
@@ -21,13 +22,15 @@ struct FileJob {
     std::optional<int> note;           // every hit at this note
     int group = 0;                     // the files of one sound share it
     NameFields fields;                 // what the name was made from
+    std::optional<KickKey> key;        // the key heard, where the hits share a note
 };
 
 // The files in order: sound by sound, then note by note, then velocity by velocity.
-// `soundName` is the name of the sound of -o (the factory or user preset's, or empty).
-// Empty with `error` set when the pattern gives two files one name.
+// `soundName` is the name of the sound of -o (the factory or user preset's, or empty),
+// `userSound` its values without a factory preset. Empty with `error` set when the
+// pattern gives two files one name.
 std::vector<FileJob> planFiles(const RenderJob& job, const std::string& soundName,
-                               std::string& error);
+                               const SoundValues& userSound, std::string& error);
 
 // Where a sound's description files go: `folder`/NAME`extension`, NAME as {name} gives it.
 std::filesystem::path soundFile(const FileJob& first, const std::string& extension);

@@ -3,33 +3,59 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
 namespace tarrabel {
 namespace {
 
-enum class Field { name, preset, number, velocity, note, index };
+enum class Field { name, preset, number, velocity, note, key, index };
 
 struct FieldName {
     const char* text;
     Field field;
 };
-constexpr std::array<FieldName, 6> fieldNames{{
+constexpr std::array<FieldName, 7> fieldNames{{
     {"name", Field::name},
     {"preset", Field::preset},
     {"number", Field::number},
     {"velocity", Field::velocity},
     {"note", Field::note},
+    {"key", Field::key},
     {"index", Field::index},
 }};
 
-constexpr std::string_view fieldList = "{name} {preset} {number} {velocity} {note} {index}";
+constexpr std::string_view fieldList = "{name} {preset} {number} {velocity} {note} {key} {index}";
 
 // Characters that Windows or Linux refuse in a file name.
 bool forbidden(char c) {
     return static_cast<unsigned char>(c) < 0x20 ||
            std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos;
+}
+
+// Well-formed UTF-8: no stray continuation byte, overlong form, surrogate or value past
+// U+10FFFF.
+bool validUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80                   ? 1
+                                   : lead >= 0xC2 && lead < 0xE0 ? 2
+                                   : lead >= 0xE0 && lead < 0xF0 ? 3
+                                   : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                                 : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+        if (overlong || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return false;
+        i += length;
+    }
+    return true;
 }
 
 const FieldName* findField(std::string_view text) {
@@ -58,6 +84,8 @@ std::string fieldValue(Field field, const NameFields& f) {
             return f.velocity ? velocityText(*f.velocity) : std::string();
         case Field::note:
             return f.note ? std::to_string(*f.note) : std::string();
+        case Field::key:
+            return f.key;
         case Field::index:
             return padded(f.index, static_cast<int>(std::to_string(f.count).size()));
     }
@@ -87,6 +115,12 @@ std::vector<Piece> pieces(std::string_view pattern, std::string& problem) {
         }
         if (c == '/' || c == '\\') {
             problem = "a name pattern names files, not folders: no / or \\";
+            return {};
+        }
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            char code[8];
+            std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(c));
+            problem = std::string("a control character (") + code + ") in the pattern";
             return {};
         }
         if (c != '{') {
@@ -124,6 +158,7 @@ std::string defaultNamePattern(bool notes, bool velocities) {
 }
 
 std::string namePatternProblem(std::string_view pattern) {
+    if (!validUtf8(pattern)) return "the pattern is not valid UTF-8";
     std::string problem;
     const std::vector<Piece> parts = pieces(pattern, problem);
     if (problem.empty() && parts.size() == 1 &&

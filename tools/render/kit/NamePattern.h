@@ -17,6 +17,7 @@ struct NameFields {
     std::optional<int> number;       // {number}: factory preset number 1..20, as "07"
     std::optional<double> velocity;  // {velocity}: 0..1, shown in percent as "075"
     std::optional<int> note;         // {note}: MIDI note 0..127
+    std::string key;                 // {key}: the key heard, "G#1" (see KickKey)
     int index = 1;                   // {index}: 1-based position in the run
     int count = 1;                   // files in the run: {index} is padded to its width
 };
@@ -26,7 +27,7 @@ struct NameFields {
 std::string defaultNamePattern(bool notes, bool velocities);
 
 // Empty when `pattern` can be used; otherwise what is wrong with it (an unknown
-// field, a lone brace, a folder separator).
+// field, a lone brace, a folder separator, a control character, text that is not UTF-8).
 std::string namePatternProblem(std::string_view pattern);
 
 // The file name (without extension) for `fields`; characters that no file name may hold

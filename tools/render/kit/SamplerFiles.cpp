@@ -5,6 +5,7 @@
 
 #include "VstPresetFile.h"
 #include "kit/KitMapping.h"
+#include "options/RenderJob.h"
 
 namespace tarrabel {
 namespace {
@@ -43,7 +44,8 @@ std::string sfzText(const SamplerKit& kit, std::string& error) {
         const std::string path = samplePath(r.file, kit.folder);
         // An opcode's value runs to the next "name=" or the line's end.
         if (path.find_first_of("=\n\r") != std::string::npos) {
-            error = path + ": an SFZ file cannot name a sample with '=' in it";
+            error = printable(path) + ": an SFZ file cannot name a sample with " +
+                    (path.find('=') != std::string::npos ? "'='" : "a line break") + " in it";
             return {};
         }
         out += "<region> lokey=" + std::to_string(r.loKey) + " hikey=" + std::to_string(r.hiKey) +

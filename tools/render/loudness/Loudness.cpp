@@ -17,10 +17,10 @@ struct LoudnessMeter::State {
     ebur128_state* meter = nullptr;
 };
 
-LoudnessMeter::LoudnessMeter(int rate, int channels)
+LoudnessMeter::LoudnessMeter(int rate, int channels, bool truePeaks)
     : state(std::make_unique<State>()), rate(rate), channels(channels) {
     state->meter = ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(rate),
-                                EBUR128_MODE_I);
+                                EBUR128_MODE_I | (truePeaks ? EBUR128_MODE_TRUE_PEAK : 0));
     if (state->meter != nullptr && channels == 1) {
         ebur128_set_channel(state->meter, 0, EBUR128_DUAL_MONO);
     }
@@ -58,15 +58,32 @@ std::optional<double> LoudnessMeter::integrated() {
     return lufs;
 }
 
+std::optional<double> LoudnessMeter::truePeak() const {
+    if (state->meter == nullptr ||
+        (state->meter->mode & EBUR128_MODE_TRUE_PEAK) != EBUR128_MODE_TRUE_PEAK) {
+        return std::nullopt;
+    }
+    double most = 0.0;
+    for (int c = 0; c < channels; ++c) {
+        double peak = 0.0;
+        if (ebur128_true_peak(state->meter, static_cast<unsigned>(c), &peak) != EBUR128_SUCCESS) {
+            return std::nullopt;
+        }
+        most = std::max(most, peak);
+    }
+    return most;
+}
+
 #else
 
 struct LoudnessMeter::State {};
 
-LoudnessMeter::LoudnessMeter(int rate, int channels) : rate(rate), channels(channels) {}
+LoudnessMeter::LoudnessMeter(int rate, int channels, bool) : rate(rate), channels(channels) {}
 LoudnessMeter::~LoudnessMeter() = default;
 bool LoudnessMeter::available() { return false; }
 void LoudnessMeter::add(const double*, const double*, std::size_t frames) { framesSeen += frames; }
 std::optional<double> LoudnessMeter::integrated() { return std::nullopt; }
+std::optional<double> LoudnessMeter::truePeak() const { return std::nullopt; }
 
 #endif
 

@@ -85,7 +85,7 @@ std::string readKitArgs(const GivenOptions& options, RenderJob& job) {
     if (options.given("--name-pattern")) {
         kit.namePattern = value("--name-pattern");
         if (const std::string problem = namePatternProblem(kit.namePattern); !problem.empty()) {
-            return "--name-pattern " + kit.namePattern + ": " + problem;
+            return "--name-pattern " + printable(kit.namePattern) + ": " + problem;
         }
     }
     if (options.given("--loudness")) {
@@ -98,12 +98,26 @@ std::string readKitArgs(const GivenOptions& options, RenderJob& job) {
         }
         kit.loudness = lufs;
     }
+    if (options.given("--true-peak")) {
+        const std::string& text = value("--true-peak");
+        double dbtp = 0.0;
+        const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), dbtp);
+        if (text.empty() || failure != std::errc{} || end != text.data() + text.size() ||
+            !std::isfinite(dbtp) || dbtp < minTruePeak || dbtp > maxTruePeak) {
+            return "--true-peak " + text + ": the ceiling must be a number of dBTP from -60 to 6";
+        }
+        kit.truePeak = dbtp;
+    }
     kit.normalizeEach = options.given("--normalize-each");
     kit.sfz = options.given("--sfz");
     kit.dspreset = options.given("--dspreset");
+    kit.portableNames = options.given("--portable-names");
     if (options.given("--manifest")) {
         kit.manifest = value("--manifest");
         if (kit.manifest.empty()) return "--manifest: the file name is empty";
+        if (toStandardOutput(kit.manifest)) {
+            return "--manifest -: the manifest is written to a file; give its name";
+        }
     }
     if (options.given("--midi")) {
         kit.midiFile = value("--midi");
@@ -131,13 +145,22 @@ std::string checkKitArgs(const GivenOptions& options, const RenderJob& job) {
         !options.given("--loudness")) {
         return "--normalize-each goes with --normalize or --loudness";
     }
+    if (options.given("--true-peak") && !options.given("--normalize") &&
+        !options.given("--loudness")) {
+        return "--true-peak goes with --normalize or --loudness";
+    }
+    if (job.kit.truePeak && !LoudnessMeter::available()) {
+        return "--true-peak: this build of tarrabel-render measures no true peak (it was built "
+               "without libebur128)";
+    }
     if (job.kit.loudness && !LoudnessMeter::available()) {
         return "--loudness: this build of tarrabel-render measures no loudness (it was built "
                "without libebur128)";
     }
     const bool renders = options.given("--output") || options.given("--all-presets");
-    for (const char* renderOnly : {"--notes", "--name-pattern", "--loudness", "--normalize-each",
-                                   "--manifest", "--sfz", "--dspreset", "--midi"}) {
+    for (const char* renderOnly :
+         {"--notes", "--name-pattern", "--loudness", "--true-peak", "--normalize-each",
+          "--manifest", "--sfz", "--dspreset", "--midi", "--portable-names"}) {
         if (!renders && options.given(renderOnly)) {
             return std::string(renderOnly) + " needs a render: give -o or --all-presets";
         }

@@ -21,6 +21,7 @@
 #include "UserPresets/PresetFiles.h"
 #include "options/KitArgs.h"
 #include "options/RenderOptions.h"
+#include "output/SndfileWriter.h"
 #include "render/Schedule.h"
 
 namespace tarrabel {
@@ -249,6 +250,22 @@ const OptionSpec* flagGivenAValue(std::string_view arg) {
     return option && option->kind == OptionKind::flag ? option : nullptr;
 }
 
+// An option of one value given more than once: which one, in words.
+std::string givenTwice(const CLI::App& app) {
+    for (const OptionSpec& option : renderOptions()) {
+        if (option.kind != OptionKind::value) continue;
+        const std::string name(longName(option));
+        if (app.get_option(name)->count() > 1) {
+            const std::string shown = name == "--output" ? "-o" : name;
+            return shown + " is given more than once; give it once" +
+                   (name == "--notes" || name == "--velocities"
+                        ? " with a list (" + std::string(option.valueName) + ")"
+                        : std::string());
+        }
+    }
+    return {};
+}
+
 // Every option of the table, its values kept by long name.
 struct CommandLine {
     std::map<std::string, std::string, std::less<>> values;
@@ -333,6 +350,46 @@ void readEvents(const Given& given, RenderJob& job) {
     }
 }
 
+// --format and -o's extension: the samples and the kind of file. A FLAC or AIFF file
+// holds 24-bit samples unless told otherwise; FLAC holds integers only.
+void readFileType(const Given& given, RenderJob& job) {
+    const std::string& format = given.value("--format");
+    std::optional<FileType> named;
+    if (format == "flac") named = FileType::flac;
+    if (format == "aiff") named = FileType::aiff;
+    const auto* found = std::find_if(std::begin(formats), std::end(formats),
+                                     [&format](const Format& f) { return format == f.name; });
+    if (given("--format") && !named && found == std::end(formats)) {
+        fail("--format " + format + ": the format must be f32, f64, s16, s24, flac or aiff");
+    }
+    const std::filesystem::path output = given.value("--output");
+    const std::optional<FileType> byName =
+        given("--output") && !toStandardOutput(output) && output.has_extension()
+            ? typeOfExtension(output)
+            : std::nullopt;
+    if (named && byName && *named != *byName) {
+        fail("--format " + format + ": -o " + output.string() + " names another kind of file");
+    }
+    job.fileType = named ? *named : byName.value_or(FileType::wav);
+    const bool sampleGiven = given("--format") && !named;
+    job.format = sampleGiven                     ? found->format
+                 : job.fileType == FileType::wav ? SampleFormat::f32
+                                                 : SampleFormat::s24;
+    if (job.fileType == FileType::flac && sampleGiven &&
+        (job.format == SampleFormat::f32 || job.format == SampleFormat::f64)) {
+        fail("--format " + format +
+             ": a FLAC file holds integer samples; give --format s16 or s24");
+    }
+    if (job.fileType != FileType::wav && toStandardOutput(output)) {
+        fail("-o - writes WAV only");
+    }
+    if (job.fileType != FileType::wav && !SndfileWriter::available()) {
+        fail(std::string(job.fileType == FileType::flac ? "FLAC" : "AIFF") +
+             " files: this build of tarrabel-render writes WAV files only (it was built "
+             "without libsndfile)");
+    }
+}
+
 // --rate, --format, --dither, --mono, --force, --normalize and --velocities.
 void readFileOptions(const Given& given, RenderJob& job) {
     if (given("--rate")) {
@@ -343,15 +400,7 @@ void readFileOptions(const Given& given, RenderJob& job) {
         }
         job.rate = *value;
     }
-    if (given("--format")) {
-        const std::string& format = given.value("--format");
-        const auto* found = std::find_if(std::begin(formats), std::end(formats),
-                                         [&format](const Format& f) { return format == f.name; });
-        if (found == std::end(formats)) {
-            fail("--format " + format + ": the format must be f32, f64, s16 or s24");
-        }
-        job.format = found->format;
-    }
+    readFileType(given, job);
     job.dither = given("--dither");
     if (job.dither && job.format != SampleFormat::s16) {
         fail("--dither is for --format s16 only");
@@ -417,10 +466,13 @@ void checkEventsAndLevel(const Given& given, const RenderJob& job) {
         }
     }
     checkCrowding(job);
+    // The bound as the message shows it, to two decimals: a level given as shown is taken.
     const auto step = smallestStepDb(job.format);
-    if (job.normalizeDb && step && *job.normalizeDb < *step) {
+    const auto shownStep =
+        step ? std::optional<double>(std::round(*step * 100.0) / 100.0) : std::nullopt;
+    if (job.normalizeDb && shownStep && *job.normalizeDb < *shownStep) {
         char level[16];
-        std::snprintf(level, sizeof level, "%.2f", *step);
+        std::snprintf(level, sizeof level, "%.2f", *shownStep);
         fail("--normalize " + given.value("--normalize") + ": below " + level +
              " dBFS, the smallest step of --format " + given.value("--format") +
              ", the file would hold only rounding or silence; give a higher level or a "
@@ -514,10 +566,13 @@ void checkCombinations(const Given& given, const RenderJob& job) {
         }
     }
     const bool renders = given("--output") || given("--all-presets");
-    const std::vector<std::string>& sets = given.list("--set");
-    for (std::size_t i = 0; renders && i < job.settings.size(); ++i) {
+    // The settings hold the --set values, then the --set-text ones, one for each given.
+    std::vector<std::string> givenAs;
+    for (const std::string& s : given.list("--set")) givenAs.push_back("--set " + s);
+    for (const std::string& s : given.list("--set-text")) givenAs.push_back("--set-text " + s);
+    for (std::size_t i = 0; renders && i < job.settings.size() && i < givenAs.size(); ++i) {
         if (job.settings[i].index == bypassIndex && job.settings[i].value >= 0.5) {
-            fail("--set " + sets[i] + " turns Bypass on, so every render would be silent");
+            fail(givenAs[i] + " turns Bypass on, so every render would be silent");
         }
     }
     if (given("--velocities") && toStandardOutput(job.output)) {
@@ -547,6 +602,10 @@ ParseResult parseRenderArgs(const std::vector<std::string>& args) {
         result.message = "not expected:" + words + " (see --help)";
         return result;
     } catch (const CLI::ParseError& e) {
+        if (const std::string twice = givenTwice(app); !twice.empty()) {
+            result.message = twice;
+            return result;
+        }
         const auto flag = std::find_if(args.begin(), args.end(), [](const std::string& arg) {
             return flagGivenAValue(arg) != nullptr;
         });

@@ -17,6 +17,8 @@
 namespace tarrabel {
 
 enum class SampleFormat { f32, f64, s16, s24 };
+// The kind of file written: WAV by the tool itself, FLAC and AIFF through libsndfile.
+enum class FileType { wav, flac, aiff };
 
 // A normalized value given to a parameter before the first sample.
 struct ParamSetting {
@@ -60,15 +62,19 @@ struct KitOptions {
     std::vector<int> notes;          // empty: the hits' own notes
     std::string namePattern;         // empty: the default (see NamePattern.h)
     std::optional<double> loudness;  // the integrated loudness wanted, LUFS
+    std::optional<double> truePeak;  // the ceiling --loudness and --normalize keep to, dBTP
     bool normalizeEach = false;      // one gain per file instead of one per sound
     std::filesystem::path manifest;  // empty: none
     bool sfz = false;                // an SFZ instrument per sound
     bool dspreset = false;           // a DecentSampler instrument per sound
+    bool portableNames = false;      // refuse names Windows cannot hold, instead of a warning
     std::filesystem::path midiFile;  // where the hits came from, if not from --hit
 };
 
 inline constexpr double minLoudness = -70.0;  // LUFS; the measure's absolute gate
 inline constexpr double maxLoudness = 0.0;
+inline constexpr double minTruePeak = -60.0;  // dBTP
+inline constexpr double maxTruePeak = 6.0;
 
 struct RenderJob {
     Listing listing = Listing::none;     // print a list and do nothing else
@@ -79,6 +85,7 @@ struct RenderJob {
     // Fixed length in seconds; none: until the tail has died away (see quietLevel).
     std::optional<double> length = defaultLength;
     SampleFormat format = SampleFormat::f32;
+    FileType fileType = FileType::wav;       // by --format or -o's extension
     int channels = 2;                        // 1 with --mono
     bool dither = false;                     // s16 only
     std::optional<double> normalizeDb;       // the peak level wanted, dBFS
@@ -109,6 +116,28 @@ inline int bytesPerSample(SampleFormat format) {
     return 4;
 }
 
+// The extension the files of a type get, and the type an extension names (WAV for any
+// other).
+inline const char* fileExtension(FileType type) {
+    switch (type) {
+        case FileType::flac:
+            return ".flac";
+        case FileType::aiff:
+            return ".aiff";
+        case FileType::wav:
+            break;
+    }
+    return ".wav";
+}
+inline std::optional<FileType> typeOfExtension(const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (extension == ".flac") return FileType::flac;
+    if (extension == ".aif" || extension == ".aiff") return FileType::aiff;
+    if (extension == ".wav") return FileType::wav;
+    return std::nullopt;
+}
+
 // The shortest text that reads back as `value` ("0.25", "2", "1e-05").
 inline std::string shortestText(double value) {
     char text[32];
@@ -132,6 +161,22 @@ inline std::string shortened(const std::string& text) {
     std::size_t end = most;
     while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
     return text.substr(0, end) + "...";
+}
+
+// `text` with its control characters shown as \xNN, so that a message stays one line.
+inline std::string printable(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) {
+            out += c;
+            continue;
+        }
+        constexpr char digits[] = "0123456789ABCDEF";
+        out += "\\x";
+        out += digits[(static_cast<unsigned char>(c) >> 4) & 0xF];
+        out += digits[static_cast<unsigned char>(c) & 0xF];
+    }
+    return out;
 }
 
 // The spelling of -o that means standard output.

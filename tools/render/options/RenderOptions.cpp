@@ -60,7 +60,13 @@ constexpr OptionSpec options[] = {
      "2 with -o, auto with --all-presets"},
     {"--rate", "HZ", OptionKind::value, files, "Sample rate, 8000 to 384000.", "48000"},
     {"--format", "FORMAT", OptionKind::value, files,
-     "Sample type: f32, f64, s16 or s24; integer samples are rounded to the nearest step.", "f32"},
+     "Sample type: f32, f64, s16 or s24; integer samples are rounded to the nearest step. "
+     "flac or aiff writes FLAC or AIFF files of 24-bit samples instead of WAV; an -o name "
+     "ending in .flac, .aif or .aiff does the same, with the sample type --format gives "
+     "(FLAC holds s16 or s24 only). FLAC and AIFF files hold exactly the samples a WAV file "
+     "would, with the preset's name, the tool and the key as text (AIFF: the key's note in "
+     "its instrument chunk too).",
+     "f32, s24 for FLAC and AIFF"},
     {"--dither", "", OptionKind::flag, files,
      "Add triangular dither before rounding to 16 bits (s16 only).", ""},
     {"--normalize", "DB", OptionKind::value, files,
@@ -72,8 +78,15 @@ constexpr OptionSpec options[] = {
     {"--loudness", "LUFS", OptionKind::value, files,
      "Scale so the integrated loudness (ITU-R BS.1770, measured over the whole file; a file "
      "shorter than 0.4 s as if silence filled 0.4 s) sits at LUFS, -70 to 0; one gain per "
-     "sound as with --normalize. A gain that would clip an integer format is refused. Not "
-     "with --normalize.",
+     "sound as with --normalize, measured again on the scaled files until the loudest is "
+     "within 0.1 LU (the measure's -70 LUFS gate lets more of a quiet tail in as the level "
+     "rises); a loudness that cannot be reached is refused with the figure reached, and so "
+     "is a gain that would clip an integer format. Not with --normalize.",
+     ""},
+    {"--true-peak", "DBTP", OptionKind::value, files,
+     "With --normalize or --loudness: a ceiling for the true peak (ITU-R BS.1770's "
+     "oversampled peak), -60 to 6 dBTP; a gain that would take a file above it is refused "
+     "before anything is written.",
      ""},
     {"--normalize-each", "", OptionKind::flag, files,
      "With --normalize or --loudness: scale every file on its own instead of one gain for "
@@ -88,15 +101,24 @@ constexpr OptionSpec options[] = {
     {"--name-pattern", "PATTERN", OptionKind::value, files,
      "Name the files from fields: {name} (the preset's name, or the name given to -o), "
      "{preset} (the sound's preset name), {number} (its factory number, 01 to 20), "
-     "{velocity} (in percent: 075), {note}, {index} (the file's place in the run, as many "
-     "digits as the last has); "
-     "{{ and }} are braces. An empty field takes one space beside it along. The extension "
-     "is .wav, or that of -o, beside which the files go.",
+     "{velocity} (in percent: 075), {note}, {key} (the key heard: the settled pitch of the "
+     "layer that carries the body, as G#1, with cents where more than 10 off: E1+33), "
+     "{index} (the file's place in the run, as many digits as the last has); "
+     "{{ and }} are braces. An empty field takes one space beside it along. The pattern's "
+     "own text may hold no control character and must be UTF-8. The extension is .wav, or "
+     "that of -o, beside which the files go.",
      "{name}, then n{note} with --notes and v{velocity} with --velocities"},
+    {"--portable-names", "", OptionKind::flag, files,
+     "Refuse file names Windows cannot hold (the characters : * ? \" < > | \\, a name ending "
+     "in a dot or a blank, device names such as CON, NUL, COM1 or LPT1) instead of warning "
+     "about them; the Windows tool always refuses them.",
+     ""},
     {"--manifest", "FILE.json", OptionKind::value, files,
      "Also write a JSON list of every file written: its path (relative to the manifest), "
-     "preset, number, velocity, note, frames, length (s), peak (dBFS) and integrated "
-     "loudness (LUFS), null where silent.",
+     "preset, number, velocity, note, pitch_hz and key (the key heard, see {key}), frames, "
+     "length (s), peak (dBFS), true_peak (dBTP) and integrated loudness (LUFS), null where "
+     "silent or not measured. Where a file's strongest pitch after the sweep is not the key "
+     "given (a second layer or the rumble rings louder), the tool says so.",
      ""},
     {"--sfz", "", OptionKind::flag, files,
      "Also write an SFZ instrument per sound beside its files (NAME.sfz) that maps its notes "
@@ -106,16 +128,21 @@ constexpr OptionSpec options[] = {
     {"--dspreset", "", OptionKind::flag, files,
      "Also write a DecentSampler instrument (NAME.dspreset) per sound, mapped as --sfz.", ""},
     {"-o,--output", "FILE.wav", OptionKind::value, files,
-     "The WAV file to write; - writes it to standard output, as it is rendered when the "
-     "length is fixed. An existing file is replaced only when it is a WAV file (or with "
+     "The WAV (or .flac, .aif, .aiff) file to write; - writes a WAV file to standard output, "
+     "as it is rendered when the length is fixed. An existing file is replaced only when it is a "
+     "WAV file (or with "
      "--force), keeping its mode and owner.",
      ""},
     {"--all-presets", "DIR", OptionKind::value, files,
-     "Render every factory preset into DIR, one WAV file named after each preset; --set, "
+     "Render every factory preset into DIR, one file named after each preset (WAV, or as "
+     "--format says); --set, "
      "--hit, --param, --length, --rate, --format, --dither, --normalize, --mono and "
      "--velocities apply to each.",
      ""},
-    {"--force", "", OptionKind::flag, files, "Replace existing files that are not WAV files too.",
+    {"--force", "", OptionKind::flag, files,
+     "Replace existing files this tool did not write too: WAV files are replaced without it, "
+     "and .sfz, .dspreset, manifest and preset files only when they are this tool's (or the "
+     "editor's, for presets).",
      ""},
     {"--save-preset", "PATH", OptionKind::value, presets,
      "Write the sound (after --preset or --preset-file and --set) as a user preset file; "
@@ -146,6 +173,9 @@ constexpr ExampleSpec examples[] = {
      "instrument and a manifest:",
      "tarrabel-render --preset 3 --set 46=1 --notes 36,48,60 --velocities 0.25,0.5,0.75,1 "
      "--normalize -0.3 --format s24 --sfz --manifest pack.json -o pack/Kick.wav"},
+    {"Tuned kicks named by key, at -14 LUFS with a true peak of at most -1 dBTP:",
+     "tarrabel-render --preset 1 --set 46=1 --notes 33,36,38,41 --loudness -14 --true-peak -1 "
+     "--name-pattern \"{preset} {key}\" --manifest tuned/kit.json -o tuned/Kick.wav"},
     {"The factory kit at -14 LUFS, numbered:",
      "tarrabel-render --all-presets kit --loudness -14 --name-pattern \"{number} {preset}\""},
     {"The hits of a MIDI file, a value given in its unit:",
@@ -157,8 +187,9 @@ constexpr ExampleSpec examples[] = {
 
 constexpr const char* description[] = {
     "tarrabel-render loads the Tarrabel VST 3 plug-in the way a DAW does, plays MIDI "
-    "note-ons and parameter changes into it and writes what it plays as a WAV file, stereo "
-    "or (with --mono) mono, in 32 or 64-bit float or 16 or 24-bit integer samples. It "
+    "note-ons and parameter changes into it and writes what it plays as a WAV, FLAC or AIFF "
+    "file, stereo or (with --mono) mono, in 32 or 64-bit float or 16 or 24-bit integer "
+    "samples. It "
     "renders single kicks for listening, the whole factory kit at once, velocity layers for "
     "sample packs, or saves a sound as a user preset file (.tarrabel) that the plug-in's "
     "editor can load.",
@@ -168,8 +199,15 @@ constexpr const char* description[] = {
     "when the WAV goes to standard output).",
     "Nothing it did not make is replaced or removed: a file is made without a name and given "
     "its name only when it is complete, so a failed or killed render leaves nothing behind. "
-    "A target that is a folder, a link, a device, a read-only file, the preset file read or "
-    "the plug-in module is refused.",
+    "A target that is a folder, a link, a device, a read-only file, the preset file or MIDI "
+    "file read or the plug-in module is refused, and so are two outputs of one run on one "
+    "file.",
+    "The whole run is planned before the first file is written: every render is made once "
+    "and kept (or, past 512 MB, measured and made again when written), levelled, checked for "
+    "clipping, the true-peak ceiling and the space it needs, so a run that is refused writes "
+    "nothing. A kit's folders are locked while it is written; a second run into them is "
+    "refused. Every WAV carries the key heard in its smpl chunk (unity note and pitch "
+    "fraction).",
     "Without --module, it uses the bundle beside it (as the archives hold both), else the "
     "one installed with it (/usr/lib/vst3/Tarrabel.vst3 for the packaged program), else the "
     "one in the system's VST 3 folder: ~/.vst3 on Linux, %CommonProgramFiles%\\VST3 on "

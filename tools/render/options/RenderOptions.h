@@ -12,7 +12,7 @@ namespace tarrabel {
 
 enum class OptionKind {
     flag,        // no value; "--flag=VALUE" is refused
-    value,       // one value; given twice, the last one counts
+    value,       // one value; given twice, refused
     repeatable,  // one value each time, all kept in order
 };
 
@@ -44,7 +44,7 @@ std::span<const ManSection> manSectionsAfter();
 
 inline constexpr const char* toolName = "tarrabel-render";
 inline constexpr const char* toolSummary =
-    "Renders Tarrabel kicks into WAV files through the plug-in module.";
+    "Renders Tarrabel kicks into WAV, FLAC or AIFF files through the plug-in module.";
 
 // The long name of an option ("--output" for "-o,--output").
 std::string_view longName(const OptionSpec& option);

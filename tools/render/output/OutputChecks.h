@@ -16,16 +16,27 @@ struct RunInput {
     std::string role;  // "the preset file given to --preset-file"
 };
 
-// What an output may replace: a WAV file (by its first bytes), or with --force any
-// regular file; presets are replaced whatever they hold.
-enum class Replaces { wavFiles, anyFile };
+// What an output is, so that an existing file is replaced only when it is one of its
+// kind as this tool writes it (known by its first bytes), or with --force any regular file.
+enum class OutputKind {
+    audio,     // a WAV file (RIFF or RF64), or FLAC or AIFF for those extensions
+    sfz,       // an SFZ instrument this tool wrote (its opening comment)
+    dspreset,  // a DecentSampler instrument this tool wrote
+    manifest,  // a kit manifest this tool wrote
+    preset,    // a user preset file (its format's magic)
+};
+enum class Replaces { madeFiles, anyFile };
+
+// Whether the existing file at `path` is one this tool may replace as `kind`.
+bool holdsOwnKind(const std::filesystem::path& path, OutputKind kind);
 
 // Empty when `output` may be written; otherwise why not, after `option` and the path.
 // "-" (standard output) is refused only when it is a terminal. A file name longer than
 // its folder takes is refused here, so that no later step fails on it.
 std::string outputProblem(const std::string& option, const std::filesystem::path& output,
                           const std::vector<RunInput>& inputs,
-                          Replaces replaces = Replaces::anyFile);
+                          Replaces replaces = Replaces::anyFile,
+                          OutputKind kind = OutputKind::audio);
 
 // Whether two paths name the same file: the same device and inode when both exist,
 // otherwise the same place once links and "." and ".." are resolved.

@@ -43,7 +43,7 @@ std::vector<std::uint8_t> tagChunks(const WavTags& tags, int rate) {
         put(out, 0, 4);   // product
         put(out, static_cast<std::uint64_t>(std::llround(1e9 / rate)), 4);  // ns per sample
         put(out, static_cast<std::uint64_t>(*tags.rootNote), 4);
-        put(out, 0, 4);  // pitch fraction
+        put(out, tags.pitchFraction, 4);
         put(out, 0, 4);  // SMPTE format
         put(out, 0, 4);  // SMPTE offset
         put(out, 0, 4);  // loops

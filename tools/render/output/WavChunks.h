@@ -11,9 +11,11 @@
 namespace tarrabel {
 
 struct WavTags {
-    std::optional<int> rootNote;  // MIDI note 0..127 the file sounds at
-    std::string title;            // INFO INAM: the preset's name
-    std::string software;         // INFO ISFT: "tarrabel-render 1.0.0"
+    std::optional<int> rootNote;      // MIDI note 0..127 the file sounds at (at or below it)
+    std::string title;                // INFO INAM: the preset's name
+    std::string software;             // INFO ISFT: "tarrabel-render 1.0.0"
+    std::uint32_t pitchFraction = 0;  // smpl: the part of a semitone above rootNote, in 2^-32
+    std::string key;  // "G#1, 51.91 Hz": where a format has no smpl, said in a comment
 };
 
 // The chunks for `tags` at `rate`, each padded to an even length; empty when there is

@@ -10,9 +10,6 @@
 namespace tarrabel {
 namespace {
 
-// Any fixed seed: the same render always gives the same bytes.
-constexpr std::uint64_t ditherSeed = 0x9E3779B97F4A7C15ull;
-
 constexpr std::uint16_t pcmTag = 1;
 constexpr std::uint16_t floatTag = 3;
 
@@ -109,7 +106,7 @@ bool WavWriter::open(const std::filesystem::path& path, const WavFormat& wanted,
     frames = 0;
     expectedFrames = frameCount;
     writtenPeak = 0.0;
-    ditherState = ditherSeed;
+    dither = {};
     std::string reason;
     if (!toStandardOutput(path) && !temporary.create(path, reason, options)) {
         return failed(reason, error);
@@ -119,14 +116,12 @@ bool WavWriter::open(const std::filesystem::path& path, const WavFormat& wanted,
     return writeBytes(start.data(), start.size(), error);
 }
 
-// Triangular noise spanning two steps (the sum of two uniform variables, one subtracted),
-// from a xorshift generator.
-double WavWriter::nextDither() noexcept {
+double TriangularDither::next() noexcept {
     const auto uniform = [this] {
-        ditherState ^= ditherState << 13;
-        ditherState ^= ditherState >> 7;
-        ditherState ^= ditherState << 17;
-        return static_cast<double>(ditherState >> 11) * 0x1.0p-53;
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return static_cast<double>(state >> 11) * 0x1.0p-53;
     };
     const double a = uniform();
     return a - uniform();
@@ -146,7 +141,7 @@ bool WavWriter::write(const double* left, const double* right, std::size_t count
     for (std::size_t i = 0; i < count; ++i) {
         // One dither value per frame keeps identical channels identical; digital
         // silence stays silent.
-        const double d = format.dither ? nextDither() : 0.0;
+        const double d = format.dither ? dither.next() : 0.0;
         for (std::size_t c = 0; c < channels; ++c) {
             const double x = c == 0 ? left[i] : right[i];
             if (isInteger(format.format)) {

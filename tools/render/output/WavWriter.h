@@ -21,13 +21,24 @@ namespace tarrabel {
 struct WavFormat {
     int rate = defaultRate;
     SampleFormat format = SampleFormat::f32;
-    int channels = 2;     // 1: the left channel only
-    bool dither = false;  // s16 only
+    int channels = 2;               // 1: the left channel only
+    bool dither = false;            // s16 only
+    FileType type = FileType::wav;  // FLAC and AIFF go through SndfileWriter
 };
 
 // An integer sample of `bits` bits (16 or 24) for a sample x: x scaled by 2^(bits-1)
 // plus `dither` (in steps), rounded to the nearest step and clipped to the range.
 std::int32_t quantize(double x, int bits, double dither) noexcept;
+
+// Triangular noise spanning two steps (the sum of two uniform variables, one subtracted),
+// from a xorshift generator with a fixed seed: the same render always gives the same bytes.
+class TriangularDither {
+public:
+    double next() noexcept;
+
+private:
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+};
 
 class WavWriter {
 public:
@@ -59,7 +70,6 @@ private:
     int descriptor() const;
     bool writeBytes(const std::uint8_t* data, std::size_t size, std::string& error);
     void discard() noexcept;
-    double nextDither() noexcept;
 
     std::filesystem::path target;
     TemporaryFile temporary;
@@ -68,7 +78,7 @@ private:
     std::uint64_t frames = 0;  // written so far
     std::uint64_t expectedFrames = 0;
     double writtenPeak = 0.0;
-    std::uint64_t ditherState = 0;
+    TriangularDither dither;
     std::vector<std::uint8_t> tagBytes;  // the tag chunks, as written
     std::vector<std::uint8_t> bytes;     // scratch for write()
 };

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
+#include "Core/ComponentState.h"
 #include "HostController.h"
 #include "Module.h"
 #include "PluginInstance.h"
-#include "Vst3/ComponentState.h"
-#include "public.sdk/source/common/memorystream.h"
 
 namespace tarrabel {
 
@@ -43,10 +42,7 @@ bool factoryPresetSound(const std::shared_ptr<Module>& module, PluginInstance& i
 }
 
 std::vector<std::uint8_t> componentState(const SoundValues& sound) {
-    Steinberg::MemoryStream stream;
-    writeState(&stream, sound);
-    const auto* data = reinterpret_cast<const std::uint8_t*>(stream.getData());
-    return std::vector<std::uint8_t>(data, data + stream.getSize());
+    return componentStateBytes(sound);
 }
 
 }  // namespace

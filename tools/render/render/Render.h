@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "loudness/Levels.h"
 #include "options/RenderJob.h"
@@ -53,6 +54,8 @@ struct RenderSpec {
     std::optional<std::int64_t> quietFrom;
     LevelTarget level;           // the level wanted for this file alone
     std::optional<double> gain;  // or a gain set for it (one for a sound's files)
+    // The first pass's findings, when already made: the render is not measured again.
+    std::optional<RenderMeasure> known;
     WavTags tags;
     // Why the render may be silent, for the message that refuses a silent file.
     std::string silenceReason;
@@ -62,10 +65,31 @@ struct WrittenFile {
     std::int64_t frames = 0;
     double peak = 0.0;               // the largest magnitude in the file, linear
     std::optional<double> loudness;  // LUFS, where it can be measured
+    std::optional<double> truePeak;  // linear, where it can be measured
 };
 
-// The first pass alone: where an automatic length ends, the peak and loudness of what
-// would be written at gain 1.
+// A whole render kept in memory, cut where an automatic length ends (its last frame
+// exact silence), with what the pass over it found; written with any gain later.
+struct Take {
+    std::vector<double> left;
+    std::vector<double> right;
+    RenderMeasure measure;
+};
+
+// One pass from a fresh source into `take`.
+bool renderTake(const RenderSpec& spec, const SourceMaker& makeSource, Take& take,
+                std::string& error);
+
+// The integrated loudness of `take` scaled by `gain`, as the file would measure.
+std::optional<double> takeLoudness(const Take& take, const WavFormat& format, double gain);
+
+// Writes `take` scaled by `gain` as renderToFile writes a render.
+bool writeTake(const RenderSpec& spec, const Take& take, double gain,
+               const std::filesystem::path& output, WrittenFile& written, std::string& error,
+               const std::function<bool(std::string&)>& beforeCommit = {});
+
+// The first pass alone: where an automatic length ends, the peak, true peak and loudness
+// of what would be written at the spec's gain (1 when it has none).
 bool measureRender(const RenderSpec& spec, const SourceMaker& makeSource, RenderMeasure& measured,
                    std::string& error);
 

@@ -114,10 +114,12 @@ TEST(WavWriter, TagsGiveTheRootNoteTheNameAndTheToolAndLeaveTheSamplesAlone) {
         SampleFormat format;
     };
     const Case cases[] = {
-        {{36, "Deep Sub", "tarrabel-render 1.0.0"}, SampleFormat::s24},
-        {{127, "Odd", ""}, SampleFormat::f32},  // an odd-length text is padded
-        {{std::nullopt, "", "tool"}, SampleFormat::s16},
-        {{0, std::string(3000, 'x'), "t"}, SampleFormat::f64},  // long names are cut
+        {{36, "Deep Sub", "tarrabel-render 1.0.0", 0, ""}, SampleFormat::s24},
+        {{127, "Odd", "", 0, ""}, SampleFormat::f32},  // an odd-length text is padded
+        {{std::nullopt, "", "tool", 0, ""}, SampleFormat::s16},
+        {{0, std::string(3000, 'x'), "t", 0, ""}, SampleFormat::f64},  // long names are cut
+        // A pitch between notes: half a semitone above G#1.
+        {{32, "Tuned", "t", 0x80000000u, ""}, SampleFormat::s16},
     };
     for (const Case& c : cases) {
         ScratchFolder folder;
@@ -137,6 +139,16 @@ TEST(WavWriter, TagsGiveTheRootNoteTheNameAndTheToolAndLeaveTheSamplesAlone) {
         EXPECT_EQ(hasSmpl, c.tags.rootNote.has_value());
         if (hasSmpl) {
             EXPECT_EQ(instrument.basenote, *c.tags.rootNote);
+            // The fraction's place: after the id, size, manufacturer, product, period, note.
+            const std::string bytes = test::readBytes(folder / "t.wav");
+            const std::size_t at = bytes.find("smpl") + 24;
+            ASSERT_LT(at + 4, bytes.size());
+            std::uint32_t fraction = 0;
+            for (int k = 3; k >= 0; --k) {
+                fraction = (fraction << 8) |
+                           static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(k)]);
+            }
+            EXPECT_EQ(fraction, c.tags.pitchFraction);
         }
         const char* title = sf_get_string(file, SF_STR_TITLE);
         const char* software = sf_get_string(file, SF_STR_SOFTWARE);

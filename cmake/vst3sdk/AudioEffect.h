@@ -1,7 +1,7 @@
 // The audio-effect base class of the VST 3 SDK's public part, which the installed SDK
 // lacks: a Component that is also an IAudioProcessor and an IProcessContextRequirements,
-// with helpers that add buses to the Component's bus lists. Hosts call the set-up
-// methods outside process; process runs on the audio thread.
+// with the bus helpers the processor uses. Hosts call the set-up methods outside process;
+// process runs on the audio thread.
 #pragma once
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -24,38 +24,23 @@ struct ProcessContextRequirements {
 
 class AudioEffect : public Component, public IAudioProcessor, public IProcessContextRequirements {
 public:
-    AudioEffect();
-
     // Bus helpers: the new bus is appended to the matching list and owned by it.
-    AudioBus* addAudioInput(const TChar* name, SpeakerArrangement arr, BusType busType = kMain,
-                            int32 flags = BusInfo::kDefaultActive);
     AudioBus* addAudioOutput(const TChar* name, SpeakerArrangement arr, BusType busType = kMain,
                              int32 flags = BusInfo::kDefaultActive);
     EventBus* addEventInput(const TChar* name, int32 channels = 16, BusType busType = kMain,
                             int32 flags = BusInfo::kDefaultActive);
-    EventBus* addEventOutput(const TChar* name, int32 channels = 16, BusType busType = kMain,
-                             int32 flags = BusInfo::kDefaultActive);
     // Null for an index out of range.
     AudioBus* getAudioInput(int32 index);
     AudioBus* getAudioOutput(int32 index);
-    EventBus* getEventInput(int32 index);
-    EventBus* getEventOutput(int32 index);
 
     // --- IAudioProcessor ---
-    // Accepts the arrangements when their counts match the audio bus lists and sets them.
-    tresult PLUGIN_API setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
-                                          SpeakerArrangement* outputs, int32 numOuts) SMTG_OVERRIDE;
+    // The bus arrangements, the sample sizes, the set-up, process and the tail are the
+    // processor's own.
     tresult PLUGIN_API getBusArrangement(BusDirection dir, int32 index,
                                          SpeakerArrangement& arr) SMTG_OVERRIDE;
-    // 32-bit only.
-    tresult PLUGIN_API canProcessSampleSize(int32 symbolicSampleSize) SMTG_OVERRIDE;
     uint32 PLUGIN_API getLatencySamples() SMTG_OVERRIDE { return 0; }
-    // Records the setup in processSetup when the sample size is supported.
-    tresult PLUGIN_API setupProcessing(ProcessSetup& setup) SMTG_OVERRIDE;
     // kResultOk: hosts refuse a processor that answers "not implemented" here.
     tresult PLUGIN_API setProcessing(TBool state) SMTG_OVERRIDE;
-    tresult PLUGIN_API process(ProcessData& data) SMTG_OVERRIDE;
-    uint32 PLUGIN_API getTailSamples() SMTG_OVERRIDE { return kNoTail; }
 
     // --- IProcessContextRequirements ---
     uint32 PLUGIN_API getProcessContextRequirements() SMTG_OVERRIDE {
@@ -70,7 +55,6 @@ public:
     REFCOUNT_METHODS(Component)
 
 protected:
-    ProcessSetup processSetup;
     ProcessContextRequirements processContextRequirements;
 };
 

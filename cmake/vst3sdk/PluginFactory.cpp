@@ -1,4 +1,4 @@
-#include "Vst3/PluginFactory.h"
+#include "vst3sdk/PluginFactory.h"
 
 #include <cstring>
 
@@ -6,32 +6,11 @@ namespace Steinberg {
 
 CPluginFactory* gPluginFactory = nullptr;
 
-namespace {
-
-// UTF-16 to 8-bit for the narrow records: ASCII stays, anything else becomes '?'.
-template <size_t N>
-void narrow(char8 (&to)[N], const char16* from) {
-    size_t i = 0;
-    for (; i + 1 < N && from[i] != 0; ++i)
-        to[i] = from[i] < 0x80 ? static_cast<char8>(from[i]) : '?';
-    to[i] = 0;
-}
-
-}  // namespace
-
 CPluginFactory::CPluginFactory(const PFactoryInfo& info) : factoryInfo(info) {}
 
 CPluginFactory::~CPluginFactory() {
     if (gPluginFactory == this) gPluginFactory = nullptr;
     if (hostContext != nullptr) hostContext->release();
-}
-
-bool CPluginFactory::registerClass(const PClassInfo* info, FactoryCreateFunction createFunc,
-                                   void* context) {
-    if (info == nullptr || createFunc == nullptr) return false;
-    PClassInfo2 info2(info->cid, info->cardinality, info->category, info->name, 0, nullptr, nullptr,
-                      nullptr, nullptr);
-    return registerClass(&info2, createFunc, context);
 }
 
 bool CPluginFactory::registerClass(const PClassInfo2* info, FactoryCreateFunction createFunc,
@@ -42,32 +21,6 @@ bool CPluginFactory::registerClass(const PClassInfo2* info, FactoryCreateFunctio
     classes.push_back(added);
     return true;
 }
-
-bool CPluginFactory::registerClass(const PClassInfoW* info, FactoryCreateFunction createFunc,
-                                   void* context) {
-    if (info == nullptr || createFunc == nullptr) return false;
-    ClassEntry added{PClassInfo2(), *info, createFunc, context};
-    PClassInfo2& narrowed = added.info8;
-    std::memcpy(narrowed.cid, info->cid, sizeof(TUID));
-    narrowed.cardinality = info->cardinality;
-    std::memcpy(narrowed.category, info->category, sizeof(narrowed.category));
-    narrow(narrowed.name, info->name);
-    narrowed.classFlags = info->classFlags;
-    std::memcpy(narrowed.subCategories, info->subCategories, sizeof(narrowed.subCategories));
-    narrow(narrowed.vendor, info->vendor);
-    narrow(narrowed.version, info->version);
-    narrow(narrowed.sdkVersion, info->sdkVersion);
-    classes.push_back(added);
-    return true;
-}
-
-bool CPluginFactory::isClassRegistered(const FUID& cid) const {
-    for (const ClassEntry& c : classes)
-        if (std::memcmp(c.info8.cid, cid.toTUID(), sizeof(TUID)) == 0) return true;
-    return false;
-}
-
-void CPluginFactory::removeAllClasses() { classes.clear(); }
 
 tresult PLUGIN_API CPluginFactory::queryInterface(const TUID iid, void** obj) {
     QUERY_INTERFACE(iid, obj, FUnknown::iid, IPluginFactory)

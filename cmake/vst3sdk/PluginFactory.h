@@ -21,14 +21,8 @@ public:
     virtual ~CPluginFactory();
 
     // False (nothing registered) for a null record or creation function.
-    bool registerClass(const PClassInfo* info, FactoryCreateFunction createFunc,
-                       void* context = nullptr);
     bool registerClass(const PClassInfo2* info, FactoryCreateFunction createFunc,
                        void* context = nullptr);
-    bool registerClass(const PClassInfoW* info, FactoryCreateFunction createFunc,
-                       void* context = nullptr);
-    bool isClassRegistered(const FUID& cid) const;
-    void removeAllClasses();
 
     // --- FUnknown ---
     tresult PLUGIN_API queryInterface(const TUID iid, void** obj) SMTG_OVERRIDE;

@@ -100,4 +100,14 @@ ChildRun runChild(const std::vector<std::string>& argv,
     return run;
 }
 
+std::vector<std::string> crashFrames(const std::string& err) {
+    std::vector<std::string> frames;
+    std::istringstream stream(err);
+    const std::string prefix = "crash-frame: ";
+    for (std::string line; std::getline(stream, line);) {
+        if (line.starts_with(prefix)) frames.push_back(line.substr(prefix.size()));
+    }
+    return frames;
+}
+
 }  // namespace tarrabel::test

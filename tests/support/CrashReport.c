@@ -1,7 +1,7 @@
-// Preloaded into the Ardour processes of the Ardour tests: on a fatal signal it writes the
+// Preloaded into the hosts the host tests run (Ardour, Qtractor): on a fatal signal it writes the
 // shared object of the faulting instruction and of every frame on the crashing thread's
 // stack to standard error, one "crash-frame: PATH" line each, and then lets the signal end
-// the process as it would have. The tests read these lines to tell a crash inside Ardour
+// the process as it would have. The tests read these lines to tell a crash inside the host
 // from one inside the plug-in. Runs in the signal handler of whichever thread crashed.
 #include <dlfcn.h>
 #include <execinfo.h>

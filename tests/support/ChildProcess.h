@@ -1,6 +1,6 @@
 // A program run to its end, or killed at a deadline, in a process group of its own that is
-// killed afterwards, so nothing it started outlives the run: what the Ardour tests run
-// Ardour's tools with. Test thread only.
+// killed afterwards, so nothing it started outlives the run: what the host tests run Ardour,
+// Qtractor and their tools with. Test thread only.
 #pragma once
 
 #include <chrono>
@@ -25,5 +25,9 @@ struct ChildRun {
 ChildRun runChild(const std::vector<std::string>& argv,
                   const std::map<std::string, std::string>& environment,
                   std::chrono::seconds deadline, const std::filesystem::path& logFolder);
+
+// The shared objects the crash report (CrashReport.c, preloaded into a host) names in the
+// host's standard error, the faulting one first; empty when it did not crash.
+std::vector<std::string> crashFrames(const std::string& err);
 
 }  // namespace tarrabel::test
