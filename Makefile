@@ -14,7 +14,7 @@ PACKAGES := cmake ninja-build pkg-config g++ clang libclang-rt-14-dev \
     dbus-daemon libxsimd-dev nsis lintian imagemagick dpkg-dev zip unzip man-db \
     lv2-dev liblilv-dev lilv-utils sordi jalv jackd2 xdotool ardour \
     libebur128-dev nlohmann-json3-dev valgrind chromium poppler-utils desktop-file-utils sox \
-    qtractor jack-capture libasound2-dev
+    qtractor jack-capture libasound2-dev dpf-source
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 FUZZ_SECONDS ?= 30
@@ -49,6 +49,8 @@ stage: build-linux build-windows
 	mkdir -p out/bin out/linux out/windows/Tarrabel.vst3/Contents/x86_64-win out/manual
 	cp -a build/linux-release/Tarrabel.vst3 out/linux/
 	cp -a build/linux-release/lv2/Tarrabel.lv2 out/linux/
+	cp build/linux-release/clap/Tarrabel.clap out/linux/
+	cp build/windows/clap/Tarrabel.clap out/windows/
 	cp build/windows/Tarrabel.vst3/Contents/x86_64-win/Tarrabel.vst3 out/windows/Tarrabel.vst3/Contents/x86_64-win/
 	# Both bundles carry the snapshots the Linux build painted through cairo.
 	cp -a build/linux-release/Tarrabel.vst3/Contents/Resources out/windows/Tarrabel.vst3/Contents/
@@ -115,8 +117,10 @@ bench: build-linux build-windows
 	@trap 'WINEPREFIX=$(WINE_PREFIX) wineserver -k 2>/dev/null || true' EXIT
 	bench/run-all --linux build/linux-release --windows build/windows
 
-# make install also puts the factory presets where Linux DAWs' preset browsers look.
-install: build-linux install-presets
+# make install copies the three plug-ins (VST 3, LV2, CLAP) into the user's own folders; the
+# factory presets come with the plug-in (its VST 3 program list, its LV2 bundle's presets), so
+# no .vstpreset files are installed beside it.
+install: build-linux
 	@mkdir -p $(HOME)/.vst3
 	rm -rf $(HOME)/.vst3/Tarrabel.vst3
 	cp -a build/linux-release/Tarrabel.vst3 $(HOME)/.vst3/
@@ -125,6 +129,19 @@ install: build-linux install-presets
 	rm -rf $(HOME)/.lv2/Tarrabel.lv2
 	cp -a build/linux-release/lv2/Tarrabel.lv2 $(HOME)/.lv2/
 	echo "Installed $(HOME)/.lv2/Tarrabel.lv2"
+	mkdir -p $(HOME)/.clap
+	cp build/linux-release/clap/Tarrabel.clap $(HOME)/.clap/
+	echo "Installed $(HOME)/.clap/Tarrabel.clap"
+	# An earlier make install copied the factory preset files here, which hosts list beside
+	# the plug-in's programs: those still identical to this build's go (never other files).
+	old=$(HOME)/.vst3/presets/Hollowfen/Tarrabel
+	if [ -d "$$old" ]; then
+	    for file in build/linux-release/vstpresets/*.vstpreset; do
+	        if cmp -s "$$file" "$$old/$${file##*/}"; then rm "$$old/$${file##*/}"; removed=1; fi
+	    done
+	    rmdir --ignore-fail-on-non-empty "$$old" "$${old%/*}"
+	    [ -z "$${removed:-}" ] || echo "Removed the factory preset files an earlier install left in $$old"
+	fi
 
 clean:
 	rm -rf build out
@@ -136,9 +153,8 @@ clean:
 # make test-dist checks the .deb (unpacked, and lintian) and the archive, and runs the
 # installer and its uninstaller under Wine.
 DIST := out/dist
-USER_PRESETS := $(HOME)/.vst3/presets/Hollowfen/Tarrabel
 
-.PHONY: vstpresets dist test-dist install-presets
+.PHONY: vstpresets dist test-dist
 
 # The Linux build makes its presets with every build; the Windows one makes its own under Wine.
 vstpresets: build-linux build-windows
@@ -151,8 +167,3 @@ dist: deps vstpresets
 test-dist: dist
 	packaging/check-linux-dist $(DIST) build/linux-release
 	packaging/check-windows-installer $(DIST) build/windows
-
-install-presets: build-linux
-	@mkdir -p $(USER_PRESETS)
-	cp build/linux-release/vstpresets/*.vstpreset $(USER_PRESETS)/
-	echo "Installed the factory presets into $(USER_PRESETS)/"

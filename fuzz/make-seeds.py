@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the small valid inputs the fuzz targets start from: presets/seeds/, state/seeds/,
-controllerstate/seeds/, module/seeds/ and midi/seeds/, and the module fuzzer's hand-laid regression scripts
+controllerstate/seeds/, clapstate/seeds/, module/seeds/ and midi/seeds/, and the module fuzzer's
+hand-laid regression scripts
 (module/regressions/). Laid out here by hand, apart from the C++ code, so a seed that the
 decoder refuses points at a disagreement. Run from anywhere; overwrites the seeds."""
 import math
@@ -63,6 +64,17 @@ write(here / "state" / "seeds", {
     "empty": state([]),
     "forty": state(DEFAULTS[:40]) + struct.pack("<11d", *DEFAULTS[40:]),
     "limits": state([(-0.25, 1.5, 0.0, 1.0)[k % 4] for k in range(51)]),
+})
+
+def controller(preset_bytes):
+    return struct.pack("<III", 0x54524243, 1, len(preset_bytes)) + preset_bytes
+
+
+write(here / "clapstate" / "seeds", {
+    "sound-only": state(DEFAULTS),
+    "remembering-nothing": state(DEFAULTS) + controller(b""),
+    "remembering-a-preset": state(DEFAULTS) + controller(preset("Kick", every)),
+    "short-sound": state(DEFAULTS[:12]) + controller(preset("Sub", [(5, 0.25)])),
 })
 
 

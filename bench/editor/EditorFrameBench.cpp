@@ -26,11 +26,11 @@ class Session {
 public:
     Session() : controller(new Controller) {
         controller->initialize(nullptr);
-        editor = new Editor(controller);
+        editor = new Editor(controller->editorModel());
         editor->setHover(dragged, 0);
     }
     ~Session() {
-        editor->release();
+        delete editor;
         controller->terminate();
         controller->release();
     }

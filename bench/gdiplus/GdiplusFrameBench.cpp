@@ -223,6 +223,14 @@ void runMessages(double seconds) {
     }
 }
 
+// A host's side that never resizes: the window keeps the canvas size.
+class FixedFrame final : public EditorFrame {
+public:
+    bool canRequestSize() const override { return false; }
+    void requestSize(int, int) override {}
+    EditorRunLoop* runLoop() override { return nullptr; }
+};
+
 // The editor in a top-level window of this program, left alone once it has painted.
 void idle(Controller& controller, bool smoke) {
     WNDCLASSW windowClass{};
@@ -240,8 +248,9 @@ void idle(Controller& controller, bool smoke) {
         std::fprintf(stderr, "no window for the idle editor\n");
         return;
     }
-    auto* editor = new Editor(&controller);
-    if (editor->attached(host, "HWND") == Steinberg::kResultOk) {
+    auto* editor = new Editor(controller.editorModel());
+    FixedFrame fixed;
+    if (editor->attach(host, fixed)) {
         runMessages(smoke ? 0.2 : 1.0);  // the first frame and the first change poll
         const int before = liveCounts().framesPainted.load();
         const double processor = processSeconds();
@@ -250,11 +259,11 @@ void idle(Controller& controller, bool smoke) {
         std::printf("gdiplus/idle cpu-percent:%.3f frames:%d\n",
                     100 * (processSeconds() - processor) / seconds,
                     liveCounts().framesPainted.load() - before);
-        editor->removed();
+        editor->detach();
     } else {
         std::fprintf(stderr, "the editor did not attach\n");
     }
-    editor->release();
+    delete editor;
     DestroyWindow(host);
 }
 
@@ -266,7 +275,7 @@ int main(int argc, char** argv) {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     auto* controller = new Controller;
     controller->initialize(nullptr);
-    auto* editor = new Editor(controller);  // starts GDI+
+    auto* editor = new Editor(controller->editorModel());  // starts GDI+
     editor->setHover(dragged, 0);
     int status = 0;
     {
@@ -275,7 +284,7 @@ int main(int argc, char** argv) {
             if (!measure(session, scale, smoke)) status = 1;
     }
     idle(*controller, smoke);
-    editor->release();
+    delete editor;
     controller->terminate();
     controller->release();
     return status;

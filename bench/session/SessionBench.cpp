@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "Editor/EditorCounters.h"
 #include "HostViewX11.h"
 #include "Session.h"
+#include "Vst3/EditorCounters.h"
 
 namespace tarrabel {
 namespace {

@@ -38,7 +38,6 @@
 #include "Core/Parameters.h"
 #include "EditLedger.h"
 #include "Editor/Editor.h"
-#include "Editor/EditorCounters.h"
 #include "Editor/Layout.h"
 #include "EventList.h"
 #include "HostController.h"
@@ -48,9 +47,13 @@
 #include "Script.h"
 #include "ScriptedPlatform.h"
 #include "StingyStream.h"
+#include "Vst3/EditorCounters.h"
+#include "Vst3/EditorPlugView.h"
+#include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
+#include "pluginterfaces/vst/ivstunits.h"
 #include "public.sdk/source/common/memorystream.h"
 
 extern "C" bool ModuleEntry(void*);
@@ -677,11 +680,14 @@ private:
 
     // --- views --------------------------------------------------------------------------------
     IPlugView* slot() { return views[script.below(2)].get(); }
-    static Editor* editorOf(IPlugView* view) { return static_cast<Editor*>(view); }
+    // The module's views are the VST 3 view over the editor (the controller makes no other).
+    static Editor* editorOf(IPlugView* view) {
+        return &static_cast<Editor&>(static_cast<EditorPlugView*>(view)->editor());
+    }
 
     Editor* attachedEditor() {
         IPlugView* view = slot();
-        if (view == nullptr || !editorOf(view)->isAttached()) return nullptr;
+        if (view == nullptr || !editorOf(view)->attached()) return nullptr;
         return editorOf(view);
     }
 
@@ -870,7 +876,7 @@ private:
         for (const auto& view : views) {
             if (!view) continue;
             const Editor* editor = editorOf(view.get());
-            if (!editor->isAttached()) {
+            if (!editor->attached()) {
                 require(desk().windowOf(editor) == nullptr, "a removed editor has no window");
                 require(editor->draggedRow() < 0, "a removed editor drags nothing");
                 continue;

@@ -20,6 +20,7 @@ RequestExecutionLevel admin
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 !define PLUGIN_FOLDER "$COMMONFILES64\VST3"
 !define BUNDLE "${PLUGIN_FOLDER}\${PRODUCT}.vst3"
+!define CLAP_FOLDER "$COMMONFILES64\CLAP"
 ; With SetShellVarContext all, $APPDATA is %PROGRAMDATA%.
 !define PRESET_FOLDER "$APPDATA\VST3 Presets\${COMPANY}\${PRODUCT}"
 ; Exit code of a run without administrator rights (ERROR_ELEVATION_REQUIRED).
@@ -42,7 +43,7 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (C) ${COMPANY}"
 
 !define MUI_ICON "${STAGE}\Plugin.ico"
 !define MUI_UNICON "${STAGE}\Plugin.ico"
-!define MUI_WELCOMEPAGE_TEXT "This installs the ${PRODUCT} ${VERSION} VST 3 instrument into$\r$\n${BUNDLE}$\r$\n$\r$\nand its factory presets into$\r$\n${PRESET_FOLDER}.$\r$\n$\r$\nPresets you saved yourself are never touched."
+!define MUI_WELCOMEPAGE_TEXT "This installs the ${PRODUCT} ${VERSION} VST 3 instrument into$\r$\n${BUNDLE}$\r$\n$\r$\nthe CLAP instrument into$\r$\n${CLAP_FOLDER}\${PRODUCT}.clap$\r$\n$\r$\nand its factory presets into$\r$\n${PRESET_FOLDER}.$\r$\n$\r$\nPresets you saved yourself are never touched."
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH

@@ -17,6 +17,8 @@ struct LayerRow {
     double defaultB;
     bool logarithmic;
     int32_t stepCount;
+    uint32_t clapIdA;
+    uint32_t clapIdB;
 };
 
 // The `logarithmic` column of the tables.
@@ -24,52 +26,54 @@ constexpr bool linearScale = false;
 constexpr bool logScale = true;
 
 constexpr std::array<LayerRow, layerParamCount> layerRows{{
-    {"Enabled", "", 0, 1, 1, 1, linearScale, 1},
-    {"Level", "dB", -60, 3, -6, -14, linearScale, 0},
-    {"Pitch", "Hz", 25, 180, 52, 84, logScale, 0},
-    {"Pitch sweep", "st", 0, 60, 36, 24, linearScale, 0},
-    {"Pitch decay", "ms", 2, 500, 45, 18, logScale, 0},
-    {"Attack", "ms", 0.1, 20, 0.5, 0.5, logScale, 0},
-    {"Hold", "ms", 0, 80, 0, 0, linearScale, 0},
-    {"Decay", "ms", 35, 3000, 430, 110, logScale, 0},
-    {"Decay curve", "", 0.4, 3, 1, 1, linearScale, 0},
-    {"Click amount", "%", 0, 100, 20, 42, linearScale, 0},
-    {"Click length", "ms", 0.3, 25, 5, 5, logScale, 0},
-    {"Click tone", "Hz", 500, 14000, 6500, 6500, logScale, 0},
-    {"Drive", "dB", 0, 30, 7, 10, linearScale, 0},
-    {"Tone", "Hz", 150, 18000, 6000, 6000, logScale, 0},
-    {"Waveform", "", 0, 3, 0, 0, linearScale, 3},
-    {"Offset", "ms", 0, 30, 0, 0, linearScale, 0},
-    {"Phase", "deg", 0, 360, 0, 0, linearScale, 0},
-    {"Polarity", "", 0, 1, 0, 0, linearScale, 1},
+    {"Enabled", "", 0, 1, 1, 1, linearScale, 1, 0, 18},
+    {"Level", "dB", -60, 3, -6, -14, linearScale, 0, 1, 19},
+    {"Pitch", "Hz", 25, 180, 52, 84, logScale, 0, 2, 20},
+    {"Pitch sweep", "st", 0, 60, 36, 24, linearScale, 0, 3, 21},
+    {"Pitch decay", "ms", 2, 500, 45, 18, logScale, 0, 4, 22},
+    {"Attack", "ms", 0.1, 20, 0.5, 0.5, logScale, 0, 5, 23},
+    {"Hold", "ms", 0, 80, 0, 0, linearScale, 0, 6, 24},
+    {"Decay", "ms", 35, 3000, 430, 110, logScale, 0, 7, 25},
+    {"Decay curve", "", 0.4, 3, 1, 1, linearScale, 0, 8, 26},
+    {"Click amount", "%", 0, 100, 20, 42, linearScale, 0, 9, 27},
+    {"Click length", "ms", 0.3, 25, 5, 5, logScale, 0, 10, 28},
+    {"Click tone", "Hz", 500, 14000, 6500, 6500, logScale, 0, 11, 29},
+    {"Drive", "dB", 0, 30, 7, 10, linearScale, 0, 12, 30},
+    {"Tone", "Hz", 150, 18000, 6000, 6000, logScale, 0, 13, 31},
+    {"Waveform", "", 0, 3, 0, 0, linearScale, 3, 14, 32},
+    {"Offset", "ms", 0, 30, 0, 0, linearScale, 0, 15, 33},
+    {"Phase", "deg", 0, 360, 0, 0, linearScale, 0, 16, 34},
+    {"Polarity", "", 0, 1, 0, 0, linearScale, 1, 17, 35},
 }};
 
 constexpr std::array<ParamSpec, paramCount - 2 * layerParamCount> masterRows{{
-    {"Master drive", "dB", 0, 18, 2, linearScale, 0, driveUnit},
-    {"Master tone", "Hz", 500, 20000, 13000, logScale, 0, driveUnit},
-    {"Bit depth", "bit", 4, 16, 12, linearScale, 12, driveUnit},
-    {"Crusher mix", "%", 0, 100, 0, linearScale, 0, driveUnit},
-    {"Rumble mix", "%", 0, 100, 0, linearScale, 0, rumbleUnit},
-    {"Rumble decay", "s", 0.15, 2.5, 0.7, logScale, 0, rumbleUnit},
-    {"Rumble tone", "Hz", 80, 1200, 240, logScale, 0, rumbleUnit},
-    {"Rumble ducking", "%", 0, 100, 85, linearScale, 0, rumbleUnit},
-    {"Velocity sensitivity", "%", 0, 100, 60, linearScale, 0, rootUnit},
-    {"Output", "dB", -36, 0, -4, linearScale, 0, rootUnit},
-    {"MIDI tuning", "", 0, 1, 0, linearScale, 1, rootUnit},
-    {"Pitch bend", "st", -2, 2, 0, linearScale, 0, rootUnit},
-    {"Audition trigger", "", 0, 1, 0, linearScale, 0, rootUnit},
-    {"All sounds off", "", 0, 1, 0, linearScale, 1, rootUnit},
-    {"Bypass", "", 0, 1, 0, linearScale, 1, rootUnit},
+    {"Master drive", "dB", 0, 18, 2, linearScale, 0, driveUnit, 36},
+    {"Master tone", "Hz", 500, 20000, 13000, logScale, 0, driveUnit, 37},
+    {"Bit depth", "bit", 4, 16, 12, linearScale, 12, driveUnit, 38},
+    {"Crusher mix", "%", 0, 100, 0, linearScale, 0, driveUnit, 39},
+    {"Rumble mix", "%", 0, 100, 0, linearScale, 0, rumbleUnit, 40},
+    {"Rumble decay", "s", 0.15, 2.5, 0.7, logScale, 0, rumbleUnit, 41},
+    {"Rumble tone", "Hz", 80, 1200, 240, logScale, 0, rumbleUnit, 42},
+    {"Rumble ducking", "%", 0, 100, 85, linearScale, 0, rumbleUnit, 43},
+    {"Velocity sensitivity", "%", 0, 100, 60, linearScale, 0, rootUnit, 44},
+    {"Output", "dB", -36, 0, -4, linearScale, 0, rootUnit, 45},
+    {"MIDI tuning", "", 0, 1, 0, linearScale, 1, rootUnit, 46},
+    {"Pitch bend", "st", -2, 2, 0, linearScale, 0, rootUnit, noClapId},
+    {"Audition trigger", "", 0, 1, 0, linearScale, 0, rootUnit, noClapId},
+    {"All sounds off", "", 0, 1, 0, linearScale, 1, rootUnit, noClapId},
+    {"Bypass", "", 0, 1, 0, linearScale, 1, rootUnit, 50},
 }};
 
 constexpr std::array<ParamSpec, paramCount> buildSpecs() {
     std::array<ParamSpec, paramCount> table{};
     for (unsigned k = 0; k < layerParamCount; ++k) {
         const LayerRow& row = layerRows[k];
-        table[layerBaseA + k] = {row.name,     row.unit,        row.min,       row.max,
-                                 row.defaultA, row.logarithmic, row.stepCount, kickAUnit};
-        table[layerBaseB + k] = {row.name,     row.unit,        row.min,       row.max,
-                                 row.defaultB, row.logarithmic, row.stepCount, kickBUnit};
+        table[layerBaseA + k] = {row.name,      row.unit,     row.min,
+                                 row.max,       row.defaultA, row.logarithmic,
+                                 row.stepCount, kickAUnit,    row.clapIdA};
+        table[layerBaseB + k] = {row.name,      row.unit,     row.min,
+                                 row.max,       row.defaultB, row.logarithmic,
+                                 row.stepCount, kickBUnit,    row.clapIdB};
     }
     for (unsigned i = 0; i < masterRows.size(); ++i) table[2 * layerParamCount + i] = masterRows[i];
     return table;

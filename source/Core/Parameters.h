@@ -21,7 +21,12 @@ struct ParamSpec {
     bool logarithmic;
     int32_t stepCount;  // 0: continuous; else the parameter has stepCount + 1 values
     int32_t unitId;
+    // The parameter's CLAP id, fixed forever: hosts store it in their projects. noClapId for
+    // the controls that reach CLAP builds as note and MIDI events only (bend, audition, stop).
+    uint32_t clapId;
 };
+
+inline constexpr uint32_t noClapId = 0xFFFFFFFF;
 
 inline constexpr unsigned paramCount = 51;
 inline constexpr unsigned soundParamCount = 47;  // 0..46 are stored in presets

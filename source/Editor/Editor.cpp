@@ -6,32 +6,26 @@
 #include <limits>
 #include <utility>
 
-#include "Editor/LiveCounts.h"
-#include "Vst3/Controller.h"
-
 namespace tarrabel {
-
-using namespace Steinberg;
 
 namespace {
 constexpr double minScale = 0.5;
 constexpr double maxScale = 3.0;
 
 // The view's size at a scale within the range: the canvas times the scale, truncated.
-ViewRect sizeAt(double scale) {
-    return ViewRect(0, 0, static_cast<int>(std::trunc(scale * canvasWidth)),
-                    static_cast<int>(std::trunc(scale * canvasHeight)));
+EditorSize sizeAt(double scale) {
+    return {static_cast<int>(std::trunc(scale * canvasWidth)),
+            static_cast<int>(std::trunc(scale * canvasHeight))};
 }
 
-bool sameSize(const ViewRect& a, const ViewRect& b) {
-    return a.getWidth() == b.getWidth() && a.getHeight() == b.getHeight();
+bool sameSize(const EditorSize& a, const EditorSize& b) {
+    return a.width == b.width && a.height == b.height;
 }
 }  // namespace
 
-Editor::Editor(Controller* controller, EditorPlatform platform)
-    : EditorView(controller, nullptr), controller(controller), platform(std::move(platform)) {
-    rect = sizeAt(1.0);
-    if (controller != nullptr) currentPage = controller->finePage();
+Editor::Editor(EditorModel& model, EditorPlatform platform)
+    : model(model), platform(std::move(platform)), rect(sizeAt(1.0)) {
+    currentPage = model.finePage();
     gdiplusToken = startGraphics();
 }
 
@@ -40,75 +34,54 @@ Editor::~Editor() {
     if (gdiplusToken != 0) stopGraphics(gdiplusToken);
 }
 
-tresult PLUGIN_API Editor::queryInterface(const TUID iid, void** obj) {
-    QUERY_INTERFACE(iid, obj, IPlugViewContentScaleSupport::iid, IPlugViewContentScaleSupport)
-    QUERY_INTERFACE(iid, obj, IPlugView::iid, IPlugView)
-    if (queryEditorCounters(iid, obj)) return kResultOk;
-    return CPluginView::queryInterface(iid, obj);
-}
-
-tresult PLUGIN_API Editor::isPlatformTypeSupported(FIDString type) {
-    if (type == nullptr || platform.type == nullptr) return kResultFalse;
-    return std::strcmp(type, platform.type) == 0 ? kResultTrue : kResultFalse;
-}
-
-tresult PLUGIN_API Editor::attached(void* parent, FIDString type) {
-    if (parent == nullptr || isPlatformTypeSupported(type) != kResultTrue || window) {
-        return kResultFalse;
-    }
-    if (!platform.open) return kResultFalse;
-    NativeParts parts = platform.open(*this, parent, plugFrame, rect.getWidth(), rect.getHeight());
-    if (!parts.window || !parts.desktop) return kResultFalse;
+bool Editor::attach(void* parent, EditorFrame& host) {
+    if (parent == nullptr || window || !platform.open) return false;
+    NativeParts parts = platform.open(*this, parent, host.runLoop(), rect.width, rect.height);
+    if (!parts.window || !parts.desktop) return false;
     window = std::move(parts.window);
     desktop = std::move(parts.desktop);
+    frame = &host;
     sizeAgreed = true;  // the window has the size
     lastValues.fill(-1.0);
-    const tresult result = CPluginView::attached(parent, type);
     // A scale that came before there was a frame or a window (the SDK's editorhost sends it
     // before setFrame, after sizing its window from getSize): the host learns of it now.
     requestScaledSize();
-    return result;
+    return true;
 }
 
-tresult PLUGIN_API Editor::removed() {
+void Editor::detach() {
     if (window) closeWindow();
-    return CPluginView::removed();
 }
 
 void Editor::closeWindow() {
     if (dragIndex >= 0) {
-        controller->endEdit(controls[static_cast<unsigned>(dragIndex)].param);
+        model.endEdit(controls[static_cast<unsigned>(dragIndex)].param);
         dragIndex = -1;
     }
     desktop.reset();
     window.reset();
+    frame = nullptr;
 }
 
-tresult PLUGIN_API Editor::onSize(ViewRect* newSize) {
-    if (newSize == nullptr) return kInvalidArgument;
-    rect = *newSize;
+void Editor::setSize(EditorSize agreed) {
+    rect = agreed;
     sizeAgreed = true;
     scaledSizePending = false;  // the host has decided
     updateScale();
     if (window) {
-        window->resize(rect.getWidth(), rect.getHeight());
+        window->resize(rect.width, rect.height);
         window->invalidate();
     }
-    return kResultOk;
 }
 
-tresult PLUGIN_API Editor::getSize(ViewRect* size) {
-    if (size == nullptr) return kInvalidArgument;
+EditorSize Editor::size() {
     sizeAgreed = true;
-    *size = rect;
-    return kResultTrue;
+    return rect;
 }
 
-tresult PLUGIN_API Editor::setContentScaleFactor(ScaleFactor factor) {
-    if (!(std::fabs(factor) <= std::numeric_limits<float>::max()) || factor <= 0) {
-        return kInvalidArgument;
-    }
-    hostScale = std::clamp(static_cast<double>(factor), minScale, maxScale);
+bool Editor::setContentScale(double factor) {
+    if (!(std::fabs(factor) <= std::numeric_limits<float>::max()) || factor <= 0) return false;
+    hostScale = std::clamp(factor, minScale, maxScale);
     if (sizeAgreed) {
         scaledSizePending = true;
     } else {
@@ -116,18 +89,18 @@ tresult PLUGIN_API Editor::setContentScaleFactor(ScaleFactor factor) {
     }
     updateScale();
     requestScaledSize();
-    return kResultOk;
+    return true;
 }
 
-// Until the host answers with onSize the view keeps the size it has and draws at the scale
+// Until the host answers with setSize the view keeps the size it has and draws at the scale
 // that fills it: a host that never answers still sees the whole editor, hit where it is
-// drawn. getSize meanwhile answers the agreed size, as hosts compare it with the request
+// drawn. size() meanwhile answers the agreed size, as hosts compare it with the request
 // (the SDK's editorhost resizes nothing when they are equal).
 void Editor::requestScaledSize() {
-    if (!scaledSizePending || !window || plugFrame == nullptr) return;
+    if (!scaledSizePending || !window || frame == nullptr || !frame->canRequestSize()) return;
     scaledSizePending = false;  // whatever the host answers now stands
-    ViewRect wanted = sizeAt(hostScale);
-    if (!sameSize(wanted, rect)) plugFrame->resizeView(this, &wanted);
+    const EditorSize wanted = sizeAt(hostScale);
+    if (!sameSize(wanted, rect)) frame->requestSize(wanted.width, wanted.height);
 }
 
 void Editor::updateScale() {
@@ -135,8 +108,8 @@ void Editor::updateScale() {
         scale = hostScale;
         return;
     }
-    const int width = rect.getWidth();
-    const int height = rect.getHeight();
+    const int width = rect.width;
+    const int height = rect.height;
     if (width <= 0 || height <= 0) return;
     const double fit = std::min(static_cast<double>(width) / canvasWidth,
                                 static_cast<double>(height) / canvasHeight);
@@ -146,19 +119,26 @@ void Editor::updateScale() {
 void Editor::showPage(int page) {
     if (page < 0 || page > 2) return;
     currentPage = page;
-    controller->rememberFinePage(page);
+    model.showFinePage(page);
 }
 
 void Editor::poll() {
     bool changed = false;
+    // The model may bring a page of its own (an LV2 plug-in keeps the one its last editor
+    // showed, and says so after this one opened).
+    if (const int page = model.finePage(); page != currentPage && page >= 0 && page <= 2) {
+        currentPage = page;
+        hoverIndex = -1;
+        changed = true;
+    }
     for (unsigned i = 0; i < paramCount; ++i) {
-        const double v = controller->getParamNormalized(i);
+        const double v = model.value(i);
         if (!(v == lastValues[i])) {  // NaN on either side counts as a change
             lastValues[i] = v;
             changed = true;
         }
     }
-    std::string title = controller->presetTitle();
+    std::string title = presetTitle(model);
     if (title != shownTitle) {
         shownTitle = std::move(title);
         invalidate();

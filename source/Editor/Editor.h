@@ -1,10 +1,11 @@
 // The plug-in's own view: a 1040 x 780 logical canvas scaled by the host's content scale,
 // with knobs and choice boxes for every sound parameter, three pages of fine controls, two
 // envelope diagrams, a help line, TRIGGER and the preset bar. It holds no copy of the sound:
-// it reads the controller, edits through the controller's edit calls, and polls it every
-// 50 ms for changes made elsewhere. The native window (EditorWindow) turns platform input
-// into the on... calls below and plays the frames that `paint` builds; menus, dialogs and
-// messages go through the desktop's services (EditorDesktop).
+// it reads its editor model, edits through the model's gestures, and polls it every 50 ms
+// for changes made elsewhere. A format's UI side embeds it as an EmbeddedEditor (made by
+// the module, so that neither names the other). The native window (EditorWindow) turns
+// platform input into the on... calls below and plays the frames that `paint` builds;
+// menus, dialogs and messages go through the desktop's services (EditorDesktop).
 // Everything here runs on the host's user-interface thread.
 #pragma once
 
@@ -18,38 +19,30 @@
 #include "Editor/EditorPlatform.h"
 #include "Editor/Frame.h"
 #include "Editor/Layout.h"
-#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
-#include "public.sdk/source/vst/vsteditcontroller.h"
+#include "EditorModel/EditorModel.h"
+#include "EditorModel/EmbeddedEditor.h"
 
 namespace tarrabel {
 
-class Controller;
-
-class Editor : public Steinberg::Vst::EditorView, public Steinberg::IPlugViewContentScaleSupport {
+class Editor final : public EmbeddedEditor {
 public:
-    using tresult = Steinberg::tresult;
-
-    explicit Editor(Controller* controller, EditorPlatform platform = nativeEditorPlatform());
+    explicit Editor(EditorModel& model, EditorPlatform platform = nativeEditorPlatform());
     ~Editor() override;
     Editor(const Editor&) = delete;
     Editor& operator=(const Editor&) = delete;
 
-    OBJ_METHODS(Editor, CPluginView)
-    REFCOUNT_METHODS(CPluginView)
-    tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
-
-    // --- IPlugView (Editor.cpp) ---
-    tresult PLUGIN_API isPlatformTypeSupported(Steinberg::FIDString type) override;
-    tresult PLUGIN_API attached(void* parent, Steinberg::FIDString type) override;
-    tresult PLUGIN_API removed() override;
-    tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
-    // The size the host last agreed: the one it last read here or gave with onSize.
-    tresult PLUGIN_API getSize(Steinberg::ViewRect* size) override;
-    // --- IPlugViewContentScaleSupport (Editor.cpp) ---
+    // --- EmbeddedEditor (Editor.cpp) ---
+    const char* platformType() const override { return platform.type; }
+    bool attach(void* parent, EditorFrame& frame) override;
+    void detach() override;
+    bool attached() const override { return window != nullptr; }
+    // The size the host last agreed: the one it last read here or gave with setSize.
+    EditorSize size() override;
+    void setSize(EditorSize size) override;
     // Before the host has read or set any size the new size applies at once; after, the
-    // view asks the host's frame for it once attached (at once, or in `attached`), and
-    // getSize answers the size last agreed until onSize.
-    tresult PLUGIN_API setContentScaleFactor(ScaleFactor factor) override;
+    // view asks the host's frame for it once attached (at once, or in `attach`), and
+    // size() answers the size last agreed until setSize.
+    bool setContentScale(double factor) override;
 
     // --- from the native window ---
     // The change poll, on every timer tick (Editor.cpp).
@@ -62,7 +55,6 @@ public:
     void onMouseUp();
     void onDoubleClick(int x, int y);
     void onWheel(int x, int y, int delta, bool shift);  // delta: 120 a notch, + away from user
-    using CPluginView::onWheel;                         // the host's wheel call stays unhandled
     void onCaptureLost();
     void onMouseLeave();
 
@@ -94,10 +86,10 @@ public:
     int hoveredRow() const { return hoverIndex; }
     int hoveredPresetElement() const { return presetHover; }
     int draggedRow() const { return dragIndex; }
-    bool isAttached() const { return window != nullptr; }
+    EditorModel& editorModel() const { return model; }
     // Test hooks: put the editor in the state the mouse would leave it in, so a chosen state
     // can be painted without driving the pointer. Out-of-range values are ignored.
-    // Shows fine-control page 0..2 and has the controller remember it for the next view
+    // Shows fine-control page 0..2 and has the model remember it for the next view
     // (a tab click does the same; Editor.cpp).
     void showPage(int page);
     void setHover(int row, int presetElement) {
@@ -119,8 +111,10 @@ private:
     void updateScale();
     void invalidate();
 
-    Controller* controller;  // not counted here: the EditorView base holds the reference
+    EditorModel& model;
     EditorPlatform platform;
+    EditorFrame* frame = nullptr;            // while attached
+    EditorSize rect;                         // the size agreed, or about to be
     std::unique_ptr<EditorWindow> window;    // while attached
     std::unique_ptr<EditorDesktop> desktop;  // while attached; goes before the window
     std::uintptr_t gdiplusToken = 0;         // 0: GDI+ (or this platform's graphics) not started

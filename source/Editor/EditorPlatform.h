@@ -11,10 +11,7 @@
 
 #include "Editor/EditorDesktop.h"
 #include "Editor/EditorWindow.h"
-
-namespace Steinberg {
-class IPlugFrame;
-}
+#include "EditorModel/EmbeddedEditor.h"
 
 namespace tarrabel {
 
@@ -31,10 +28,10 @@ struct EditorPlatform {
     // The one platform type `attached` accepts ("HWND" on Windows); null: none at all.
     const char* type = nullptr;
     // Creates the child window of `editor` in `parent`, width x height device pixels, with
-    // its 50 ms timer running, and the desktop's services over it. Both null when it cannot
-    // (an unusable parent, no display, no run loop from the host's frame); nothing is left
-    // behind then.
-    std::function<NativeParts(Editor& editor, void* parent, Steinberg::IPlugFrame* frame, int width,
+    // its 50 ms timer running on `runLoop` (the host's, where the platform needs one), and
+    // the desktop's services over it. Both null when it cannot (an unusable parent, no
+    // display, no run loop where one is needed); nothing is left behind then.
+    std::function<NativeParts(Editor& editor, void* parent, EditorRunLoop* runLoop, int width,
                               int height)>
         open;
     // The user preset folder: where it is (not created), and the same created with every

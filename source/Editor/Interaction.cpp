@@ -1,12 +1,11 @@
 // Mouse input: click dispatch over the fixed areas and the control rows, knob drags with
 // the fine mode, hover tracking, the wheel, double-click reset, TRIGGER and the choice
-// menus. Every change is a complete edit gesture at the controller; a drag's beginEdit is
+// menus. Every change is a complete edit gesture at the model; a drag's beginEdit is
 // matched by exactly one endEdit.
 #include <cmath>
 #include <utility>
 
 #include "Editor/Editor.h"
-#include "Vst3/Controller.h"
 
 namespace tarrabel {
 namespace {
@@ -19,9 +18,6 @@ constexpr double wheelStep = 0.015;
 constexpr double fineWheelStep = 0.001;
 constexpr double wheelNotch = 120.0;
 constexpr int choiceCommandBase = 200;
-// TRIGGER moves the audition parameter across 0.5, so that every click is a change.
-constexpr double auditionHigh = 0.75;
-constexpr double auditionLow = 0.25;
 
 // What may be sent for `param`: not finite or below 0 → 0, above 1 → 1, and a stepped
 // parameter's value on its nearest step (halves away from zero).
@@ -51,12 +47,10 @@ int Editor::hit(int x, int y) const {
 }
 
 void Editor::single(unsigned param, double value) {
-    controller->beginEdit(param);
-    value = sendable(param, value);
-    controller->setParamNormalized(param, value);
-    controller->performEdit(param, value);
+    model.beginEdit(param);
+    model.performEdit(param, sendable(param, value));
     invalidate();
-    controller->endEdit(param);
+    model.endEdit(param);
 }
 
 void Editor::onMouseDown(int x, int y) {
@@ -96,10 +90,8 @@ void Editor::onMouseDown(int x, int y) {
             invalidate();
             return;
         case ClickArea::trigger: {
-            const bool high = controller->getParamNormalized(auditionTriggerIndex) > 0.5;
-            const double value = high ? auditionLow : auditionHigh;
-            single(auditionTriggerIndex, value);
-            controller->sendAudition(value);
+            model.audition();
+            invalidate();
             return;
         }
         case ClickArea::none:
@@ -115,8 +107,8 @@ void Editor::onMouseDown(int x, int y) {
     }
     dragIndex = i;
     dragStartY = y;
-    dragStartValue = controller->getParamNormalized(row.param);
-    controller->beginEdit(row.param);
+    dragStartValue = model.value(row.param);
+    model.beginEdit(row.param);
     if (window) window->captureMouse();
 }
 
@@ -127,8 +119,7 @@ void Editor::onMouseMove(int x, int y, bool shift) {
         const double perPixel = shift ? fineDragPerPixel : dragPerPixel;
         const double travel = static_cast<double>(dragStartY) - static_cast<double>(y);
         const double value = sendable(param, dragStartValue + travel * perPixel / scale);
-        controller->setParamNormalized(param, value);
-        controller->performEdit(param, value);
+        model.performEdit(param, value);
         invalidate();
         return;
     }
@@ -144,14 +135,14 @@ void Editor::onMouseMove(int x, int y, bool shift) {
 
 void Editor::onMouseUp() {
     if (dragIndex < 0) return;
-    controller->endEdit(controls[static_cast<unsigned>(dragIndex)].param);
+    model.endEdit(controls[static_cast<unsigned>(dragIndex)].param);
     dragIndex = -1;  // first: releasing the capture reports its loss at once on some platforms
     if (window) window->releaseMouse();
 }
 
 void Editor::onCaptureLost() {
     if (dragIndex < 0) return;
-    controller->endEdit(controls[static_cast<unsigned>(dragIndex)].param);
+    model.endEdit(controls[static_cast<unsigned>(dragIndex)].param);
     dragIndex = -1;
 }
 
@@ -175,7 +166,7 @@ void Editor::onWheel(int x, int y, int delta, bool shift) {
     const unsigned param = controls[static_cast<unsigned>(i)].param;
     const int steps = specs[param].stepCount;
     const double step = steps > 0 ? 1.0 / steps : shift ? fineWheelStep : wheelStep;
-    single(param, controller->getParamNormalized(param) + (delta / wheelNotch) * step);
+    single(param, model.value(param) + (delta / wheelNotch) * step);
 }
 
 void Editor::onMouseLeave() {
@@ -189,7 +180,7 @@ void Editor::choiceMenu(const Control& row) {
     if (!desktop) return;
     const unsigned param = row.param;
     const int steps = specs[param].stepCount;
-    const int current = static_cast<int>(plain(param, controller->getParamNormalized(param)));
+    const int current = static_cast<int>(plain(param, model.value(param)));
     Menu menu;
     for (int i = 0; i <= steps; ++i) {
         MenuItem item;

@@ -1,5 +1,5 @@
 // Painting: one whole frame of the editor, built from scratch as data on every paint from the
-// controller's current values and the editor's own state (page, hover, control table). It
+// model's current values and the editor's own state (page, hover, control table). It
 // changes nothing. Logical canvas pixels throughout; the frame's scale maps them onto the
 // drawable area. User-interface thread.
 #include <algorithm>
@@ -11,7 +11,6 @@
 #include "Dsp/EnvelopeCurve.h"
 #include "Editor/Editor.h"
 #include "ProjectVersion.h"
-#include "Vst3/Controller.h"
 
 namespace tarrabel {
 namespace {
@@ -135,7 +134,7 @@ void Editor::paint(Frame& frame, int width, int height) {
     frame.clear = backgroundColour;
     frame.ops.clear();
 
-    auto value = [this](unsigned param) { return controller->getParamNormalized(param); };
+    auto value = [this](unsigned param) { return model.value(param); };
     auto layerOn = [&](unsigned base) {
         return plain(base + enabledOffset, value(base + enabledOffset)) >= 0.5;
     };
@@ -146,10 +145,10 @@ void Editor::paint(Frame& frame, int width, int height) {
     text(frame, "DUAL LAYER KICK SYNTHESIZER", subtitleBox, 11, mutedColour, Weight::regular,
          Align::left);
     fill(frame, presetBox, panelColour);
-    text(frame, controller->presetTitle(), presetNameBox, 14, accentA, Weight::bold, Align::left);
+    text(frame, presetTitle(model), presetNameBox, 14, accentA, Weight::bold, Align::left);
     text(frame, "<", previousPresetBox, 19, textColour, Weight::bold, Align::centred);
     text(frame, ">", nextPresetBox, 19, textColour, Weight::bold, Align::centred);
-    const bool userBank = !controller->userPreset.name.empty();
+    const bool userBank = model.session().remembersUserPreset();
     text(frame, userBank ? "USER PRESET" : "FACTORY PRESET", presetBankBox, 10, mutedColour,
          Weight::regular, Align::left);
     for (unsigned b = 0; b < presetButtons.size(); ++b) {
@@ -235,9 +234,7 @@ void Editor::paint(Frame& frame, int width, int height) {
 
 void Editor::envelopeDiagram(Frame& frame, unsigned layer, float left) {
     if (layer > 1) return;
-    auto plainOf = [this](unsigned param) {
-        return plain(param, controller->getParamNormalized(param));
-    };
+    auto plainOf = [this](unsigned param) { return plain(param, model.value(param)); };
     auto lengthMs = [&](unsigned base) {
         return plainOf(base + startDelayOffset) + plainOf(base + attackOffset) +
                plainOf(base + holdOffset) + plainOf(base + decayOffset);

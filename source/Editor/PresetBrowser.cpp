@@ -1,7 +1,7 @@
 // The preset browser: the user preset folder, the preset menu, stepping through the ring
 // of factory and user presets, the save and load dialogs and loading one file. It keeps
 // nothing between calls: the folder is found and listed afresh on every action, and the
-// current preset is whatever the controller says.
+// current preset is whatever the model's preset session says.
 #include <cmath>
 #include <utility>
 
@@ -10,10 +10,10 @@
 #include "Editor/Editor.h"
 #include "Editor/PresetMenu.h"
 #include "Editor/ProposedName.h"
+#include "EditorModel/EditorModel.h"
 #include "UserPresets/FileOperations.h"
 #include "UserPresets/PresetFiles.h"
 #include "UserPresets/PresetFolder.h"
-#include "Vst3/Controller.h"
 
 namespace tarrabel {
 namespace {
@@ -103,8 +103,8 @@ void Editor::openPresetFolder() {
 void Editor::presetMenu() {
     if (!desktop) return;
     std::vector<PresetFile> entries = listUserPresets(*this);
-    const std::string& userName = controller->userPreset.name;
-    const int checkedFactory = userName.empty() ? controller->presetIndex() : -1;
+    const std::string& userName = model.session().userPreset().name;
+    const int checkedFactory = currentFactoryPreset(model);
     const Menu menu = presetMenuModel(checkedFactory, userName, entries);
     const int x = static_cast<int>(std::trunc(menuAnchorX * scale));
     const int y = static_cast<int>(std::trunc(menuAnchorY * scale));
@@ -118,7 +118,7 @@ void Editor::presetMenu() {
             openPresetFolder();
         } else if (command >= factoryCommandBase &&
                    command < factoryCommandBase + factoryPresetCount) {
-            controller->loadPreset(command - factoryCommandBase);
+            loadFactoryPreset(model, command - factoryCommandBase);
         } else if (command >= userCommandBase &&
                    static_cast<std::size_t>(command - userCommandBase) < entries.size()) {
             loadFile(entries[static_cast<std::size_t>(command - userCommandBase)].path);
@@ -129,11 +129,10 @@ void Editor::presetMenu() {
 
 void Editor::stepPreset(int delta) {
     const std::vector<PresetFile> entries = listUserPresets(*this);
-    const std::string& userName = controller->userPreset.name;
-    int position =
-        ringPosition(userName, userName.empty() ? controller->presetIndex() : -1, entries);
+    const std::string& userName = model.session().userPreset().name;
+    int position = ringPosition(userName, currentFactoryPreset(model), entries);
     if (position < 0) {  // nothing to step from: start the ring again
-        controller->loadPreset(0);
+        loadFactoryPreset(model, 0);
         return;
     }
     // Entries that fail to load are stepped over, so that none blocks the way round; the
@@ -143,7 +142,7 @@ void Editor::stepPreset(int delta) {
     for (std::size_t tries = 0; tries < entries.size() + factoryPresetCount; ++tries) {
         position = ringStep(position, delta, entries.size());
         if (position < factoryPresetCount) {
-            controller->loadPreset(position);
+            loadFactoryPreset(model, position);
             break;
         }
         const PresetFile& entry = entries[static_cast<std::size_t>(position - factoryPresetCount)];
@@ -162,9 +161,8 @@ void Editor::fileDialog(bool save) {
     request.save = save;
     request.title = save ? saveTitle : loadTitle;
     if (save) {
-        const std::string& userName = controller->userPreset.name;
         request.proposedName =
-            proposedPresetFileName(userName, userName.empty() ? controller->presetIndex() : -1);
+            proposedPresetFileName(model.session().userPreset().name, currentFactoryPreset(model));
     }
     desktop->showFileDialog(request, [this, save](const FileDialogResult& result) {
         if (result.outcome == FileDialogResult::Outcome::cancelled) return;
@@ -182,13 +180,13 @@ void Editor::fileDialog(bool save) {
         }
         UserPreset preset;
         preset.name = presetNameOf(result.path);
-        preset.values = controller->soundValues();
+        preset.values = currentSound(model);
         std::string error;
         if (!writePresetFile(result.path, preset, error)) {
             presetError(error);
             return;
         }
-        controller->rememberUserPreset(preset);
+        rememberUserPreset(model, preset);
         invalidate();
     });
 }
@@ -202,7 +200,7 @@ bool Editor::loadFileAs(const std::filesystem::path& path, std::string& error) {
     UserPreset preset;
     if (!readPresetFile(path, preset, error)) return false;  // nothing changed: no repaint
     preset.name = presetNameOf(path);
-    const bool loaded = controller->loadUserPreset(preset);
+    const bool loaded = tarrabel::loadUserPreset(model, preset);
     if (!loaded) error = presetRejected;
     invalidate();
     return loaded;

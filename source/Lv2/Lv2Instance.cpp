@@ -6,6 +6,7 @@
 
 #include "Core/ComponentState.h"
 #include "Dsp/FlushToZero.h"
+#include "EditorModel/PresetSession.h"
 #include "lv2/atom/util.h"
 #include "lv2/midi/midi.h"
 #include "lv2/time/time.h"
@@ -37,7 +38,7 @@ Instance::Instance(const LV2_URID_Map& map) {
             urid(LV2_ATOM__Float), urid(LV2_ATOM__Double),    urid(LV2_ATOM__Int),
             urid(LV2_ATOM__Long),  urid(LV2_MIDI__MidiEvent), urid(LV2_TIME__Position),
             urid(LV2_TIME__speed), urid(componentStateUri),   urid(controllerStateUri),
-            urid(stateRequestUri), urid(auditionUri)};
+            urid(stateRequestUri), urid(auditionUri),         urid(finePageUri)};
     lv2_atom_forge_init(&forge, const_cast<LV2_URID_Map*>(&map));
     controllerState.reserve(maxControllerStateBytes);
     const SoundValues defaults = defaultSound();
@@ -103,6 +104,16 @@ void Instance::applyEvent(const LV2_Atom_Event& event) noexcept {
         takeControllerState(object);
     else if (object.body.otype == uris.stateRequest)
         editorWaiting.store(true, std::memory_order_relaxed);
+    else if (object.body.otype == uris.finePage)
+        takeFinePage(object);
+}
+
+void Instance::takeFinePage(const LV2_Atom_Object& message) noexcept {
+    const LV2_Atom* page = nullptr;
+    lv2_atom_object_get(&message, uris.finePage, &page, 0);
+    if (page == nullptr || page->type != uris.atomInt || page->size != sizeof(int32_t)) return;
+    const int32_t shown = reinterpret_cast<const LV2_Atom_Int*>(page)->body;
+    if (shown >= 0 && shown < PresetSession::finePageCount) finePage = shown;
 }
 
 void Instance::takeControllerState(const LV2_Atom_Object& message) noexcept {
@@ -125,6 +136,8 @@ void Instance::notifyControllerState() noexcept {
     lv2_atom_forge_atom(&forge, static_cast<uint32_t>(controllerState.size()), uris.atomChunk);
     lv2_atom_forge_write(&forge, controllerState.data(),
                          static_cast<uint32_t>(controllerState.size()));
+    lv2_atom_forge_key(&forge, uris.finePage);
+    lv2_atom_forge_int(&forge, finePage);
     lv2_atom_forge_pop(&forge, &frame);
 }
 

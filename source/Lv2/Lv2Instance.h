@@ -42,6 +42,7 @@ private:
     void applyPosition(const LV2_Atom_Object& position) noexcept;
     void render(uint32_t from, uint32_t to) noexcept;
     void takeControllerState(const LV2_Atom_Object& message) noexcept;
+    void takeFinePage(const LV2_Atom_Object& message) noexcept;
     void notifyControllerState() noexcept;
 
     struct Uris {
@@ -59,6 +60,7 @@ private:
         LV2_URID controllerState;
         LV2_URID stateRequest;
         LV2_URID audition;
+        LV2_URID finePage;
     };
 
     Uris uris{};
@@ -78,6 +80,8 @@ private:
     std::vector<uint8_t> controllerState;
     ByteTripleBuffer<maxControllerStateBytes> savedControllerState;
     std::atomic<bool> editorWaiting{false};  // the editor asked, or a restore changed it
+    // The page the editor last showed; run's alone, kept in no state (Lv2Ports.h).
+    int32_t finePage = 0;
 };
 
 }  // namespace tarrabel::lv2

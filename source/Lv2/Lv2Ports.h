@@ -23,6 +23,10 @@ inline constexpr const char* controllerStateUri = "urn:hollowfen:tarrabel#contro
 inline constexpr const char* stateRequestUri = "urn:hollowfen:tarrabel#stateRequest";
 // The audition trigger, an object the editor sends on the event input.
 inline constexpr const char* auditionUri = "urn:hollowfen:tarrabel#audition";
+// The fine-control page (an Int, 0..2) the instance's last editor showed: the editor sends
+// it when its page changes, the plug-in keeps it for the instance's life (in no state) and
+// hands it back beside the controller state, so that a new editor opens on it.
+inline constexpr const char* finePageUri = "urn:hollowfen:tarrabel#finePage";
 
 // Controller states above this size are refused (a remembered preset needs far less).
 inline constexpr std::size_t maxControllerStateBytes = 16384;

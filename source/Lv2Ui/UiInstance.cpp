@@ -5,19 +5,18 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string_view>
 #include <vector>
 
+#include "Core/ByteStream.h"
 #include "Lv2/Lv2Ports.h"
+#include "UserPresets/ControllerState.h"
 #include "lv2/atom/atom.h"
 #include "lv2/atom/util.h"
 #include "lv2/options/options.h"
-#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
-#include "public.sdk/source/common/memorystream.h"
 
 namespace tarrabel::lv2 {
 namespace {
-
-using namespace Steinberg;
 
 const void* feature(const LV2_Feature* const* features, const char* uri) {
     for (const LV2_Feature* const* f = features; f != nullptr && *f != nullptr; ++f)
@@ -57,12 +56,13 @@ xcb_window_t newestChild(xcb_window_t parent) {
 
 }  // namespace
 
-UiInstance* UiInstance::create(const ViewFactory& views, LV2UI_Write_Function write,
+UiInstance* UiInstance::create(const EditorFactory& editors, LV2UI_Write_Function write,
                                LV2UI_Controller host, LV2UI_Widget* widget,
                                const LV2_Feature* const* features) {
     void* parent = const_cast<void*>(feature(features, LV2_UI__parent));
     const auto* map = static_cast<const LV2_URID_Map*>(feature(features, LV2_URID__map));
-    if (parent == nullptr || map == nullptr || write == nullptr) return nullptr;
+    if (parent == nullptr || map == nullptr || write == nullptr || editors.create == nullptr)
+        return nullptr;
 
     std::unique_ptr<UiInstance> ui(new (std::nothrow) UiInstance());
     if (!ui) return nullptr;
@@ -72,50 +72,35 @@ UiInstance* UiInstance::create(const ViewFactory& views, LV2UI_Write_Function wr
     ui->touch = static_cast<const LV2UI_Touch*>(feature(features, LV2_UI__touch));
     ui->eventTransfer = map->map(map->handle, LV2_ATOM__eventTransfer);
     ui->atomObject = map->map(map->handle, LV2_ATOM__Object);
-    ui->audition = map->map(map->handle, auditionUri);
     ui->atomChunk = map->map(map->handle, LV2_ATOM__Chunk);
+    ui->atomInt = map->map(map->handle, LV2_ATOM__Int);
+    ui->auditionType = map->map(map->handle, auditionUri);
     ui->controllerStateKey = map->map(map->handle, controllerStateUri);
     ui->stateRequest = map->map(map->handle, stateRequestUri);
+    ui->finePageKey = map->map(map->handle, finePageUri);
 
-    ui->controller = owned(new Controller(&views));
-    if (ui->controller->initialize(nullptr) != kResultOk) return nullptr;
-    ui->controller->setComponentHandler(&ui->edits);
-    ui->view = owned(ui->controller->createView(Vst::ViewType::kEditor));
-    if (!ui->view) return nullptr;
-
-    if (const float scale = scaleOption(features, *map); scale > 0.0f) {
-        FUnknownPtr<IPlugViewContentScaleSupport> scaling(ui->view);
-        if (scaling) scaling->setContentScaleFactor(scale);
-    }
-    ui->view->setFrame(&ui->frame);
-    if (ui->view->attached(parent, kPlatformTypeX11EmbedWindowID) != kResultOk) {
-        ui->view->setFrame(nullptr);
+    ui->editor = editors.create(*ui);
+    if (!ui->editor || ui->editor->platformType() == nullptr ||
+        std::string_view(ui->editor->platformType()) != "X11EmbedWindowID")
         return nullptr;
-    }
-    ViewRect size;
-    ui->view->getSize(&size);
-    if (ui->resize != nullptr)
-        ui->resize->ui_resize(ui->resize->handle, size.getWidth(), size.getHeight());
+    if (const float scale = scaleOption(features, *map); scale > 0.0f)
+        ui->editor->setContentScale(scale);
+    if (!ui->editor->attach(parent, *ui)) return nullptr;
+    const EditorSize size = ui->editor->size();
+    if (ui->resize != nullptr) ui->resize->ui_resize(ui->resize->handle, size.width, size.height);
     // An X11 UI's widget is its window's id, carried in the pointer.
     const xcb_window_t window =
         newestChild(static_cast<xcb_window_t>(reinterpret_cast<std::uintptr_t>(parent)));
     *widget = reinterpret_cast<LV2UI_Widget>(  // NOLINT(performance-no-int-to-ptr)
         static_cast<std::uintptr_t>(window));
-    // The remembered preset lives with the plug-in: ask for it.
+    // The remembered preset and the page live with the plug-in: ask for them.
     ui->sendObject(ui->stateRequest, nullptr, 0);
     return ui.release();
 }
 
 UiInstance::~UiInstance() {
-    if (view) {
-        view->removed();
-        view->setFrame(nullptr);
-        view = nullptr;
-    }
-    if (controller) {
-        controller->setComponentHandler(nullptr);
-        controller->terminate();
-    }
+    if (editor) editor->detach();  // an open drag ends its gesture while the ports are here
+    editor.reset();
 }
 
 int UiInstance::portOf(unsigned param) {
@@ -135,19 +120,55 @@ void UiInstance::portEvent(uint32_t port, uint32_t size, uint32_t format, const 
     const unsigned param = portParam(port - firstControlPort);
     float value = 0.0f;
     std::memcpy(&value, buffer, sizeof value);
-    controller->setParamNormalized(param, normalizedFromPort(param, value));
+    values[param] = normalizedFromPort(param, value);
 }
 
 int UiInstance::idle() {
-    runLoop.idle();
+    idleLoop.idle();
     return 0;
+}
+
+// Gestures nest (a preset loaded while a knob is dragged): the host is touched by the
+// first begin and released by the last end.
+void UiInstance::beginEdit(unsigned param) {
+    if (param >= paramCount || openGestures[param]++ > 0) return;
+    touchPort(param, true);
+}
+
+void UiInstance::endEdit(unsigned param) {
+    if (param >= paramCount || openGestures[param] == 0 || --openGestures[param] > 0) return;
+    touchPort(param, false);
+}
+
+void UiInstance::performEdit(unsigned param, double value) {
+    if (param >= paramCount) return;
+    values[param] = value;
+    const int port = portOf(param);
+    if (port >= 0) writePort(port, static_cast<float>(portValue(param, value)));
+}
+
+void UiInstance::touchPort(unsigned param, bool grabbed) {
+    const int port = portOf(param);
+    if (port >= 0 && touch != nullptr)
+        touch->touch(touch->handle, static_cast<uint32_t>(port), grabbed);
+}
+
+void UiInstance::showFinePage(int page) {
+    const int before = presets.finePage();
+    presets.showFinePage(page);
+    if (presets.finePage() != before) sendFinePage(presets.finePage());
+}
+
+void UiInstance::audition() { sendObject(auditionType, nullptr, 0); }
+
+void UiInstance::requestSize(int width, int height) {
+    if (resize != nullptr && resize->ui_resize(resize->handle, width, height) != 0) return;
+    if (editor) editor->setSize({width, height});
 }
 
 void UiInstance::writePort(int port, float value) {
     write(host, static_cast<uint32_t>(port), sizeof value, 0, &value);
 }
-
-void UiInstance::sendAudition() { sendObject(audition, nullptr, 0); }
 
 // An object of `type` with, when `chunk` is given, the chunk as its controller state.
 void UiInstance::sendObject(LV2_URID type, const void* chunk, uint32_t chunkSize) {
@@ -168,99 +189,44 @@ void UiInstance::sendObject(LV2_URID type, const void* chunk, uint32_t chunkSize
 }
 
 void UiInstance::sendControllerState() {
-    MemoryStream stream;
-    if (controller->getState(&stream) != kResultOk) return;
-    const auto size = static_cast<uint32_t>(stream.getSize());
+    MemoryWriter stream;
+    if (!writeControllerState(stream, presets.userPreset())) return;
+    const auto size = static_cast<uint32_t>(stream.bytes.size());
     if (size == 0 || size > maxControllerStateBytes) return;
-    sendObject(controllerStateKey, stream.getData(), size);
+    sendObject(controllerStateKey, stream.bytes.data(), size);
 }
 
-// The plug-in's controller state: the editor shows the preset it remembers.
+void UiInstance::sendFinePage(int page) {
+    struct {
+        LV2_Atom_Object object;
+        LV2_Atom_Property_Body property;
+        int32_t value;
+    } message{};
+    message.object.atom = {sizeof message - sizeof(LV2_Atom), atomObject};
+    message.object.body = {0, finePageKey};
+    message.property.key = finePageKey;
+    message.property.value = {sizeof(int32_t), atomInt};
+    message.value = page;
+    write(host, eventsPort, sizeof message, eventTransfer, &message);
+}
+
+// The plug-in's controller state: the editor shows the preset it remembers, on the page the
+// instance's last editor showed.
 void UiInstance::takeNotification(const void* atom, uint32_t size) {
     if (size < sizeof(LV2_Atom_Object)) return;
     const auto* object = static_cast<const LV2_Atom_Object*>(atom);
     if (object->atom.type != atomObject || object->body.otype != controllerStateKey) return;
     const LV2_Atom* bytes = nullptr;
-    lv2_atom_object_get(object, controllerStateKey, &bytes, 0);
+    const LV2_Atom* page = nullptr;
+    lv2_atom_object_get(object, controllerStateKey, &bytes, finePageKey, &page, 0);
     if (bytes == nullptr || bytes->type != atomChunk) return;
-    MemoryStream stream(const_cast<LV2_Atom*>(bytes + 1), static_cast<TSize>(bytes->size));
-    // An empty state (a factory preset) forgets the remembered preset.
-    controller->setState(&stream);
-}
-
-tresult PLUGIN_API UiInstance::EditSink::beginEdit(Vst::ParamID id) {
-    const int port = portOf(id);
-    if (port >= 0 && owner.touch != nullptr)
-        owner.touch->touch(owner.touch->handle, static_cast<uint32_t>(port), true);
-    return kResultOk;
-}
-
-tresult PLUGIN_API UiInstance::EditSink::performEdit(Vst::ParamID id, Vst::ParamValue value) {
-    if (id == auditionTriggerIndex) {
-        if (value > 0.0) owner.sendAudition();
-        return kResultOk;
-    }
-    const int port = portOf(id);
-    if (port < 0) return kResultFalse;
-    owner.writePort(port, static_cast<float>(portValue(id, value)));
-    return kResultOk;
-}
-
-tresult PLUGIN_API UiInstance::EditSink::endEdit(Vst::ParamID id) {
-    const int port = portOf(id);
-    if (port >= 0 && owner.touch != nullptr)
-        owner.touch->touch(owner.touch->handle, static_cast<uint32_t>(port), false);
-    return kResultOk;
-}
-
-tresult PLUGIN_API UiInstance::EditSink::restartComponent(int32 /*flags*/) { return kResultOk; }
-
-tresult PLUGIN_API UiInstance::EditSink::setDirty(TBool state) {
-    if (state) owner.sendControllerState();
-    return kResultOk;
-}
-
-tresult PLUGIN_API UiInstance::EditSink::requestOpenEditor(FIDString /*name*/) {
-    return kNotImplemented;
-}
-
-tresult PLUGIN_API UiInstance::EditSink::startGroupEdit() { return kResultOk; }
-
-tresult PLUGIN_API UiInstance::EditSink::finishGroupEdit() { return kResultOk; }
-
-tresult PLUGIN_API UiInstance::EditSink::queryInterface(const TUID iid, void** obj) {
-    if (FUnknownPrivate::iidEqual(iid, Vst::IComponentHandler::iid) ||
-        FUnknownPrivate::iidEqual(iid, FUnknown::iid)) {
-        *obj = static_cast<Vst::IComponentHandler*>(this);
-        return kResultOk;
-    }
-    if (FUnknownPrivate::iidEqual(iid, Vst::IComponentHandler2::iid)) {
-        *obj = static_cast<Vst::IComponentHandler2*>(this);
-        return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
-}
-
-tresult PLUGIN_API UiInstance::ViewFrame::resizeView(IPlugView* resized, ViewRect* newSize) {
-    if (resized == nullptr || newSize == nullptr) return kInvalidArgument;
-    if (owner.resize != nullptr &&
-        owner.resize->ui_resize(owner.resize->handle, newSize->getWidth(), newSize->getHeight()) !=
-            0)
-        return kResultFalse;
-    return resized->onSize(newSize);
-}
-
-tresult PLUGIN_API UiInstance::ViewFrame::queryInterface(const TUID iid, void** obj) {
-    if (FUnknownPrivate::iidEqual(iid, IPlugFrame::iid) ||
-        FUnknownPrivate::iidEqual(iid, FUnknown::iid)) {
-        *obj = static_cast<IPlugFrame*>(this);
-        return kResultOk;
-    }
-    if (FUnknownPrivate::iidEqual(iid, Linux::IRunLoop::iid))
-        return owner.runLoop.queryInterface(iid, obj);
-    *obj = nullptr;
-    return kNoInterface;
+    MemoryReader stream(reinterpret_cast<const uint8_t*>(bytes + 1), bytes->size);
+    // An empty state (a factory preset) forgets the remembered preset; a damaged one changes
+    // nothing.
+    UserPreset remembered = presets.userPreset();
+    if (readControllerState(stream, remembered)) presets.remember(remembered);
+    if (page != nullptr && page->type == atomInt && page->size == sizeof(int32_t))
+        presets.showFinePage(reinterpret_cast<const LV2_Atom_Int*>(page)->body);
 }
 
 }  // namespace tarrabel::lv2

@@ -1,28 +1,33 @@
-// One LV2 editor instance: the plug-in's own editor, unchanged, embedded in the LV2 host's
-// window. It runs on the same edit controller as in a VST 3 host; what a VST 3 host would
-// carry to the processor (edits, gestures, the audition trigger) goes to the plug-in's ports
-// instead, and the ports' values come back into the controller, which the editor polls.
+// One LV2 editor instance: the plug-in's own editor embedded in the LV2 host's window, over
+// this editor model. Edits and gestures go to the plug-in's control ports (with the host's
+// touch feature), the audition and the preset session's bytes to its event input as atom
+// objects; the ports' values and the plug-in's notifications come back through port events.
+// The plug-in instance keeps the controller state and the fine-control page for the next
+// editor (Lv2Ports.h). The host's idle calls serve the editor's run loop.
 // Everything here runs on the host's user-interface thread.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 
+#include "Core/Parameters.h"
+#include "EditorModel/EditorModel.h"
+#include "EditorModel/EmbeddedEditor.h"
+#include "EditorModel/PresetSession.h"
 #include "Lv2Ui/IdleRunLoop.h"
-#include "Vst3/Controller.h"
+#include "Vst3/HostRunLoop.h"
 #include "lv2/ui/ui.h"
 #include "lv2/urid/urid.h"
-#include "pluginterfaces/base/smartpointer.h"
-#include "pluginterfaces/gui/iplugview.h"
-#include "pluginterfaces/vst/ivsteditcontroller.h"
 
 namespace tarrabel::lv2 {
 
-class UiInstance {
+class UiInstance final : public EditorModel, private EditorFrame {
 public:
-    // The editor of `views` (the module's, which knows the editor) in the host's parent
+    // An editor of `editors` (the module's, which knows the editor) in the host's parent
     // window; `widget` receives the editor's own window. Null without the host's parent
     // window or URID map, or when the editor cannot open (no X display).
-    static UiInstance* create(const ViewFactory& views, LV2UI_Write_Function write,
+    static UiInstance* create(const EditorFactory& editors, LV2UI_Write_Function write,
                               LV2UI_Controller host, LV2UI_Widget* widget,
                               const LV2_Feature* const* features);
     ~UiInstance();
@@ -30,60 +35,42 @@ public:
     UiInstance& operator=(const UiInstance&) = delete;
 
     // A control port's value from the host (format 0: one float), or the plug-in's
-    // notification (an atom: the controller state it holds).
+    // notification (an atom: the controller state it holds and the page).
     void portEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer);
     // The host's idle call: serves the editor's window events and timers; 0 while open.
     int idle();
 
+    // --- EditorModel ---
+    double value(unsigned param) const override { return values.at(param); }
+    void beginEdit(unsigned param) override;
+    void performEdit(unsigned param, double value) override;
+    void endEdit(unsigned param) override;
+    // LV2 has no group of edits: each value reaches its port on its own.
+    void startGroupEdit() override {}
+    void finishGroupEdit() override {}
+    PresetSession& session() override { return presets; }
+    const PresetSession& session() const override { return presets; }
+    // The plug-in keeps the controller state for the host to save.
+    void sessionChanged() override { sendControllerState(); }
+    int finePage() const override { return presets.finePage(); }
+    void showFinePage(int page) override;
+    void audition() override;
+
 private:
     UiInstance() = default;
 
-    // What the controller would hand a VST 3 host: edits and gestures, here to the ports.
-    class EditSink : public Steinberg::Vst::IComponentHandler,
-                     public Steinberg::Vst::IComponentHandler2 {
-    public:
-        explicit EditSink(UiInstance& owner) : owner(owner) {}
-        // A dirty controller has a new remembered preset (or a new sound): the plug-in keeps
-        // the controller state for the host to save.
-        Steinberg::tresult PLUGIN_API setDirty(Steinberg::TBool state) override;
-        Steinberg::tresult PLUGIN_API requestOpenEditor(Steinberg::FIDString name) override;
-        Steinberg::tresult PLUGIN_API startGroupEdit() override;
-        Steinberg::tresult PLUGIN_API finishGroupEdit() override;
-        Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override;
-        Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id,
-                                                  Steinberg::Vst::ParamValue value) override;
-        Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override;
-        Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override;
-        Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid,
-                                                     void** obj) override;
-        Steinberg::uint32 PLUGIN_API addRef() override { return 1000; }
-        Steinberg::uint32 PLUGIN_API release() override { return 1000; }
-
-    private:
-        UiInstance& owner;
-    };
-
-    // The view's frame: resizing through the host's ui:resize, and the run loop.
-    class ViewFrame : public Steinberg::IPlugFrame {
-    public:
-        explicit ViewFrame(UiInstance& owner) : owner(owner) {}
-        Steinberg::tresult PLUGIN_API resizeView(Steinberg::IPlugView* view,
-                                                 Steinberg::ViewRect* newSize) override;
-        Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid,
-                                                     void** obj) override;
-        Steinberg::uint32 PLUGIN_API addRef() override { return 1000; }
-        Steinberg::uint32 PLUGIN_API release() override { return 1000; }
-
-    private:
-        UiInstance& owner;
-    };
+    // --- EditorFrame: resizing through the host's ui:resize, and the run loop ---
+    bool canRequestSize() const override { return true; }
+    void requestSize(int width, int height) override;
+    EditorRunLoop* runLoop() override { return &hostLoop; }
 
     // The port of parameter `param`, or -1 for one that has none (bend, audition, stop).
     static int portOf(unsigned param);
     void writePort(int port, float value);
-    void sendAudition();
+    void touchPort(unsigned param, bool grabbed);
     void sendObject(LV2_URID type, const void* chunk, uint32_t chunkSize);
     void sendControllerState();
+    void sendFinePage(int page);
     void takeNotification(const void* atom, uint32_t size);
 
     LV2UI_Write_Function write = nullptr;
@@ -92,16 +79,19 @@ private:
     const LV2UI_Touch* touch = nullptr;
     LV2_URID eventTransfer = 0;
     LV2_URID atomObject = 0;
-    LV2_URID audition = 0;
     LV2_URID atomChunk = 0;
+    LV2_URID atomInt = 0;
+    LV2_URID auditionType = 0;
     LV2_URID controllerStateKey = 0;
     LV2_URID stateRequest = 0;
+    LV2_URID finePageKey = 0;
 
-    EditSink edits{*this};
-    ViewFrame frame{*this};
-    IdleRunLoop runLoop;
-    Steinberg::IPtr<Controller> controller;
-    Steinberg::IPtr<Steinberg::IPlugView> view;
+    std::array<double, paramCount> values = defaultSound();  // normalized, as the ports hold them
+    std::array<int, paramCount> openGestures{};              // nested beginEdit calls
+    PresetSession presets;
+    IdleRunLoop idleLoop;
+    HostRunLoop hostLoop{idleLoop};          // the idle loop as the editor's run loop
+    std::unique_ptr<EmbeddedEditor> editor;  // last: goes before the loops it uses
 };
 
 }  // namespace tarrabel::lv2

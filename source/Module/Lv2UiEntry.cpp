@@ -1,8 +1,8 @@
 // The LV2 editor module's one export: the UI descriptor, joining the LV2 editor bridge and
-// the editor through the editor's view factory. Host's user-interface thread.
+// the editor through the editor's factory. Host's user-interface thread.
 #include <string_view>
 
-#include "Editor/CreateView.h"
+#include "Editor/EditorFactory.h"
 #include "Lv2/Lv2Ports.h"
 #include "Lv2Ui/UiInstance.h"
 #include "lv2/ui/ui.h"
@@ -11,15 +11,13 @@ namespace {
 
 using tarrabel::lv2::UiInstance;
 
-const tarrabel::ViewFactory editorViews{&tarrabel::createEditorView};
-
 LV2UI_Handle instantiate(const LV2UI_Descriptor* /*descriptor*/, const char* pluginUri,
                          const char* /*bundlePath*/, LV2UI_Write_Function write,
                          LV2UI_Controller controller, LV2UI_Widget* widget,
                          const LV2_Feature* const* features) {
     if (pluginUri == nullptr || std::string_view(pluginUri) != tarrabel::lv2::pluginUri)
         return nullptr;
-    return UiInstance::create(editorViews, write, controller, widget, features);
+    return UiInstance::create(tarrabel::editorFactory(), write, controller, widget, features);
 }
 
 void cleanup(LV2UI_Handle handle) { delete static_cast<UiInstance*>(handle); }

@@ -1,9 +1,9 @@
 // The module's one exported factory function: creates the class factory on the first
 // call and registers the processor and the edit controller, in that order. The one place
-// that joins the plug-in and its editor: the controller class gets the editor's view factory.
+// that joins the plug-in and its editor: the controller class gets the editor's factory.
 #include <mutex>
 
-#include "Editor/CreateView.h"
+#include "Editor/EditorFactory.h"
 #include "ProjectVersion.h"
 #include "Vst3/Controller.h"
 #include "Vst3/PluginIds.h"
@@ -34,9 +34,9 @@ extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* PLUGIN_API GetPluginFactory() {
     static const PClassInfo2 controllerClass(
         tarrabel::controllerID.toTUID(), PClassInfo::kManyInstances, kVstComponentControllerClass,
         "Tarrabel Controller", 0, "", "", tarrabel::versionString, tarrabel::sdkVersionString);
-    static tarrabel::ViewFactory editorViews{&tarrabel::createEditorView};
+    // The controller only reads the factory.
     gPluginFactory->registerClass(&controllerClass, tarrabel::Controller::createInstance,
-                                  &editorViews);
+                                  const_cast<tarrabel::EditorFactory*>(&tarrabel::editorFactory()));
 
     // The reference made above passes to the caller.
     return gPluginFactory;

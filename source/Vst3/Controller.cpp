@@ -1,12 +1,16 @@
 #include "Vst3/Controller.h"
 
 #include <array>
+#include <cstring>
+#include <memory>
+#include <utility>
 
 #include "Core/ParamRoles.h"
 #include "Core/ParamText.h"
 #include "Vst3/AuditionMessage.h"
 #include "Vst3/ComponentState.h"
 #include "Vst3/ControllerState.h"
+#include "Vst3/EditorPlugView.h"
 #include "Vst3/ProgramList.h"
 #include "pluginterfaces/base/ustring.h"
 #include "pluginterfaces/gui/iplugview.h"
@@ -42,11 +46,16 @@ int32 hostFlags(unsigned index) {
 }  // namespace
 
 FUnknown* Controller::createInstance(void* context) {
-    return static_cast<IEditController*>(new Controller(static_cast<const ViewFactory*>(context)));
+    return static_cast<IEditController*>(
+        new Controller(static_cast<const EditorFactory*>(context)));
 }
 
 IPlugView* PLUGIN_API Controller::createView(FIDString name) {
-    return views != nullptr ? views->create(*this, name) : nullptr;
+    if (name == nullptr || std::strcmp(name, ViewType::kEditor) != 0) return nullptr;
+    if (editors == nullptr || editors->create == nullptr) return nullptr;
+    std::unique_ptr<EmbeddedEditor> editor = editors->create(model);
+    if (!editor) return nullptr;
+    return new EditorPlugView(this, std::move(editor), editors->counts);
 }
 
 tresult PLUGIN_API Controller::initialize(FUnknown* context) {
@@ -88,7 +97,7 @@ tresult PLUGIN_API Controller::setParamNormalized(ParamID id, ParamValue value) 
     // these edits reach the processor late: Ardour 7.3 sends the project's own values after
     // them.
     const FactoryPreset& preset = presets()[static_cast<std::size_t>(programOf(value))];
-    forgetUserPreset();
+    presetSession.forget();
     startGroupEdit();
     for (unsigned i = 0; i < soundParamCount; ++i) {
         beginEdit(i);
@@ -101,7 +110,7 @@ tresult PLUGIN_API Controller::setParamNormalized(ParamID id, ParamValue value) 
 }
 
 void Controller::announceFactoryPreset() {
-    const int index = userPreset.name.empty() ? presetIndex() : -1;
+    const int index = presetSession.remembersUserPreset() ? -1 : presetIndex();
     if (index < 0) return;
     EditControllerEx1::setParamNormalized(programChangeId, programValue(index));
     if (FUnknownPtr<IUnitHandler> units(componentHandler); units)
@@ -113,17 +122,20 @@ tresult PLUGIN_API Controller::setComponentState(IBStream* state) {
     SoundValues values{};
     if (!readState(state, values)) return kResultFalse;
     for (unsigned i = 0; i < paramCount; ++i) setParamNormalized(i, values[i]);
-    forgetUserPreset();
+    presetSession.forget();
     return kResultOk;
 }
 
 tresult PLUGIN_API Controller::getState(IBStream* state) {
-    return writeControllerState(state, userPreset);
+    return writeControllerState(state, presetSession.userPreset());
 }
 
 tresult PLUGIN_API Controller::setState(IBStream* state) {
     if (state == nullptr) return kInvalidArgument;
-    return readControllerState(state, userPreset) ? kResultOk : kResultFalse;
+    UserPreset remembered = presetSession.userPreset();
+    if (!readControllerState(state, remembered)) return kResultFalse;
+    presetSession.remember(remembered);
+    return kResultOk;
 }
 
 tresult PLUGIN_API Controller::getParamStringByValue(ParamID id, ParamValue valueNormalized,
@@ -202,7 +214,5 @@ tresult PLUGIN_API Controller::getUnitInfo(int32 unitIndex, UnitInfo& info) {
     if (unitIndex < 0 || unitIndex >= getUnitCount()) return kResultFalse;
     return EditControllerEx1::getUnitInfo(unitIndex, info);
 }
-
-void Controller::forgetUserPreset() { userPreset = UserPreset{}; }
 
 }  // namespace tarrabel

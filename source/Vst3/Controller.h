@@ -8,6 +8,9 @@
 #include <string>
 
 #include "Core/Parameters.h"
+#include "EditorModel/EditorModel.h"
+#include "EditorModel/EmbeddedEditor.h"
+#include "EditorModel/PresetSession.h"
 #include "Interface/PresetAccess.h"
 #include "UserPresets/PresetCodec.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -15,27 +18,18 @@
 
 namespace tarrabel {
 
-class Controller;
-
-// How a controller makes its views. The controller never names the editor: the module,
-// which joins the two, hands one of these to the class factory as the controller class's
-// context. Lives for the life of the module.
-struct ViewFactory {
-    // A new view of kind `name` (one reference) for `controller`, or null for a name it does
-    // not know. User-interface thread.
-    Steinberg::IPlugView* (*create)(Controller& controller, Steinberg::FIDString name);
-};
-
 class Controller : public Steinberg::Vst::EditControllerEx1, public Steinberg::Vst::IMidiMapping {
 public:
     using tresult = Steinberg::tresult;
     using ParamID = Steinberg::Vst::ParamID;
     using ParamValue = Steinberg::Vst::ParamValue;
 
-    // Without `views` the controller offers no view (hosts then show their own).
-    explicit Controller(const ViewFactory* views = nullptr) : views(views) {}
+    // The controller never names the editor: the module, which joins the two, hands it the
+    // editor factory (as the controller class's context), which lives for the module's life.
+    // Without one the controller offers no view (hosts then show their own).
+    explicit Controller(const EditorFactory* editors = nullptr) : editors(editors) {}
 
-    // Creation function for the class factory; `context` is the module's ViewFactory, or null.
+    // Creation function for the class factory; `context` is the module's EditorFactory, or null.
     static Steinberg::FUnknown* createInstance(void* context);
 
     DEFINE_INTERFACES
@@ -67,7 +61,8 @@ public:
     // preset's sound as host edits; any other parameter is only set.
     tresult PLUGIN_API setParamNormalized(ParamID id, ParamValue value) override;
 
-    // The view factory's view of kind `name`; null without a factory.
+    // "editor": a view over a new editor of the factory's; null for any other name, without
+    // a factory, and where the platform has no native window.
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
 
     // The base reads its parameter and unit lists with at(), which throws for an index
@@ -88,48 +83,72 @@ public:
     tresult beginEdit(ParamID id) override;
     tresult endEdit(ParamID id) override;
 
-    // --- presets (CurrentPreset.cpp) ---
+    // --- presets (CurrentPreset.cpp): the preset operations over this controller's model ---
     // Pushes parameters 0..46 of `values` to the host as one group edit; marks the state dirty.
-    void applySound(const SoundValues& values);
-    // Factory preset 0..19; any other index is ignored. Forgets the remembered user preset,
-    // and announces the preset to the host.
-    void loadPreset(int index);
+    void applySound(const SoundValues& values) { tarrabel::applySound(model, values); }
+    // Factory preset 0..19; any other index is ignored. Forgets the remembered user preset.
+    void loadPreset(int index) { loadFactoryPreset(model, index); }
     // When the sound is a factory preset and no user preset is remembered: sets the
     // program-change parameter to it and tells the host (IUnitHandler) that the program
-    // list's current program changed, so that its preset box names the preset.
+    // list's current program changed, so that its preset box names the preset. The editor
+    // model does so after every change of the preset session (a preset loaded or saved).
     void announceFactoryPreset();
     // The current sound: 0..46 as the parameters hold them, 47..50 always at their defaults.
-    SoundValues soundValues();
+    SoundValues soundValues() const { return currentSound(model); }
     // The first factory preset with the same sound (sameSound), or -1.
-    int presetIndex();
+    int presetIndex() const { return PresetSession::factoryPresetOf(soundValues()); }
     // Factory preset name, "CUSTOM / MODIFIED", the user preset's name, or that name + " *".
-    std::string presetTitle();
+    std::string presetTitle() const { return tarrabel::presetTitle(model); }
     // Makes `preset` the remembered user preset; the parameters stay as they are.
-    void rememberUserPreset(const UserPreset& preset);
+    void rememberUserPreset(const UserPreset& preset) {
+        tarrabel::rememberUserPreset(model, preset);
+    }
     // Remembers and applies `preset`; false (nothing changes) when validatePreset refuses it.
-    bool loadUserPreset(const UserPreset& preset);
+    bool loadUserPreset(const UserPreset& preset) {
+        return tarrabel::loadUserPreset(model, preset);
+    }
+    // The remembered user preset; an empty name means none (values then at their defaults).
+    const UserPreset& userPreset() const { return presetSession.userPreset(); }
 
-    // --- for the editor ---
+    // What the editor uses of this controller: values, gestures, the preset session (with
+    // the fine-control page the last view showed, kept for the life of this instance in no
+    // state), the audition.
+    EditorModel& editorModel() { return model; }
+
     // The audition trigger's new value to the processor as a message, beside the edit of
     // the parameter itself: hosts that carry only the parameters they list never deliver
     // that edit. False when the host offers no messages or no connection to the processor.
     bool sendAudition(double value);
-    // The page of fine controls (0..2) that the last view showed, kept for the life of this
-    // instance (in no state) so that a new view opens on it. Out-of-range pages are ignored.
-    int finePage() const { return shownFinePage; }
-    void rememberFinePage(int page) {
-        if (page >= 0 && page <= 2) shownFinePage = page;
-    }
-
-    // The remembered user preset; an empty name means none (values then at their defaults).
-    // The editor reads it directly.
-    UserPreset userPreset;
 
 private:
-    void forgetUserPreset();
+    // The editor model as a part of this object (CurrentPreset.cpp): the SDK's edit calls
+    // under the format-free names, so that the editor reaches nothing else of the controller.
+    class ModelPort final : public EditorModel {
+    public:
+        explicit ModelPort(Controller& owner) : owner(owner) {}
+        double value(unsigned param) const override { return owner.getParamNormalized(param); }
+        void beginEdit(unsigned param) override { owner.beginEdit(param); }
+        void performEdit(unsigned param, double value) override;
+        void endEdit(unsigned param) override { owner.endEdit(param); }
+        void startGroupEdit() override { owner.startGroupEdit(); }
+        void finishGroupEdit() override { owner.finishGroupEdit(); }
+        PresetSession& session() override { return owner.presetSession; }
+        const PresetSession& session() const override { return owner.presetSession; }
+        void sessionChanged() override {
+            owner.setDirty(true);
+            owner.announceFactoryPreset();
+        }
+        int finePage() const override { return owner.presetSession.finePage(); }
+        void showFinePage(int page) override { owner.presetSession.showFinePage(page); }
+        void audition() override;
 
-    int shownFinePage = 0;
-    const ViewFactory* views;
+    private:
+        Controller& owner;
+    };
+
+    PresetSession presetSession;
+    ModelPort model{*this};
+    const EditorFactory* editors;
     std::array<int, paramCount> openGestures{};  // nested beginEdit calls per parameter
 
     // The private preset interface as a part of this object: its references are the

@@ -1,5 +1,5 @@
-// The controller's preset operations: loading factory and user presets as host edits,
-// recognising the current factory preset and building the title the editor shows.
+// The controller's editor model: the preset operations, the preset session and the audition
+// over the SDK's edit calls; and the private preset interface for the project's tools.
 #include <algorithm>
 #include <cstring>
 
@@ -8,57 +8,22 @@
 
 namespace tarrabel {
 
-void Controller::applySound(const SoundValues& values) {
-    startGroupEdit();
-    for (unsigned i = 0; i < soundParamCount; ++i) {
-        beginEdit(i);
-        setParamNormalized(i, values[i]);
-        performEdit(i, values[i]);
-        endEdit(i);
-    }
-    finishGroupEdit();
-    setDirty(true);
+void Controller::ModelPort::performEdit(unsigned param, double value) {
+    owner.setParamNormalized(param, value);
+    owner.performEdit(param, value);
 }
 
-void Controller::loadPreset(int index) {
-    if (index < 0 || index >= factoryPresetCount) return;
-    forgetUserPreset();
-    applySound(presets()[static_cast<std::size_t>(index)].values);
-    announceFactoryPreset();
-}
-
-SoundValues Controller::soundValues() {
-    SoundValues values = defaultSound();
-    for (unsigned i = 0; i < soundParamCount; ++i) values[i] = getParamNormalized(i);
-    return values;
-}
-
-int Controller::presetIndex() {
-    const SoundValues current = soundValues();
-    for (int k = 0; k < factoryPresetCount; ++k)
-        if (sameSound(current, presets()[static_cast<std::size_t>(k)].values)) return k;
-    return -1;
-}
-
-std::string Controller::presetTitle() {
-    if (!userPreset.name.empty())
-        return sameSound(soundValues(), userPreset.values) ? userPreset.name
-                                                           : userPreset.name + " *";
-    const int k = presetIndex();
-    return k < 0 ? std::string("CUSTOM / MODIFIED") : std::string(presets()[k].name);
-}
-
-void Controller::rememberUserPreset(const UserPreset& preset) {
-    userPreset = preset;
-    setDirty(true);
-}
-
-bool Controller::loadUserPreset(const UserPreset& preset) {
-    std::string error;
-    if (!validatePreset(preset, error)) return false;
-    userPreset = preset;
-    applySound(preset.values);
-    return true;
+// TRIGGER moves the audition parameter across 0.5, so that every click is a change, and
+// sends the same value as a message.
+void Controller::ModelPort::audition() {
+    constexpr double auditionHigh = 0.75;
+    constexpr double auditionLow = 0.25;
+    const double value =
+        owner.getParamNormalized(auditionTriggerIndex) > 0.5 ? auditionLow : auditionHigh;
+    beginEdit(auditionTriggerIndex);
+    performEdit(auditionTriggerIndex, value);
+    endEdit(auditionTriggerIndex);
+    owner.sendAudition(value);
 }
 
 Steinberg::tresult PLUGIN_API Controller::PresetPort::loadFactoryPreset(Steinberg::int32 index) {

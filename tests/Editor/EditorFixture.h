@@ -19,6 +19,7 @@
 #include "ControllerFixture.h"
 #include "Editor/Editor.h"
 #include "Editor/PresetMenu.h"
+#include "EditorViews.h"
 #include "ScriptedDesktop.h"
 #include "ScriptedWindow.h"
 #include "pluginterfaces/gui/iplugview.h"
@@ -32,7 +33,7 @@ inline constexpr const char* scriptedType = "ScriptedWindow";
 inline EditorPlatform scriptedPlatform(WindowLog& log) {
     EditorPlatform platform;
     platform.type = scriptedType;
-    platform.open = [&log](Editor&, void* parent, Steinberg::IPlugFrame*, int width,
+    platform.open = [&log](Editor&, void* parent, EditorRunLoop*, int width,
                            int height) -> NativeParts {
         if (log.refuseOpen) return {};
         log.parent = parent;
@@ -78,10 +79,11 @@ class EditorTest : public ControllerTest {
 protected:
     void SetUp() override {
         ControllerTest::SetUp();
-        editor = new Editor(controller, scriptedPlatform(log));
+        view = newEditorView(controller, scriptedPlatform(log));
+        editor = &editorIn(view);
     }
     void TearDown() override {
-        if (editor) editor->release();
+        if (view) view->release();
         ControllerTest::TearDown();
     }
 
@@ -95,13 +97,14 @@ protected:
     }
     Steinberg::ViewRect size() {
         Steinberg::ViewRect rect;
-        editor->getSize(&rect);
+        view->getSize(&rect);
         return rect;
     }
 
     WindowLog log;
-    Editor* editor = nullptr;
-    int parentWindow = 0;  // stands in for the host's native parent
+    EditorPlugView* view = nullptr;
+    Editor* editor = nullptr;  // inside the view
+    int parentWindow = 0;      // stands in for the host's native parent
 };
 
 inline FileDialogResult chosenFile(const fs::path& path) {
@@ -133,10 +136,9 @@ protected:
                  "Presets";
 
         EditorPlatform platform = scriptedPlatform(log);
-        platform.open = [this, open = platform.open](Editor& view, void* parent,
-                                                     Steinberg::IPlugFrame* host, int width,
-                                                     int height) {
-            NativeParts parts = open(view, parent, host, width, height);
+        platform.open = [this, open = platform.open](Editor& shown, void* parent,
+                                                     EditorRunLoop* loop, int width, int height) {
+            NativeParts parts = open(shown, parent, loop, width, height);
             window = static_cast<ScriptedWindow*>(parts.window.get());
             desktop = static_cast<ScriptedDesktop*>(parts.desktop.get());
             return parts;
@@ -156,18 +158,19 @@ protected:
             found = folder;
             return true;
         };
-        editor = new Editor(controller, std::move(platform));
-        editor->setFrame(&frame);
-        ASSERT_EQ(editor->attached(&parentWindow, scriptedType), Steinberg::kResultTrue);
+        view = newEditorView(controller, std::move(platform));
+        editor = &editorIn(view);
+        view->setFrame(&frame);
+        ASSERT_EQ(view->attached(&parentWindow, scriptedType), Steinberg::kResultTrue);
         ASSERT_NE(window, nullptr);
         ASSERT_NE(desktop, nullptr);
         handler.calls.clear();
     }
 
     void TearDown() override {
-        editor->removed();
-        editor->setFrame(nullptr);
-        editor->release();
+        view->removed();
+        view->setFrame(nullptr);
+        view->release();
         std::error_code ignored;
         fs::remove_all(folder.parent_path(), ignored);
         ControllerTest::TearDown();
@@ -205,7 +208,8 @@ protected:
     bool folderCreatable = true;
     int parentWindow = 0;
     AgreeingPlugFrame frame;
-    Editor* editor = nullptr;
+    EditorPlugView* view = nullptr;
+    Editor* editor = nullptr;  // inside the view
     WindowLog log;
     ScriptedWindow* window = nullptr;    // owned by the editor while attached
     ScriptedDesktop* desktop = nullptr;  // the same

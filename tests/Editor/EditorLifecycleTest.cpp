@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "Editor/CreateView.h"
+#include "Editor/EditorFactory.h"
 #include "EditorFixture.h"
 #include "public.sdk/source/common/memorystream.h"
 
@@ -26,62 +26,66 @@ bool sameRect(const ViewRect& a, const ViewRect& b) {
 class EditorLifecycleTest : public EditorTest {};
 
 TEST_F(EditorLifecycleTest, PlatformTypeMustMatchThePlatformsOwn) {
-    EXPECT_EQ(editor->isPlatformTypeSupported(scriptedType), kResultTrue);
-    EXPECT_EQ(editor->isPlatformTypeSupported("HWND"), kResultFalse);
-    EXPECT_EQ(editor->isPlatformTypeSupported("NSView"), kResultFalse);
-    EXPECT_EQ(editor->isPlatformTypeSupported(""), kResultFalse);
-    EXPECT_EQ(editor->isPlatformTypeSupported(nullptr), kResultFalse);
+    EXPECT_EQ(view->isPlatformTypeSupported(scriptedType), kResultTrue);
+    EXPECT_EQ(view->isPlatformTypeSupported("HWND"), kResultFalse);
+    EXPECT_EQ(view->isPlatformTypeSupported("NSView"), kResultFalse);
+    EXPECT_EQ(view->isPlatformTypeSupported(""), kResultFalse);
+    EXPECT_EQ(view->isPlatformTypeSupported(nullptr), kResultFalse);
 
     // A platform without a window type supports none.
-    auto* bare = new Editor(controller, EditorPlatform{});
+    auto* bare = newEditorView(controller, EditorPlatform{});
     EXPECT_EQ(bare->isPlatformTypeSupported("HWND"), kResultFalse);
     EXPECT_EQ(bare->isPlatformTypeSupported(nullptr), kResultFalse);
     EXPECT_EQ(bare->attached(&parentWindow, "HWND"), kResultFalse);
     bare->release();
 }
 
-// The view factory the module gives the controller: this platform's own window for
+// The editor factory the module gives the controller: this platform's own window for
 // "editor", nothing for any other name.
-TEST_F(EditorLifecycleTest, ViewFactoryMakesTheEditorForItsName) {
-    Steinberg::IPlugView* view = createEditorView(*controller, "editor");
-    ASSERT_NE(view, nullptr);
+TEST_F(EditorLifecycleTest, EditorFactoryMakesTheEditorForItsName) {
+    auto* withEditors = new Controller(&editorFactory());
+    ASSERT_EQ(withEditors->initialize(nullptr), kResultOk);
+    Steinberg::IPlugView* made = withEditors->createView("editor");
+    ASSERT_NE(made, nullptr);
 #ifdef _WIN32
-    EXPECT_EQ(view->isPlatformTypeSupported(Steinberg::kPlatformTypeHWND), kResultTrue);
+    EXPECT_EQ(made->isPlatformTypeSupported(Steinberg::kPlatformTypeHWND), kResultTrue);
 #else
-    EXPECT_EQ(view->isPlatformTypeSupported(Steinberg::kPlatformTypeX11EmbedWindowID), kResultTrue);
+    EXPECT_EQ(made->isPlatformTypeSupported(Steinberg::kPlatformTypeX11EmbedWindowID), kResultTrue);
 #endif
-    EXPECT_EQ(view->release(), 0u);
-    EXPECT_EQ(createEditorView(*controller, "other"), nullptr);
-    EXPECT_EQ(createEditorView(*controller, nullptr), nullptr);
+    EXPECT_EQ(made->release(), 0u);
+    EXPECT_EQ(withEditors->createView("other"), nullptr);
+    EXPECT_EQ(withEditors->createView(nullptr), nullptr);
+    withEditors->terminate();
+    withEditors->release();
 }
 
 TEST_F(EditorLifecycleTest, RefusedAttachLeavesNoWindow) {
-    EXPECT_EQ(editor->attached(nullptr, scriptedType), kResultFalse);
-    EXPECT_EQ(editor->attached(&parentWindow, nullptr), kResultFalse);
-    EXPECT_EQ(editor->attached(&parentWindow, "HWND"), kResultFalse);
+    EXPECT_EQ(view->attached(nullptr, scriptedType), kResultFalse);
+    EXPECT_EQ(view->attached(&parentWindow, nullptr), kResultFalse);
+    EXPECT_EQ(view->attached(&parentWindow, "HWND"), kResultFalse);
     log.refuseOpen = true;
-    EXPECT_EQ(editor->attached(&parentWindow, scriptedType), kResultFalse);
+    EXPECT_EQ(view->attached(&parentWindow, scriptedType), kResultFalse);
     EXPECT_EQ(log.opened, 0);
-    EXPECT_FALSE(editor->isAttached());
+    EXPECT_FALSE(editor->attached());
 
     log.refuseOpen = false;
-    ASSERT_EQ(editor->attached(&parentWindow, scriptedType), kResultOk);
+    ASSERT_EQ(view->attached(&parentWindow, scriptedType), kResultOk);
     EXPECT_EQ(log.parent, &parentWindow);
-    EXPECT_EQ(editor->attached(&parentWindow, scriptedType), kResultFalse);  // already attached
+    EXPECT_EQ(view->attached(&parentWindow, scriptedType), kResultFalse);  // already attached
     EXPECT_EQ(log.alive(), 1);
 }
 
 TEST_F(EditorLifecycleTest, AWindowWithoutTheDesktopsServicesIsNoAttach) {
     EditorPlatform platform = scriptedPlatform(log);
-    platform.open = [open = platform.open](Editor& view, void* parent, Steinberg::IPlugFrame* frame,
+    platform.open = [open = platform.open](Editor& shown, void* parent, EditorRunLoop* loop,
                                            int width, int height) {
-        NativeParts parts = open(view, parent, frame, width, height);
+        NativeParts parts = open(shown, parent, loop, width, height);
         parts.desktop.reset();
         return parts;
     };
-    auto* alone = new Editor(controller, std::move(platform));
+    auto* alone = newEditorView(controller, std::move(platform));
     EXPECT_EQ(alone->attached(&parentWindow, scriptedType), kResultFalse);
-    EXPECT_FALSE(alone->isAttached());
+    EXPECT_FALSE(editorIn(alone).attached());
     EXPECT_EQ(log.opened, 1);
     EXPECT_EQ(log.alive(), 0);
     alone->release();
@@ -90,8 +94,8 @@ TEST_F(EditorLifecycleTest, AWindowWithoutTheDesktopsServicesIsNoAttach) {
 TEST_F(EditorLifecycleTest, AttachRemoveAttachRepaintsOnTheFirstPoll) {
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
-        ASSERT_EQ(editor->attached(&parentWindow, scriptedType), kResultOk);
-        EXPECT_TRUE(editor->isAttached());
+        ASSERT_EQ(view->attached(&parentWindow, scriptedType), kResultOk);
+        EXPECT_TRUE(editor->attached());
         EXPECT_EQ(log.openSizes.back(), std::make_pair(1040, 780));
         const int before = log.invalidations;
         editor->poll();
@@ -104,16 +108,16 @@ TEST_F(EditorLifecycleTest, AttachRemoveAttachRepaintsOnTheFirstPoll) {
         editor->poll();
         EXPECT_EQ(log.invalidations, before + 2);
 
-        EXPECT_EQ(editor->removed(), kResultOk);
-        EXPECT_FALSE(editor->isAttached());
+        EXPECT_EQ(view->removed(), kResultOk);
+        EXPECT_FALSE(editor->attached());
         EXPECT_EQ(log.alive(), 0);
     }
     EXPECT_EQ(log.opened, 2);
-    EXPECT_EQ(editor->removed(), kResultOk);  // removing again is harmless
+    EXPECT_EQ(view->removed(), kResultOk);  // removing again is harmless
 }
 
 TEST_F(EditorLifecycleTest, TitleChangeAloneRepaints) {
-    ASSERT_EQ(editor->attached(&parentWindow, scriptedType), kResultOk);
+    ASSERT_EQ(view->attached(&parentWindow, scriptedType), kResultOk);
     editor->poll();
     const int before = log.invalidations;
     const SoundValues sound = controller->soundValues();
@@ -128,9 +132,9 @@ TEST_F(EditorLifecycleTest, TitleChangeAloneRepaints) {
 TEST_F(EditorLifecycleTest, ViewStatesSurviveReattachment) {
     editor->showPage(2);
     editor->setHover(40, 3);
-    ASSERT_EQ(editor->attached(&parentWindow, scriptedType), kResultOk);
-    ASSERT_EQ(editor->removed(), kResultOk);
-    ASSERT_EQ(editor->attached(&parentWindow, scriptedType), kResultOk);
+    ASSERT_EQ(view->attached(&parentWindow, scriptedType), kResultOk);
+    ASSERT_EQ(view->removed(), kResultOk);
+    ASSERT_EQ(view->attached(&parentWindow, scriptedType), kResultOk);
     EXPECT_EQ(editor->page(), 2);
     EXPECT_EQ(editor->hoveredRow(), 40);
     EXPECT_EQ(editor->hoveredPresetElement(), 3);
@@ -138,33 +142,34 @@ TEST_F(EditorLifecycleTest, ViewStatesSurviveReattachment) {
 }
 
 TEST_F(EditorLifecycleTest, ReleasedWhileAttachedClosesItsWindow) {
-    ASSERT_EQ(editor->attached(&parentWindow, scriptedType), kResultOk);
-    editor->release();
+    ASSERT_EQ(view->attached(&parentWindow, scriptedType), kResultOk);
+    view->release();
+    view = nullptr;
     editor = nullptr;
     EXPECT_EQ(log.opened, 1);
     EXPECT_EQ(log.alive(), 0);
 }
 
 TEST_F(EditorLifecycleTest, OnSizeStoresTheRectangleAndResizesAnOpenWindow) {
-    EXPECT_EQ(editor->onSize(nullptr), kInvalidArgument);
+    EXPECT_EQ(view->onSize(nullptr), kInvalidArgument);
     EXPECT_TRUE(sameRect(size(), ViewRect(0, 0, 1040, 780)));
 
     ViewRect early(0, 0, 800, 600);
-    EXPECT_EQ(editor->onSize(&early), kResultOk);
+    EXPECT_EQ(view->onSize(&early), kResultOk);
     EXPECT_TRUE(sameRect(size(), early));
-    ASSERT_EQ(editor->attached(&parentWindow, scriptedType), kResultOk);
+    ASSERT_EQ(view->attached(&parentWindow, scriptedType), kResultOk);
     EXPECT_EQ(log.openSizes.back(), std::make_pair(800, 600));
     EXPECT_TRUE(log.resizes.empty());
 
     const int before = log.invalidations;
     ViewRect later(10, 20, 1570, 1190);
-    EXPECT_EQ(editor->onSize(&later), kResultOk);
+    EXPECT_EQ(view->onSize(&later), kResultOk);
     EXPECT_TRUE(sameRect(size(), later));
     ASSERT_EQ(log.resizes.size(), 1u);
     EXPECT_EQ(log.resizes[0], std::make_pair(1560, 1170));
     EXPECT_EQ(log.invalidations, before + 1);
 
-    EXPECT_EQ(editor->onSize(nullptr), kInvalidArgument);
+    EXPECT_EQ(view->onSize(nullptr), kInvalidArgument);
     EXPECT_EQ(log.resizes.size(), 1u);
 }
 
@@ -188,10 +193,10 @@ class ContentScaleTest : public EditorTest,
 TEST_P(ContentScaleTest, ClampsAndAsksTheFrame) {
     const auto& [c, host] = GetParam();
     RecordingPlugFrame frame(host == Frame::answers);
-    if (host != Frame::none) editor->setFrame(&frame);
-    ASSERT_EQ(editor->attached(&parentWindow, scriptedType), kResultOk);
+    if (host != Frame::none) view->setFrame(&frame);
+    ASSERT_EQ(view->attached(&parentWindow, scriptedType), kResultOk);
 
-    EXPECT_EQ(editor->setContentScaleFactor(c.factor), c.result);
+    EXPECT_EQ(view->setContentScaleFactor(c.factor), c.result);
     const ViewRect canvas(0, 0, 1040, 780);
     if (c.result != kResultOk) {
         EXPECT_EQ(editor->requestedScale(), 1.0);
@@ -205,7 +210,7 @@ TEST_P(ContentScaleTest, ClampsAndAsksTheFrame) {
         ASSERT_EQ(frame.requests.size(), asks ? 1u : 0u);
         if (asks) {
             EXPECT_TRUE(sameRect(frame.requests[0], wanted));
-            EXPECT_EQ(frame.requester, static_cast<Steinberg::IPlugView*>(editor));
+            EXPECT_EQ(frame.requester, static_cast<Steinberg::IPlugView*>(view));
         }
         if (host == Frame::answers) {
             EXPECT_TRUE(sameRect(size(), wanted));
@@ -221,8 +226,8 @@ TEST_P(ContentScaleTest, ClampsAndAsksTheFrame) {
             EXPECT_EQ(editor->hit(89, 237), 3);
         }
     }
-    editor->removed();
-    editor->setFrame(nullptr);
+    view->removed();
+    view->setFrame(nullptr);
 }
 
 constexpr float infinity = std::numeric_limits<float>::infinity();
@@ -272,7 +277,7 @@ TEST_F(EditorLifecycleTest, ScaleSentBeforeAttachingIsAskedForWhenAttached) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RecordingPlugFrame frame(true);
-        auto view = Steinberg::owned(new Editor(controller, scriptedPlatform(log)));
+        auto view = Steinberg::owned(newEditorView(controller, scriptedPlatform(log)));
         ViewRect agreed;
         if (c.readFirst) view->getSize(&agreed);
         if (c.frameFirst) view->setFrame(&frame);
@@ -296,7 +301,7 @@ TEST_F(EditorLifecycleTest, ScaleSentBeforeAttachingIsAskedForWhenAttached) {
         if (resized) {
             EXPECT_EQ(log.resizes, (std::vector{std::make_pair(c.width, c.height)}));
         }
-        EXPECT_DOUBLE_EQ(view->contentScale(), c.width / 1040.0);
+        EXPECT_DOUBLE_EQ(editorIn(view).contentScale(), c.width / 1040.0);
         view->removed();
         view->setFrame(nullptr);
     }
@@ -309,17 +314,17 @@ TEST_F(EditorLifecycleTest, SizeTheHostSetsDecidesTheScale) {
         int width, height;
         double scale;
     };
-    ASSERT_EQ(editor->setContentScaleFactor(1.5f), kResultOk);
+    ASSERT_EQ(view->setContentScaleFactor(1.5f), kResultOk);
     for (const Case& c :
          {Case{1560, 1170, 1.5}, Case{1559, 1169, 1169 / 780.0}, Case{1039, 779, 779 / 780.0},
           Case{2080, 1170, 1.5}, Case{100, 100, 0.5}, Case{9000, 9000, 3.0}}) {
         SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
         ViewRect given(0, 0, c.width, c.height);
-        ASSERT_EQ(editor->onSize(&given), kResultOk);
+        ASSERT_EQ(view->onSize(&given), kResultOk);
         EXPECT_DOUBLE_EQ(editor->contentScale(), c.scale);
     }
     ViewRect empty(0, 0, 0, 0);
-    ASSERT_EQ(editor->onSize(&empty), kResultOk);
+    ASSERT_EQ(view->onSize(&empty), kResultOk);
     EXPECT_DOUBLE_EQ(editor->contentScale(), 3.0) << "an empty size keeps the last scale";
 }
 
@@ -333,23 +338,24 @@ TEST_F(EditorLifecycleTest, NewViewOpensOnThePageTheLastOneShowed) {
         return std::vector<char>(stream->getData(), stream->getData() + stream->getSize());
     };
     const std::vector<char> stateBefore = controllerState();
-    ASSERT_EQ(editor->attached(&parentWindow, scriptedType), kResultOk);
+    ASSERT_EQ(view->attached(&parentWindow, scriptedType), kResultOk);
     editor->onMouseDown(857, 547);  // the third tab
     ASSERT_EQ(editor->page(), 2);
-    editor->removed();
-    editor->release();
-    editor = new Editor(controller, scriptedPlatform(log));
+    view->removed();
+    view->release();
+    view = newEditorView(controller, scriptedPlatform(log));
+    editor = &editorIn(view);
     EXPECT_EQ(editor->page(), 2);
     editor->showPage(1);
     editor->showPage(7);  // ignored
-    Editor* next = new Editor(controller, scriptedPlatform(log));
-    EXPECT_EQ(next->page(), 1);
+    EditorPlugView* next = newEditorView(controller, scriptedPlatform(log));
+    EXPECT_EQ(editorIn(next).page(), 1);
     next->release();
     EXPECT_EQ(controllerState(), stateBefore);
 
     auto* other = new Controller;
-    Editor* elsewhere = new Editor(other, scriptedPlatform(log));
-    EXPECT_EQ(elsewhere->page(), 0) << "another instance";
+    EditorPlugView* elsewhere = newEditorView(other, scriptedPlatform(log));
+    EXPECT_EQ(editorIn(elsewhere).page(), 0) << "another instance";
     elsewhere->release();
     other->release();
 }
@@ -357,13 +363,13 @@ TEST_F(EditorLifecycleTest, NewViewOpensOnThePageTheLastOneShowed) {
 // The drag starts through the mouse; a build whose interaction does not start drags yet
 // cannot show this.
 TEST_F(EditorLifecycleTest, RemovalDuringADragEndsItOnce) {
-    ASSERT_EQ(editor->attached(&parentWindow, scriptedType), kResultOk);
+    ASSERT_EQ(view->attached(&parentWindow, scriptedType), kResultOk);
     const Control& pitch = controlTable()[3];
     editor->onMouseDown(static_cast<int>(pitch.x), static_cast<int>(pitch.y));
     if (editor->draggedRow() < 0) GTEST_SKIP() << "no drag started by a press on a knob";
     ASSERT_EQ(editor->draggedRow(), 3);
     handler.calls.clear();
-    EXPECT_EQ(editor->removed(), kResultOk);
+    EXPECT_EQ(view->removed(), kResultOk);
     EXPECT_EQ(handler.calls, (std::vector<HandlerCall>{{HandlerCall::end, pitch.param, 0}}));
     EXPECT_EQ(editor->draggedRow(), -1);
     EXPECT_EQ(log.alive(), 0);
@@ -371,15 +377,14 @@ TEST_F(EditorLifecycleTest, RemovalDuringADragEndsItOnce) {
 
 TEST_F(EditorLifecycleTest, AnswersItsViewInterfaces) {
     void* obj = nullptr;
-    ASSERT_EQ(editor->queryInterface(Steinberg::IPlugViewContentScaleSupport::iid, &obj),
-              kResultOk);
-    EXPECT_EQ(obj, static_cast<Steinberg::IPlugViewContentScaleSupport*>(editor));
+    ASSERT_EQ(view->queryInterface(Steinberg::IPlugViewContentScaleSupport::iid, &obj), kResultOk);
+    EXPECT_EQ(obj, static_cast<Steinberg::IPlugViewContentScaleSupport*>(view));
     static_cast<Steinberg::FUnknown*>(obj)->release();
-    ASSERT_EQ(editor->queryInterface(Steinberg::IPlugView::iid, &obj), kResultOk);
-    EXPECT_EQ(obj, static_cast<Steinberg::IPlugView*>(editor));
+    ASSERT_EQ(view->queryInterface(Steinberg::IPlugView::iid, &obj), kResultOk);
+    EXPECT_EQ(obj, static_cast<Steinberg::IPlugView*>(view));
     static_cast<Steinberg::FUnknown*>(obj)->release();
-    EXPECT_TRUE(editor->isA("Editor"));
-    EXPECT_TRUE(editor->isTypeOf("CPluginView", true));
+    EXPECT_TRUE(view->isA("EditorPlugView"));
+    EXPECT_TRUE(view->isTypeOf("CPluginView", true));
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ TEST_F(InteractionTest, DragOf100LogicalPixelsIsTheSameChangeAtEveryScale) {
     for (const Case& c : {Case{1.0f, false, 0.4}, Case{1.0f, true, 0.05}, Case{2.0f, false, 0.4},
                           Case{2.0f, true, 0.05}}) {
         SCOPED_TRACE(::testing::Message() << "scale " << c.scale << " shift " << c.shift);
-        ASSERT_EQ(editor->setContentScaleFactor(c.scale), Steinberg::kResultOk);
+        ASSERT_EQ(view->setContentScaleFactor(c.scale), Steinberg::kResultOk);
         controller->setParamNormalized(2, 0.3);
         handler.calls.clear();
         window->captures = window->releases = 0;
@@ -228,7 +228,7 @@ TEST_F(InteractionTest, WheelNotchesStepByTheParameterOrTheFineAmount) {
         {waveX, waveY, 14, 1 / 3.0, -360, false, 0.0},
     };
     for (float scale : {1.0f, 1.5f}) {
-        editor->setContentScaleFactor(scale);
+        view->setContentScaleFactor(scale);
         for (const Case& c : cases) {
             SCOPED_TRACE(::testing::Message() << "scale " << scale << " param " << c.param
                                               << " delta " << c.delta << " shift " << c.shift);
@@ -281,7 +281,7 @@ TEST_F(InteractionTest, EveryChoiceBoxOffersItsTextsBelowItsCorner) {
         {600, 160, {"SINE", "TRIANGLE", "SQUARE", "SAW"}, 823, 261},  // Kick B "WAVE" at 549
         {200, 756, {"FIXED PITCH", "KEY TRACK"}, 231, 1152},
     };
-    editor->setContentScaleFactor(1.5f);
+    view->setContentScaleFactor(1.5f);
     for (const Case& c : cases) {
         desktop->menus.clear();
         click(c.x, c.y);
@@ -316,9 +316,9 @@ TEST_F(InteractionTest, EveryDragEndsExactlyOnce) {
     // The view removed mid-drag.
     handler.calls.clear();
     click(pitchX, pitchY);
-    editor->removed();
+    view->removed();
     expectCalls({begin(2), end(2)});
-    ASSERT_EQ(editor->attached(&parentWindow, scriptedType), Steinberg::kResultTrue);
+    ASSERT_EQ(view->attached(&parentWindow, scriptedType), Steinberg::kResultTrue);
 }
 
 TEST_F(InteractionTest, HoverFollowsTheMouseOutsideDragsAndRedrawsOnChange) {

@@ -101,7 +101,7 @@ TEST_F(PresetBrowserTest, MenuOfAnEmptyFolderHoldsThePlaceholder) {
     EXPECT_EQ(desktop->menus.back().x, 478);
     EXPECT_EQ(desktop->menus.back().y, 72);
 
-    editor->setContentScaleFactor(1.5f);
+    view->setContentScaleFactor(1.5f);
     openMenu();
     EXPECT_EQ(desktop->menus.back().x, 717);
     EXPECT_EQ(desktop->menus.back().y, 108);
@@ -185,13 +185,13 @@ TEST_F(PresetBrowserTest, MenuCommandsAreCarriedOutAndRedrawn) {
         if (c.factory != -2) {
             EXPECT_EQ(controller->presetIndex(), c.factory);
         }
-        EXPECT_EQ(controller->userPreset.name, c.user);
+        EXPECT_EQ(controller->userPreset().name, c.user);
         EXPECT_EQ(desktop->dialogs.size(), c.dialogs);
         EXPECT_EQ(desktop->openedFolders.size(), c.folders);
     }
     EXPECT_TRUE(desktop->messages.empty());
     editor->presetMenu();
-    controller->userPreset = {};
+    controller->editorModel().session().forget();
     desktop->chooseMenu = [](const Menu&) { return 1001; };
     editor->presetMenu();
     EXPECT_TRUE(sameAsCurrent(b));
@@ -205,7 +205,7 @@ TEST_F(PresetBrowserTest, ChoiceLoadsWhatWasListedWhenTheMenuOpened) {
         return 1000;
     };
     editor->presetMenu();
-    EXPECT_EQ(controller->userPreset.name, "A");
+    EXPECT_EQ(controller->userPreset().name, "A");
     EXPECT_TRUE(sameAsCurrent(a));
 
     // The listed file gone by the time of the choice: the reader's message, nothing changes.
@@ -220,7 +220,7 @@ TEST_F(PresetBrowserTest, ChoiceLoadsWhatWasListedWhenTheMenuOpened) {
     std::string error;
     readPresetFile(file("B"), unused, error);
     EXPECT_EQ(desktop->messages[0], error);
-    EXPECT_EQ(controller->userPreset.name, "A");
+    EXPECT_EQ(controller->userPreset().name, "A");
     EXPECT_TRUE(handler.calls.empty());
 }
 
@@ -256,7 +256,7 @@ TEST_F(PresetBrowserTest, ArrowsWalkTheRingOfFactoryAndUserPresets) {
             editor->loadFile(file(from));
         }
         editor->stepPreset(c.delta);
-        EXPECT_EQ(controller->userPreset.name, c.toUser);
+        EXPECT_EQ(controller->userPreset().name, c.toUser);
         if (c.toFactory >= 0) {
             EXPECT_EQ(controller->presetIndex(), c.toFactory);
         }
@@ -305,7 +305,7 @@ TEST_F(PresetBrowserTest, ArrowsStepOverPresetsThatFailToLoad) {
         }
         desktop->messages.clear();
         editor->stepPreset(c.delta);
-        EXPECT_EQ(controller->userPreset.name, c.toUser);
+        EXPECT_EQ(controller->userPreset().name, c.toUser);
         if (c.toFactory >= 0) {
             EXPECT_EQ(controller->presetIndex(), c.toFactory);
         }
@@ -387,7 +387,7 @@ TEST_F(PresetBrowserTest, SaveWritesTheSoundUnderTheFileNameAndChecksIt) {
     EXPECT_EQ(desktop->messages,
               std::vector<std::string>{"Please use the .tarrabel file extension."});
     EXPECT_TRUE(fs::is_empty(folder));
-    EXPECT_EQ(controller->userPreset.name, "");
+    EXPECT_EQ(controller->userPreset().name, "");
 
     desktop->answerDialog = [this](const FileDialogRequest&) {
         return chosenFile(folder / "Deep.tarrabel");
@@ -400,7 +400,7 @@ TEST_F(PresetBrowserTest, SaveWritesTheSoundUnderTheFileNameAndChecksIt) {
     ASSERT_TRUE(readPresetFile(folder / "Deep.tarrabel", saved, error)) << error;
     EXPECT_EQ(saved.name, "Deep");
     EXPECT_TRUE(sameSound(saved.values, sound));
-    EXPECT_EQ(controller->userPreset.name, "Deep");
+    EXPECT_EQ(controller->userPreset().name, "Deep");
     EXPECT_TRUE(sameSound(controller->soundValues(), sound));  // the sound is untouched
     EXPECT_EQ(controller->presetIndex(), 4);
     EXPECT_EQ(checkedCommands(openMenu()), std::vector<int>{1000});
@@ -411,7 +411,7 @@ TEST_F(PresetBrowserTest, LoadedPresetIsKnownByItsFileName) {
     const UserPreset stored = addFile("X", 0.25, "Y");
     desktop->answerDialog = [this](const FileDialogRequest&) { return chosenFile(file("X")); };
     click(760, 85);  // "LOAD..."
-    EXPECT_EQ(controller->userPreset.name, "X");
+    EXPECT_EQ(controller->userPreset().name, "X");
     EXPECT_TRUE(sameAsCurrent(stored));
     EXPECT_EQ(controller->presetTitle(), "X");
     EXPECT_EQ(checkedCommands(openMenu()), std::vector<int>{1000});
@@ -442,7 +442,7 @@ TEST_F(PresetBrowserTest, BadFilesInTheLoadDialogKeepTheSoundAndTheRememberedPre
         editor->fileDialog(false);
         EXPECT_EQ(desktop->messages, std::vector<std::string>{readerMessage});
         EXPECT_TRUE(handler.calls.empty());
-        EXPECT_EQ(controller->userPreset.name, "A");
+        EXPECT_EQ(controller->userPreset().name, "A");
         EXPECT_TRUE(sameAsCurrent(a));
     }
 }
@@ -460,7 +460,7 @@ TEST_F(PresetBrowserTest, RejectedNamesNeitherSaveNorLoadAndKeepTheFile) {
               std::vector<std::string>{
                   "Use a non-empty name (up to 512 UTF-8 bytes), without control characters."});
     EXPECT_EQ(readBytes(target), existing);
-    EXPECT_EQ(controller->userPreset.name, "A");
+    EXPECT_EQ(controller->userPreset().name, "A");
 
     // A folder that does not exist: the writer's message, nothing remembered.
     desktop->messages.clear();
@@ -470,7 +470,7 @@ TEST_F(PresetBrowserTest, RejectedNamesNeitherSaveNorLoadAndKeepTheFile) {
     editor->fileDialog(true);
     EXPECT_EQ(desktop->messages,
               std::vector<std::string>{"Cannot save in this folder. Choose a writable location."});
-    EXPECT_EQ(controller->userPreset.name, "A");
+    EXPECT_EQ(controller->userPreset().name, "A");
 
     // Loading the same file: read fine, refused by the controller under its file name.
     desktop->messages.clear();
@@ -482,7 +482,7 @@ TEST_F(PresetBrowserTest, RejectedNamesNeitherSaveNorLoadAndKeepTheFile) {
         std::vector<std::string>{"Invalid preset name or settings. The current sound was kept."});
     EXPECT_GT(window->invalidations, before);
     EXPECT_TRUE(handler.calls.empty());
-    EXPECT_EQ(controller->userPreset.name, "A");
+    EXPECT_EQ(controller->userPreset().name, "A");
     EXPECT_TRUE(sameAsCurrent(a));
 }
 

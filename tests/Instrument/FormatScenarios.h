@@ -61,5 +61,7 @@ std::vector<float> playInstrument64(const Scenario& scenario);
 std::vector<float> playVst3(const Scenario& scenario);
 std::vector<float> playVst3Wide(const Scenario& scenario);
 std::vector<float> playLv2(const Scenario& scenario);
+std::vector<float> playClap(const Scenario& scenario);
+std::vector<float> playClapMidiWide(const Scenario& scenario);
 
 }  // namespace tarrabel::test

@@ -157,6 +157,33 @@ void Lv2Plugin::addObject(uint32_t frame, const char* typeUri, const char* keyUr
     appendEvent(frame, w.urid(LV2_ATOM__Object), body.data(), static_cast<uint32_t>(body.size()));
 }
 
+void Lv2Plugin::addAtom(uint32_t frame, const LV2_Atom& atom) {
+    appendEvent(frame, atom.type, &atom + 1, atom.size);
+}
+
+std::vector<std::vector<uint8_t>> Lv2Plugin::notificationAtoms() {
+    std::vector<std::vector<uint8_t>> found;
+    const auto* out = reinterpret_cast<const LV2_Atom_Sequence*>(notify.data());
+    if (out->atom.type != Lv2World::shared().urid(LV2_ATOM__Sequence)) return found;
+    LV2_ATOM_SEQUENCE_FOREACH(out, event) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&event->body);
+        found.emplace_back(bytes, bytes + sizeof(LV2_Atom) + event->body.size);
+    }
+    return found;
+}
+
+void Lv2Plugin::addIntObject(uint32_t frame, const char* typeUri, const char* keyUri,
+                             int32_t value) {
+    Lv2World& w = Lv2World::shared();
+    struct {
+        LV2_Atom_Object_Body object;
+        LV2_Atom_Property_Body property;
+        int32_t value;
+    } body{
+        {0, w.urid(typeUri)}, {w.urid(keyUri), 0, {sizeof(int32_t), w.urid(LV2_ATOM__Int)}}, value};
+    appendEvent(frame, w.urid(LV2_ATOM__Object), &body, sizeof body);
+}
+
 std::vector<std::vector<uint8_t>> Lv2Plugin::notifications(const char* typeUri,
                                                            const char* keyUri) {
     Lv2World& w = Lv2World::shared();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Lv2/Lv2Ports.h"
+#include "lv2/atom/atom.h"
 
 namespace tarrabel::test {
 
@@ -55,9 +56,15 @@ public:
     // editor sends it.
     void addObject(uint32_t frame, const char* typeUri, const char* keyUri,
                    const std::vector<uint8_t>& chunk);
+    // A whole atom (header and body) as an editor writes it to the event input.
+    void addAtom(uint32_t frame, const LV2_Atom& atom);
+    // An object of `typeUri` whose one property `keyUri` is the Int `value`.
+    void addIntObject(uint32_t frame, const char* typeUri, const char* keyUri, int32_t value);
     // The objects of type `typeUri` the last run sent on its notification output: the chunk
     // each carries under `keyUri`.
     std::vector<std::vector<uint8_t>> notifications(const char* typeUri, const char* keyUri);
+    // Every event body the last run sent there, each a whole atom (header and body).
+    std::vector<std::vector<uint8_t>> notificationAtoms();
 
     // One run of `frames` (<= maxBlock); appends the left channel to `out` and expects the
     // right to equal it.

@@ -229,6 +229,46 @@ TEST(Lv2State, KeepsTheEditorsControllerStateAndHandsItBack) {
     EXPECT_EQ(first.saveRaw(lv2::controllerStateUri), remembered);
 }
 
+// Hosts close the editor and open a new one (Ardour's switch to its generic controls and
+// back): the plug-in instance keeps the page its last editor showed and hands it to the
+// next one beside the controller state, in no saved state and for that instance only.
+TEST(Lv2State, KeepsTheEditorsPageForTheNextEditorOfTheInstance) {
+    std::vector<float> ignored;
+    // What an editor opening on `plugin` learns: the page in the answer to its request.
+    auto pageForNewEditor = [&](Lv2Plugin& plugin) {
+        plugin.addObject(0, lv2::stateRequestUri, nullptr, {});
+        plugin.run(block, ignored);
+        const auto pages = plugin.notifications(lv2::controllerStateUri, lv2::finePageUri);
+        EXPECT_EQ(pages.size(), 1u);
+        int32_t page = -1;
+        if (pages.size() == 1 && pages[0].size() == sizeof page)
+            std::memcpy(&page, pages[0].data(), sizeof page);
+        return page;
+    };
+    Lv2Plugin plugin;
+    Lv2Plugin other;
+    ASSERT_TRUE(plugin.valid() && other.valid());
+    EXPECT_EQ(pageForNewEditor(plugin), 0);
+    const std::vector<uint8_t> componentBefore = plugin.saveRaw(lv2::componentStateUri);
+    const std::vector<uint8_t> controllerBefore = plugin.saveRaw(lv2::controllerStateUri);
+
+    // The first editor shows KICK B's page, then MASTER's, and is closed.
+    for (const int32_t shown : {1, 2})
+        plugin.addIntObject(3, lv2::finePageUri, lv2::finePageUri, shown);
+    plugin.run(block, ignored);
+    EXPECT_TRUE(plugin.notifications(lv2::controllerStateUri, lv2::finePageUri).empty());
+    EXPECT_EQ(pageForNewEditor(plugin), 2);
+    // Pages that do not exist are ignored.
+    for (const int32_t bad : {3, -1, 1000})
+        plugin.addIntObject(0, lv2::finePageUri, lv2::finePageUri, bad);
+    plugin.run(block, ignored);
+    EXPECT_EQ(pageForNewEditor(plugin), 2);
+
+    EXPECT_EQ(plugin.saveRaw(lv2::componentStateUri), componentBefore);
+    EXPECT_EQ(plugin.saveRaw(lv2::controllerStateUri), controllerBefore);
+    EXPECT_EQ(pageForNewEditor(other), 0) << "another instance";
+}
+
 TEST(Lv2State, DamagedStatesAreRefusedAndKeepTheSound) {
     const std::vector<uint8_t> good = stateBytes(presets()[3].values);
     std::vector<uint8_t> wrongTag = good;

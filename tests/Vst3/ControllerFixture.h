@@ -162,6 +162,11 @@ protected:
     void setSound(const SoundValues& values) {
         for (unsigned i = 0; i < paramCount; ++i) controller->setParamNormalized(i, values[i]);
     }
+    // Makes `preset` the remembered one as a restored controller state does: no edit, no
+    // dirty flag.
+    void remember(const UserPreset& preset) {
+        controller->editorModel().session().remember(preset);
+    }
 
     RecordingHandler handler;
     Controller* controller = nullptr;

@@ -47,13 +47,13 @@ protected:
     void SetUp() override {
         ControllerTest::SetUp();
         kept = namedPreset("Keep", presets()[3].values);
-        controller->userPreset = kept;
+        remember(kept);
     }
     UserPreset kept;
 };
 
 TEST_F(ControllerStateTest, WithNothingRememberedWritesTheTwelveByteHeader) {
-    controller->userPreset = UserPreset{};
+    remember(UserPreset{});
     ByteStream stream;
     ASSERT_EQ(controller->getState(&stream), kResultOk);
     EXPECT_EQ(stream.bytes, emptyStateBytes);
@@ -70,7 +70,7 @@ TEST_F(ControllerStateTest, WritesTheRememberedPresetAfterTheHeader) {
 TEST_F(ControllerStateTest, RoundTripRestoresTheRememberedPresetOnly) {
     UserPreset saved = namedPreset("Fat \xC3\xA9", presets()[7].values);
     saved.values[50] = 1.0;  // not part of a preset: comes back at its default
-    controller->userPreset = saved;
+    remember(saved);
     ByteStream stream;
     ASSERT_EQ(controller->getState(&stream), kResultOk);
 
@@ -80,10 +80,10 @@ TEST_F(ControllerStateTest, RoundTripRestoresTheRememberedPresetOnly) {
     reopened->setComponentHandler(&reopenedHandler);
     stream.position = 0;
     ASSERT_EQ(reopened->setState(&stream), kResultOk);
-    EXPECT_EQ(reopened->userPreset.name, saved.name);
+    EXPECT_EQ(reopened->userPreset().name, saved.name);
     for (unsigned i = 0; i < soundParamCount; ++i)
-        EXPECT_EQ(reopened->userPreset.values[i], saved.values[i]) << i;
-    EXPECT_EQ(reopened->userPreset.values[50], defaultSound()[50]);
+        EXPECT_EQ(reopened->userPreset().values[i], saved.values[i]) << i;
+    EXPECT_EQ(reopened->userPreset().values[50], defaultSound()[50]);
     // Only which preset is remembered comes back: no parameter moved, the host heard nothing.
     for (unsigned i = 0; i < paramCount; ++i)
         EXPECT_EQ(reopened->getParamNormalized(i), defaultSound()[i]) << i;
@@ -94,12 +94,13 @@ TEST_F(ControllerStateTest, RoundTripRestoresTheRememberedPresetOnly) {
 }
 
 TEST_F(ControllerStateTest, AnUnencodablePresetWritesNothing) {
-    controller->userPreset.name = "tab\there";
+    remember(namedPreset("tab\there", defaultSound()));
     ByteStream stream;
     EXPECT_EQ(controller->getState(&stream), kResultFalse);
     EXPECT_TRUE(stream.bytes.empty());
-    controller->userPreset = kept;
-    controller->userPreset.values[5] = 1.5;
+    UserPreset outOfRange = kept;
+    outOfRange.values[5] = 1.5;
+    remember(outOfRange);
     EXPECT_EQ(controller->getState(&stream), kResultFalse);
     EXPECT_TRUE(stream.bytes.empty());
 }
@@ -119,7 +120,7 @@ TEST_F(ControllerStateTest, AStreamThatRefusesBytesFails) {
 TEST_F(ControllerStateTest, MissingStreamsAreInvalidArguments) {
     EXPECT_EQ(controller->getState(nullptr), kInvalidArgument);
     EXPECT_EQ(controller->setState(nullptr), kInvalidArgument);
-    EXPECT_EQ(controller->userPreset.name, "Keep");
+    EXPECT_EQ(controller->userPreset().name, "Keep");
 }
 
 TEST_F(ControllerStateTest, ReadsOrRefusesEveryKindOfStream) {
@@ -161,17 +162,17 @@ TEST_F(ControllerStateTest, ReadsOrRefusesEveryKindOfStream) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        controller->userPreset = kept;
+        remember(kept);
         handler.calls.clear();
         ByteStream stream(c.bytes);
         EXPECT_EQ(controller->setState(&stream), c.result);
         EXPECT_EQ(stream.position, c.bytesRead);
-        EXPECT_EQ(controller->userPreset.name, c.rememberedAfter);
+        EXPECT_EQ(controller->userPreset().name, c.rememberedAfter);
         const SoundValues& expected = std::string(c.rememberedAfter) == "Keep" ? kept.values
                                       : std::string(c.rememberedAfter) == "Fat"
                                           ? presets()[1].values
                                           : defaultSound();
-        EXPECT_EQ(controller->userPreset.values, expected);
+        EXPECT_EQ(controller->userPreset().values, expected);
         EXPECT_TRUE(handler.calls.empty());
     }
 }
@@ -182,13 +183,13 @@ TEST_F(ControllerStateTest, ComponentStateSetsAllParametersAndForgetsTheUserPres
     ByteStream stream;
     ASSERT_EQ(writeState(&stream, sound), kResultOk);
     stream.position = 0;
-    controller->userPreset = namedPreset("Same", presets()[12].values);
+    remember(namedPreset("Same", presets()[12].values));
     ASSERT_EQ(controller->setComponentState(&stream), kResultOk);
     for (unsigned i = 0; i < paramCount; ++i)
         EXPECT_EQ(controller->getParamNormalized(i), sound[i]) << i;
     // Forgotten even though its values equal the new sound.
-    EXPECT_EQ(controller->userPreset.name, "");
-    EXPECT_EQ(controller->userPreset.values, defaultSound());
+    EXPECT_EQ(controller->userPreset().name, "");
+    EXPECT_EQ(controller->userPreset().values, defaultSound());
     EXPECT_EQ(controller->presetTitle(), "13  Tech House Punch");
     EXPECT_TRUE(handler.calls.empty());  // the processor already has this sound
 }
@@ -206,10 +207,10 @@ TEST_F(ControllerStateTest, UnreadableComponentStateChangesNothing) {
         EXPECT_EQ(controller->setComponentState(&stream), kResultFalse);
         for (unsigned i = 0; i < paramCount; ++i)
             EXPECT_EQ(controller->getParamNormalized(i), presets()[2].values[i]) << i;
-        EXPECT_EQ(controller->userPreset.name, "Keep");
+        EXPECT_EQ(controller->userPreset().name, "Keep");
     }
     EXPECT_EQ(controller->setComponentState(nullptr), kResultFalse);
-    EXPECT_EQ(controller->userPreset.name, "Keep");
+    EXPECT_EQ(controller->userPreset().name, "Keep");
 }
 
 }  // namespace

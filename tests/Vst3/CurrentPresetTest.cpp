@@ -95,7 +95,7 @@ TEST_F(CurrentPresetTest, IndicesOutsideTheTableDoNothing) {
          {-1, 20, 21, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
         controller->loadPreset(index);
         EXPECT_TRUE(handler.calls.empty()) << index;
-        EXPECT_EQ(controller->userPreset.name, "Fat") << index;
+        EXPECT_EQ(controller->userPreset().name, "Fat") << index;
         EXPECT_EQ(controller->presetIndex(), 4) << index;
     }
 }
@@ -154,8 +154,8 @@ TEST_F(CurrentPresetTest, UserPresetTitleGainsAMarkWhenTheSoundChanges) {
 
     controller->loadPreset(0);
     EXPECT_EQ(controller->presetTitle(), "01  Warehouse 909");
-    EXPECT_EQ(controller->userPreset.name, "");
-    EXPECT_EQ(controller->userPreset.values, defaultSound());
+    EXPECT_EQ(controller->userPreset().name, "");
+    EXPECT_EQ(controller->userPreset().values, defaultSound());
 }
 
 TEST_F(CurrentPresetTest, UserPresetLoadsItsSoundParametersOnly) {
@@ -165,7 +165,7 @@ TEST_F(CurrentPresetTest, UserPresetLoadsItsSoundParametersOnly) {
     ASSERT_TRUE(controller->loadUserPreset(preset));
     EXPECT_EQ(controller->getParamNormalized(47), defaultSound()[47]);
     EXPECT_EQ(controller->getParamNormalized(50), defaultSound()[50]);
-    EXPECT_EQ(controller->userPreset.values[50], 7.0);  // remembered as given
+    EXPECT_EQ(controller->userPreset().values[50], 7.0);  // remembered as given
 }
 
 TEST_F(CurrentPresetTest, InvalidUserPresetsChangeNothing) {
@@ -184,7 +184,7 @@ TEST_F(CurrentPresetTest, InvalidUserPresetsChangeNothing) {
         EXPECT_FALSE(controller->loadUserPreset(preset));
         EXPECT_TRUE(handler.calls.empty());
         EXPECT_EQ(controller->presetTitle(), "Fat");
-        EXPECT_EQ(controller->userPreset.values, fat().values);
+        EXPECT_EQ(controller->userPreset().values, fat().values);
         EXPECT_EQ(controller->getParamNormalized(3), fat().values[3]);
     }
 }

@@ -244,22 +244,26 @@ TEST(ControllerCreation, CreateInstanceHandsOverOneReferenceToAnEditController) 
     EXPECT_EQ(created->release(), 0u);
 }
 
-// What the module hands the controller: the factory sees every view request, name unchanged.
-Controller* askedBy = nullptr;
-std::string askedFor;
-IPlugView* recordRequest(Controller& controller, FIDString name) {
-    askedBy = &controller;
-    askedFor = name;
+// What the module hands the controller: the factory makes an editor over the controller's
+// model for the view "editor" and for no other name.
+EditorModel* askedFor = nullptr;
+int requests = 0;
+std::unique_ptr<EmbeddedEditor> recordRequest(EditorModel& model) {
+    askedFor = &model;
+    ++requests;
     return nullptr;
 }
 
-TEST(ControllerCreation, ViewRequestsGoToTheModulesViewFactory) {
-    static ViewFactory recording{&recordRequest};
-    FUnknown* created = Controller::createInstance(&recording);
+TEST(ControllerCreation, ViewRequestsGoToTheModulesEditorFactory) {
+    static const EditorFactory recording{&recordRequest, nullptr};
+    FUnknown* created = Controller::createInstance(const_cast<EditorFactory*>(&recording));
     auto* controller = static_cast<Controller*>(static_cast<IEditController*>(created));
-    EXPECT_EQ(controller->createView("editor"), nullptr);
-    EXPECT_EQ(askedBy, controller);
-    EXPECT_EQ(askedFor, "editor");
+    for (const char* other : {"other", "", static_cast<const char*>(nullptr)})
+        EXPECT_EQ(controller->createView(other), nullptr);
+    EXPECT_EQ(requests, 0);
+    EXPECT_EQ(controller->createView("editor"), nullptr);  // the factory made none
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(askedFor, &controller->editorModel());
     EXPECT_EQ(created->release(), 0u);
 }
 

@@ -22,6 +22,7 @@
 #include "Core/Parameters.h"
 #include "Editor/Editor.h"
 #include "Editor/Linux/CairoPainter.h"
+#include "EditorViews.h"
 #include "HostController.h"
 #include "LinkedModule.h"
 #include "PluginInstance.h"
@@ -86,11 +87,13 @@ Figures render(double seconds, const std::vector<int32>& slicing, bool withEdito
 
     ScriptedDesk desk;
     int parent = 0;
-    Editor* editor = nullptr;
+    EditorPlugView* view = nullptr;
+    Editor* editor = nullptr;  // inside the view
     cairo_surface_t* image = nullptr;
     if (withEditor) {
-        editor = new Editor(controllerOf(host->controller()), desk.platform());
-        EXPECT_EQ(editor->attached(&parent, ScriptedDesk::type), kResultTrue);
+        view = newEditorView(controllerOf(host->controller()), desk.platform());
+        editor = &editorIn(view);
+        EXPECT_EQ(view->attached(&parent, ScriptedDesk::type), kResultTrue);
         image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1040, 780);
     }
 
@@ -161,8 +164,8 @@ Figures render(double seconds, const std::vector<int32>& slicing, bool withEdito
     figures.residentEnd = residentKiB();
     figures.descriptorsEnd = openDescriptors();
     if (editor != nullptr) {
-        editor->removed();
-        editor->release();
+        view->removed();
+        view->release();
         cairo_surface_destroy(image);
     }
     return figures;

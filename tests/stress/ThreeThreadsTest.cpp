@@ -33,6 +33,7 @@
 #include "Editor/Editor.h"
 #include "Editor/Layout.h"
 #include "Editor/Linux/CairoPainter.h"
+#include "EditorViews.h"
 #include "EventList.h"
 #include "LinkedModule.h"
 #include "ParameterChanges.h"
@@ -204,9 +205,10 @@ TEST(ThreeThreads, EditsAutomationAndStatesMeetWithoutLossOrRace) {
 
     ScriptedDesk desk;
     int parent = 0;
-    auto* editor = new Editor(controller, desk.platform());
-    ASSERT_EQ(editor->attached(&parent, ScriptedDesk::type), kResultTrue);
-    editor->setContentScaleFactor(0.5);
+    EditorPlugView* view = newEditorView(controller, desk.platform());
+    Editor* editor = &editorIn(view);
+    ASSERT_EQ(view->attached(&parent, ScriptedDesk::type), kResultTrue);
+    view->setContentScaleFactor(0.5);
 
     // Sounds to restore: every value on a grid of its own, apart from the UI's.
     const std::vector<std::uint8_t> base = saved(*plugin);
@@ -397,8 +399,8 @@ TEST(ThreeThreads, EditsAutomationAndStatesMeetWithoutLossOrRace) {
     stopAudio = true;
     audio.join();
 
-    editor->removed();
-    editor->release();
+    view->removed();
+    view->release();
     cairo_surface_destroy(image);
     controllerPoint->disconnect(processorPoint);
     processorPoint->disconnect(controllerPoint);

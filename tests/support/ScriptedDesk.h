@@ -116,7 +116,7 @@ public:
     EditorPlatform platform() {
         EditorPlatform made;
         made.type = type;
-        made.open = [this](Editor& editor, void*, Steinberg::IPlugFrame*, int width,
+        made.open = [this](Editor& editor, void*, EditorRunLoop*, int width,
                            int height) -> NativeParts {
             if (refuseOpen) return {};
             return {std::make_unique<ScriptedWindow>(*this, editor, width, height),

@@ -71,9 +71,9 @@ bool withFreshEditor(const std::filesystem::path& folder, std::string& error, Pa
     }
     auto* controller = new Controller;
     controller->initialize(nullptr);
-    auto* editor = new Editor(controller);
+    auto* editor = new Editor(controller->editorModel());
     const bool written = paintAll(*editor);
-    editor->release();
+    delete editor;
     controller->terminate();
     controller->release();
     return written;

@@ -18,7 +18,7 @@ public:
     HelperChooser(std::unique_ptr<ChildProcess> process, bool save, ChooserDone done)
         : process(std::move(process)), save(save), done(std::move(done)) {}
 
-    bool watch(Steinberg::Linux::IRunLoop& loop) {
+    bool watch(EditorRunLoop& loop) {
         return output.start(loop, process->outputDescriptor(), [this] { onReadable(); });
     }
 

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "Editor/EditorDesktop.h"
-#include "pluginterfaces/gui/iplugview.h"
+#include "EditorModel/EmbeddedEditor.h"
 
 namespace tarrabel {
 
 // What a dialog needs of the editor's window.
 struct ChooserContext {
-    Steinberg::Linux::IRunLoop* runLoop = nullptr;
+    EditorRunLoop* runLoop = nullptr;
     unsigned long ownerWindow = 0;  // the host's top-level X window, for the dialog to stay above
     // Tells the user that this desktop has no file dialog at all.
     std::function<void()> noDialog;

@@ -13,10 +13,10 @@ namespace tarrabel {
 EditorPlatform nativeEditorPlatform() {
     EditorPlatform platform;
     platform.type = "X11EmbedWindowID";
-    platform.open = [](Editor& editor, void* parent, Steinberg::IPlugFrame* frame, int width,
+    platform.open = [](Editor& editor, void* parent, EditorRunLoop* runLoop, int width,
                        int height) -> NativeParts {
         std::unique_ptr<X11EditorWindow> window =
-            X11EditorWindow::open(editor, parent, frame, width, height);
+            X11EditorWindow::open(editor, parent, runLoop, width, height);
         if (!window) return {};
         auto desktop = std::make_unique<X11Desktop>(editor, *window);
         return {std::move(window), std::move(desktop)};

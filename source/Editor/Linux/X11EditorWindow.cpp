@@ -13,8 +13,6 @@
 
 namespace tarrabel {
 
-using namespace Steinberg;
-
 namespace {
 
 constexpr unsigned pollMilliseconds = 50;
@@ -42,27 +40,22 @@ bool shiftHeld(std::uint16_t state) { return (state & XCB_MOD_MASK_SHIFT) != 0; 
 }  // namespace
 
 std::unique_ptr<X11EditorWindow> X11EditorWindow::open(Editor& editor, void* parent,
-                                                       IPlugFrame* frame, int width, int height) {
-    if (frame == nullptr || parent == nullptr) return nullptr;
+                                                       EditorRunLoop* runLoop, int width,
+                                                       int height) {
+    if (runLoop == nullptr || parent == nullptr) return nullptr;
     const auto parentId = reinterpret_cast<std::uintptr_t>(parent);
     if (parentId > 0xFFFFFFFFu) return nullptr;
-    Linux::IRunLoop* loop = nullptr;
-    if (frame->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&loop)) != kResultOk ||
-        loop == nullptr) {
-        return nullptr;
-    }
-    IPtr<Linux::IRunLoop> counted = owned(loop);
     auto x = XConnection::open();
     if (!x) return nullptr;
     keepTextLibrariesLoaded();
-    std::unique_ptr<X11EditorWindow> created(new X11EditorWindow(editor, counted, std::move(x)));
+    std::unique_ptr<X11EditorWindow> created(new X11EditorWindow(editor, *runLoop, std::move(x)));
     if (!created->create(static_cast<xcb_window_t>(parentId), width, height)) return nullptr;
     return created;
 }
 
-X11EditorWindow::X11EditorWindow(Editor& editor, Linux::IRunLoop* loop,
+X11EditorWindow::X11EditorWindow(Editor& editor, EditorRunLoop& loop,
                                  std::unique_ptr<XConnection> connection)
-    : editor(editor), runLoop(loop), x(std::move(connection)) {}
+    : editor(editor), runLoop(&loop), x(std::move(connection)) {}
 
 bool X11EditorWindow::create(xcb_window_t parent, int newWidth, int newHeight) {
     xcb_connection_t* c = x->get();

@@ -1,6 +1,6 @@
 // The editor's native window on Linux: an X11 child window of the host's window (XEmbed
-// client, mapped by itself), driven only by the host's run loop (Steinberg::Linux::
-// IRunLoop from the view's frame): a 50 ms timer for the change poll and a watch on the X
+// client, mapped by itself), driven only by the host's run loop (EditorRunLoop, from the
+// host's side of the embedding): a 50 ms timer for the change poll and a watch on the X
 // connection's descriptor. It turns X input into the editor's mouse calls (the double
 // click recognised here) and paints double-buffered with the cairo back end. The pop-up
 // menus, message windows and file dialogs are X11Desktop's: they share this window's
@@ -15,8 +15,7 @@
 #include "Editor/ClickTracker.h"
 #include "Editor/EditorWindow.h"
 #include "Editor/Linux/RunLoopHandlers.h"
-#include "pluginterfaces/base/smartpointer.h"
-#include "pluginterfaces/gui/iplugview.h"
+#include "EditorModel/EmbeddedEditor.h"
 
 namespace tarrabel {
 
@@ -48,11 +47,10 @@ protected:
 class X11EditorWindow final : public EditorWindow {
 public:
     // The window in `parent` (an X window id) of width x height device pixels; null when
-    // the frame offers no run loop, the parent is no window, or the display cannot be
-    // opened. Nothing is left behind then.
+    // there is no run loop, the parent is no window, or the display cannot be opened.
+    // Nothing is left behind then. `runLoop` outlives the window.
     static std::unique_ptr<X11EditorWindow> open(Editor& editor, void* parent,
-                                                 Steinberg::IPlugFrame* frame, int width,
-                                                 int height);
+                                                 EditorRunLoop* runLoop, int width, int height);
     ~X11EditorWindow() override;
 
     void invalidate() override;
@@ -65,7 +63,7 @@ public:
     // Null to stop; the companion must go before the window does.
     void setCompanion(WindowCompanion* shared) { companion = shared; }
     XConnection& connection() const { return *x; }
-    Steinberg::Linux::IRunLoop& hostRunLoop() const { return *runLoop; }
+    EditorRunLoop& hostRunLoop() const { return *runLoop; }
     std::uint32_t id() const { return window; }
     // The host's top-level window holding this one.
     std::uint32_t topLevelWindow() const { return topLevel; }
@@ -77,8 +75,7 @@ public:
     void forgetClicks() { clicks.reset(); }
 
 private:
-    X11EditorWindow(Editor& editor, Steinberg::Linux::IRunLoop* loop,
-                    std::unique_ptr<XConnection> x);
+    X11EditorWindow(Editor& editor, EditorRunLoop& loop, std::unique_ptr<XConnection> x);
     bool create(xcb_window_t parent, int width, int height);
 
     void onReadable();
@@ -96,7 +93,7 @@ private:
     void goQuiet();
 
     Editor& editor;
-    Steinberg::IPtr<Steinberg::Linux::IRunLoop> runLoop;
+    EditorRunLoop* runLoop;
     std::unique_ptr<XConnection> x;
     xcb_window_t window = 0;
     xcb_window_t topLevel = 0;

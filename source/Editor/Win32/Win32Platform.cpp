@@ -18,7 +18,7 @@ namespace tarrabel {
 EditorPlatform nativeEditorPlatform() {
     EditorPlatform platform;
     platform.type = "HWND";
-    platform.open = [](Editor& editor, void* parent, Steinberg::IPlugFrame* /*frame*/, int width,
+    platform.open = [](Editor& editor, void* parent, EditorRunLoop* /*runLoop*/, int width,
                        int height) -> NativeParts {
         std::unique_ptr<Win32Window> window =
             Win32Window::open(editor, static_cast<HWND>(parent), width, height);

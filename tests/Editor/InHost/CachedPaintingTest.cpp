@@ -116,10 +116,10 @@ protected:
     void SetUp() override {
         controller = new Controller;
         ASSERT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
-        editor = new Editor(controller);
+        editor = new Editor(controller->editorModel());
     }
     void TearDown() override {
-        editor->release();
+        delete editor;
         controller->terminate();
         controller->release();
     }

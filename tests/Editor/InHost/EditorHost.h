@@ -10,11 +10,11 @@
 #include <memory>
 #include <string>
 
-#include "Editor/EditorCounters.h"
 #include "HostController.h"
 #include "HostView.h"
 #include "Module.h"
 #include "PluginInstance.h"
+#include "Vst3/EditorCounters.h"
 
 namespace tarrabel::test {
 

@@ -85,6 +85,9 @@ struct ModalStep {
 };
 std::vector<ModalStep> modalSteps;
 std::size_t modalStepsDone = 0;
+// Timer ticks since the last step's keys went out while its window is still shown.
+int ticksSinceKeys = 0;
+int keyResends = 0;
 
 void sendKeys(const std::vector<WORD>& keys) {
     for (WORD key : keys) {
@@ -120,11 +123,41 @@ bool shownWindow(const wchar_t* caption) {
     return search.found;
 }
 
+// Each step's keys go out once its window shows. Wine may drop synthesized keys on a loaded
+// machine, and a pop-up menu or dialog that never gets its keys would hold its modal loop,
+// and the test, for ever: while the window of the last step answered is still shown a good
+// while later, its keys are given again (counted; the cases print them), and after a few such
+// tries the window is closed, which fails the case instead of hanging it.
 void CALLBACK answerModalWindows(HWND, UINT, UINT_PTR, DWORD) {
+    constexpr int resendAfterTicks = 30;  // 1.5 s at the timer's 50 ms
+    constexpr int giveUpAfterResends = 3;
+    if (modalStepsDone > 0) {
+        const ModalStep& answered = modalSteps[modalStepsDone - 1];
+        const bool nextShown =
+            modalStepsDone < modalSteps.size() && shownWindow(modalSteps[modalStepsDone].caption);
+        if (!nextShown && shownWindow(answered.caption)) {
+            if (++ticksSinceKeys >= resendAfterTicks) {
+                ticksSinceKeys = 0;
+                if (++keyResends > giveUpAfterResends) {
+                    if (answered.caption == nullptr) {
+                        EndMenu();
+                    } else if (HWND window = FindWindowW(nullptr, answered.caption)) {
+                        PostMessageW(window, WM_CLOSE, 0, 0);
+                    }
+                    modalStepsDone = modalSteps.size() + 1;  // no count a case accepts
+                    return;
+                }
+                sendKeys(answered.keys);
+            }
+            return;
+        }
+        ticksSinceKeys = 0;
+    }
     if (modalStepsDone >= modalSteps.size()) return;
     const ModalStep& step = modalSteps[modalStepsDone];
     if (!shownWindow(step.caption)) return;
     ++modalStepsDone;
+    ticksSinceKeys = 0;
     sendKeys(step.keys);
 }
 
@@ -211,6 +244,7 @@ TEST_F(WindowInput, AfterAWarningClosedWithEnterTheNextClickOnThePresetNameCount
         view->run(100);
         modalSteps = c.steps;
         modalStepsDone = 0;
+        keyResends = 0;
         const UINT_PTR timer = SetTimer(nullptr, 0, 50, answerModalWindows);
         realClick(child, c.x, c.y);
         view->run(2000);
@@ -219,8 +253,10 @@ TEST_F(WindowInput, AfterAWarningClosedWithEnterTheNextClickOnThePresetNameCount
         // The preset name: the preset menu. Wine may drop synthesized input that reaches no
         // window at all (seen once on a loaded machine); that is given again. A press the
         // editor took without opening its menu, or one another window took, is the fault.
+        if (keyResends > 0) std::printf("note: keys given again %d times\n", keyResends);
         modalSteps = {{nullptr, {VK_ESCAPE}}};
         modalStepsDone = 0;
+        keyResends = 0;
         int attempts = 0;
         for (; attempts < 3 && modalStepsDone == 0; ++attempts) {
             waitFor([&] { return !shownWindow(warning) && !shownWindow(nullptr); }, 2000);
@@ -235,6 +271,7 @@ TEST_F(WindowInput, AfterAWarningClosedWithEnterTheNextClickOnThePresetNameCount
             << "the click on the preset name was lost (" << attempts << " clicks, " << pressesTaken
             << " taken by the editor, " << pressesElsewhere << " by another window)";
         if (attempts > 1) std::printf("note: %d clicks until one reached the editor\n", attempts);
+        if (keyResends > 0) std::printf("note: keys given again %d times\n", keyResends);
     }
     UnhookWindowsHookEx(hook);
     std::filesystem::remove(damaged);

@@ -14,6 +14,7 @@
 #include "Editor/Linux/FileChooser.h"
 #include "Editor/Linux/MessageWindow.h"
 #include "Editor/Linux/RunLoopHandlers.h"
+#include "Vst3/HostRunLoop.h"
 #include "X11RunLoop.h"
 
 namespace tarrabel::test {
@@ -188,10 +189,11 @@ TEST(HelperChooser, AZenityOnPathAnswersThroughTheRunLoop) {
                        "'\ncase \"$*\" in *--save*) echo /tmp/Chosen; exit 0;; esac\nexit 1");
     Environment environment(helpers.folder.string() + ":/bin:/usr/bin");
     X11RunLoop loop;
+    HostRunLoop hostLoop(loop);  // as a VST 3 view hands it to the editor
     HostTimer timer;  // as the editor's window has: watch changes from inside a call wait for it
-    ASSERT_TRUE(timer.start(loop, 10, [] {}));
+    ASSERT_TRUE(timer.start(hostLoop, 10, [] {}));
     ChooserContext context;
-    context.runLoop = &loop;
+    context.runLoop = &hostLoop;
 
     std::optional<FileDialogResult> answer;
     auto chooser = startFileChooser({true, "/tmp", "My Tarrabel.tarrabel", "Save"}, context,
@@ -232,8 +234,9 @@ TEST(HelperChooser, ClosingARunningDialogEndsItsHelperAndCallsNothing) {
     helpers.script("kdialog", "echo $$ > '" + pidFile.string() + "'\nexec sleep 30");
     Environment environment(helpers.folder.string() + ":/bin:/usr/bin");
     X11RunLoop loop;
+    HostRunLoop hostLoop(loop);  // as a VST 3 view hands it to the editor
     ChooserContext context;
-    context.runLoop = &loop;
+    context.runLoop = &hostLoop;
     bool called = false;
     auto chooser = startFileChooser({false, "/tmp", "", "Load"}, context,
                                     [&](const FileDialogResult&) { called = true; });
@@ -254,23 +257,25 @@ TEST(HelperChooser, NoDialogAtAll) {
     HelperFolder helpers;
     Environment environment(helpers.folder.string());
     X11RunLoop loop;
+    HostRunLoop hostLoop(loop);  // as a VST 3 view hands it to the editor
     ChooserContext context;
-    context.runLoop = &loop;
+    context.runLoop = &hostLoop;
     EXPECT_FALSE(startFileChooser({false, "/tmp", "", "Load"}, context,
                                   [](const FileDialogResult&) { FAIL(); }));
 }
 
 TEST(RunLoopHandlers, RegisterOnceAndLeaveNothingBehind) {
     X11RunLoop loop;
+    HostRunLoop hostLoop(loop);  // as a VST 3 view hands it to the editor
     int ticks = 0;
     {
         HostTimer timer;
-        ASSERT_TRUE(timer.start(loop, 10, [&] { ++ticks; }));
+        ASSERT_TRUE(timer.start(hostLoop, 10, [&] { ++ticks; }));
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
         HostFdWatch watch;
         int reads = 0;
-        ASSERT_TRUE(watch.start(loop, fds[0], [&] {
+        ASSERT_TRUE(watch.start(hostLoop, fds[0], [&] {
             char byte;
             if (::read(fds[0], &byte, 1) == 1) ++reads;
             watch.stop();  // from inside its own call
@@ -293,6 +298,7 @@ TEST(RunLoopHandlers, RegisterOnceAndLeaveNothingBehind) {
 // next timer call, in order.
 TEST(RunLoopHandlers, ChangesFromInsideAWatchWaitForTheNextTimerCall) {
     X11RunLoop loop;
+    HostRunLoop hostLoop(loop);  // as a VST 3 view hands it to the editor
     loop.walkInPlace(true);
     int first[2];
     int second[2];
@@ -301,17 +307,17 @@ TEST(RunLoopHandlers, ChangesFromInsideAWatchWaitForTheNextTimerCall) {
     int secondReads = 0;
     {
         HostTimer timer;
-        ASSERT_TRUE(timer.start(loop, 20, [] {}));
+        ASSERT_TRUE(timer.start(hostLoop, 20, [] {}));
         HostFdWatch next;
         HostFdWatch shortLived;  // started and stopped again before the host sees it
         HostFdWatch watch;
-        ASSERT_TRUE(watch.start(loop, first[0], [&] {
+        ASSERT_TRUE(watch.start(hostLoop, first[0], [&] {
             char byte;
             ASSERT_EQ(::read(first[0], &byte, 1), 1);
             watch.stop();
-            ASSERT_TRUE(shortLived.start(loop, first[0], [] { FAIL(); }));
+            ASSERT_TRUE(shortLived.start(hostLoop, first[0], [] { FAIL(); }));
             shortLived.stop();
-            ASSERT_TRUE(next.start(loop, second[0], [&] {
+            ASSERT_TRUE(next.start(hostLoop, second[0], [&] {
                 char b;
                 if (::read(second[0], &b, 1) == 1) ++secondReads;
             }));
@@ -330,6 +336,30 @@ TEST(RunLoopHandlers, ChangesFromInsideAWatchWaitForTheNextTimerCall) {
     EXPECT_EQ(loop.eventHandlerCount(), 0);
     EXPECT_EQ(loop.timerCount(), 0);
     for (int fd : {first[0], first[1], second[0], second[1]}) ::close(fd);
+}
+
+// A watch stopped from inside its own call, with no timer to carry the change out: the
+// bridge carries it out when it goes, so that no note outlives the host's loop.
+TEST(RunLoopHandlers, TheBridgeCarriesOutItsNotesWhenItGoes) {
+    X11RunLoop loop;
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    {
+        HostRunLoop hostLoop(loop);
+        HostFdWatch watch;
+        ASSERT_TRUE(watch.start(hostLoop, fds[0], [&] {
+            char byte;
+            EXPECT_EQ(::read(fds[0], &byte, 1), 1);
+            watch.stop();
+        }));
+        ASSERT_EQ(::write(fds[1], "x", 1), 1);
+        loop.runFor(30);
+        EXPECT_TRUE(runLoopChangesPending());
+        EXPECT_EQ(loop.eventHandlerCount(), 1);
+    }
+    EXPECT_FALSE(runLoopChangesPending());
+    EXPECT_EQ(loop.eventHandlerCount(), 0);
+    for (int fd : fds) ::close(fd);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "Editor/Linux/FileChooser.h"
+#include "Vst3/HostRunLoop.h"
 #include "X11RunLoop.h"
 
 namespace tarrabel::test {
@@ -168,7 +169,7 @@ protected:
         ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr)
             << "run this test under dbus-run-session";
         ASSERT_TRUE(portal.ready());
-        context.runLoop = &loop;
+        context.runLoop = &hostLoop;
         context.ownerWindow = 0x1c00007;
         context.noDialog = [this] { toldNoDialog = true; };
     }
@@ -182,6 +183,7 @@ protected:
     }
 
     X11RunLoop loop;
+    HostRunLoop hostLoop{loop};  // as a VST 3 view hands it to the editor
     StandInPortal portal{loop};
     ChooserContext context;
     std::optional<FileDialogResult> answer;

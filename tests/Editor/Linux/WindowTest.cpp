@@ -16,6 +16,7 @@
 #include "Editor/Linux/X11Desktop.h"
 #include "Editor/Linux/X11EditorWindow.h"
 #include "Editor/Linux/XConnection.h"
+#include "EditorViews.h"
 #include "HostViewX11.h"
 #include "Vst3/Controller.h"
 #include "XTestInput.h"
@@ -45,14 +46,14 @@ protected:
         auto captured = std::make_shared<std::pair<X11EditorWindow*, X11Desktop*>>();
         EditorPlatform platform = nativeEditorPlatform();
         auto native = platform.open;
-        platform.open = [native, captured](Editor& editor, void* parent, IPlugFrame* frame,
+        platform.open = [native, captured](Editor& shown, void* parent, EditorRunLoop* runLoop,
                                            int width, int height) {
-            NativeParts made = native(editor, parent, frame, width, height);
+            NativeParts made = native(shown, parent, runLoop, width, height);
             captured->first = dynamic_cast<X11EditorWindow*>(made.window.get());
             captured->second = dynamic_cast<X11Desktop*>(made.desktop.get());
             return made;
         };
-        editor = new Editor(controller, platform);
+        editor = newEditorView(controller, platform);
         std::string error;
         HostViewOptions options;
         options.scale = scale;
@@ -76,7 +77,7 @@ protected:
 
     X11RunLoop loop;
     Controller* controller = nullptr;
-    Editor* editor = nullptr;
+    EditorPlugView* editor = nullptr;
     std::unique_ptr<HostViewX11> host;
     X11EditorWindow* window = nullptr;
     X11Desktop* desktop = nullptr;
@@ -451,7 +452,7 @@ TEST_F(EditorWindowTest, AttachFailsAndLeavesNothingWhenItCannotWork) {
     xcb_flush(x);
     const int descriptors = openDescriptors();
 
-    auto* view = new Editor(controller);
+    auto* view = newEditorView(controller, nativeEditorPlatform());
     HostFrame frame(&loop);
     FrameWithoutRunLoop bare;
     const auto asParent = [](std::uintptr_t id) { return viewParent(id); };
@@ -475,7 +476,7 @@ TEST_F(EditorWindowTest, AttachFailsAndLeavesNothingWhenItCannotWork) {
         if (c.display != nullptr) ::setenv("DISPLAY", c.display, 1);
         view->setFrame(c.frame);
         EXPECT_EQ(view->attached(c.parent, "X11EmbedWindowID"), kResultFalse) << c.what;
-        EXPECT_FALSE(view->isAttached()) << c.what;
+        EXPECT_FALSE(editorIn(view).attached()) << c.what;
         EXPECT_EQ(view->removed(), kResultOk) << c.what;  // harmless without attached
         ::setenv("DISPLAY", display.c_str(), 1);
         EXPECT_EQ(loop.timerCount(), 0) << c.what;

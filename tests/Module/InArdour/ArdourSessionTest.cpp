@@ -1,11 +1,12 @@
 // Tarrabel in Ardour 7 (Debian's ardour), driven headless through its Lua session tool
 // (session.lua), as a VST 3 and as an LV2 plug-in: the built bundle on a MIDI track, every
-// factory preset (.vstpreset files; the LV2 bundle's own) loaded through Ardour's own preset
-// calls with the values Ardour reads back compared with the factory table, every bounce compared
-// with tarrabel-render's render of the same preset, and the saved session reopened with its sound.
-// Ardour runs on its "None (Dummy)" back end with a private HOME (its configuration, its plug-in
-// cache, the user preset folder); a run of Ardour's that dies by a signal in Ardour's own code is
-// retried, one in Tarrabel fails.
+// factory preset (the VST 3 program list; the LV2 bundle's own) listed once in Ardour's preset
+// list and loaded through Ardour's own preset calls with the values Ardour reads back compared
+// with the factory table, every bounce compared with tarrabel-render's render of the same preset,
+// and the saved session reopened with its sound. Ardour runs on its "None (Dummy)" back end with
+// a private HOME laid out as a Linux install leaves it (no factory .vstpreset files: the plug-in
+// brings its presets), holding Ardour's configuration and plug-in cache; a run of Ardour's that
+// dies by a signal in Ardour's own code is retried, one in Tarrabel fails.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <stdlib.h>
@@ -48,6 +49,9 @@ struct SessionReport {
     std::map<std::string, std::map<std::string, std::string>> texts;
     std::map<std::string, std::pair<fs::path, fs::path>> bounces;
     std::map<std::string, std::string> current;  // Ardour's current preset after each load
+    // Ardour's preset box entries for the factory presets (label, URI): each preset by label,
+    // any preset file of its name, any program past the last factory preset.
+    std::vector<std::pair<std::string, std::string>> listed;
     std::string reopenedPreset;
     bool done = false;
 };
@@ -68,6 +72,7 @@ SessionReport parse(const std::string& out) {
         if (f.size() == 4 && f[0] == "text") report.texts[f[1]][f[2]] = f[3];
         if (f.size() == 4 && f[0] == "bounce") report.bounces[f[1]] = {f[2], f[3]};
         if (f.size() == 3 && f[0] == "current") report.current[f[1]] = f[2];
+        if (f.size() == 3 && f[0] == "listed") report.listed.emplace_back(f[1], f[2]);
         if (f.size() == 2 && f[0] == "reopened-preset") report.reopenedPreset = f[1];
         if (f.size() == 1 && f[0] == "done") report.done = true;
     }
@@ -125,16 +130,16 @@ float peak(const std::vector<float>& samples) {
 }
 
 // The two formats Ardour hosts the plug-in in. A VST 3 plug-in is found through Ardour's
-// scanner cache and presets come as .vstpreset files; an LV2 plug-in is found on LV2_PATH,
-// its presets are in its bundle, its ports hold plain values and the bypass is "Enabled (Bypass
-// off)".
+// scanner cache and its factory presets are its program list ("VST3-P:" URIs); an LV2 plug-in
+// is found on LV2_PATH, its presets are in its bundle, its ports hold plain values and the bypass
+// is "Enabled (Bypass off)".
 struct Vst3InArdour {
     static constexpr const char* type = "VST3";
     static constexpr const char* bypassTitle = "Bypass";
     static constexpr double bypassPlays = 0.0;
     static constexpr bool storesNormalized = true;
     static constexpr bool printsWithItsUnits = false;  // Ardour asks the controller
-    static constexpr bool hasPresetFiles = true;       // beside the program list
+    static constexpr const char* factoryUriPrefix = "VST3-P:";
     static constexpr bool savesModifiedMark = true;
     // A program's values reach the processor as Ardour's edits, and a reopened session's
     // values come back as its controls' values too, both single-precision plain values; where the
@@ -148,7 +153,7 @@ struct Lv2InArdour {
     static constexpr double bypassPlays = 1.0;
     static constexpr bool storesNormalized = false;
     static constexpr bool printsWithItsUnits = true;  // the ports' units:render
-    static constexpr bool hasPresetFiles = false;
+    static constexpr const char* factoryUriPrefix = "urn:hollowfen:tarrabel";
     static constexpr bool savesModifiedMark = false;
     static constexpr float editTolerance = 0;
 };
@@ -189,24 +194,13 @@ protected:
         while (fs::file_time_type::clock::now() < newest + 2s) std::this_thread::sleep_for(100ms);
     }
 
-    // A private HOME holding the factory .vstpreset files where Ardour looks for user
-    // presets, the bundle as the only one on the VST 3 path, and Ardour's plug-in cache of
-    // it (its headless session reads only the cache; the scanner writes it).
+    // A private HOME as a Linux install leaves it (the bundle, no factory .vstpreset files),
+    // the bundle as the only one on the VST 3 path, and Ardour's plug-in cache of it (its
+    // headless session reads only the cache; the scanner writes it).
     static bool prepareHome() {
-        const fs::path presets = scratch / "home/.vst3/presets/Hollowfen/Tarrabel";
-        fs::create_directories(presets);
+        fs::create_directories(scratch / "home/.vst3");
         fs::create_directories(scratch / "vst3");
         fs::create_directories(scratch / "logs");
-        for (const FactoryPreset& preset : tarrabel::presets()) {
-            const fs::path file =
-                fs::path(TARRABEL_VSTPRESETS) / (std::string(preset.name) + ".vstpreset");
-            std::error_code code;
-            fs::copy_file(file, presets / file.filename(), code);
-            if (code) {
-                setupError = "cannot copy " + file.string() + ": " + code.message();
-                return false;
-            }
-        }
         bundle = scratch / "vst3/Tarrabel.vst3";
         fs::create_directory_symlink(TARRABEL_BUNDLE, bundle);
         if (std::string_view(Format::type) != "VST3") return true;
@@ -392,16 +386,28 @@ public:
 };
 TYPED_TEST_SUITE(ArdourSession, Formats, FormatName);
 
-// VST 3: the plug-in's programs and the .vstpreset files; LV2: the bundle's presets. Each
+// Ardour's preset list (its preset box) is the factory presets, each once, from the plug-in
+// itself (VST 3: its programs; LV2: its bundle): no second copy of any preset.
+TYPED_TEST(ArdourSession, ArdourListsEveryFactoryPresetOnceFromThePlugin) {
+    const auto& listed = TestFixture::first.listed;
+    for (const FactoryPreset& preset : tarrabel::presets()) {
+        const auto count = std::count_if(listed.begin(), listed.end(), [&](const auto& entry) {
+            return entry.first == preset.name;
+        });
+        EXPECT_EQ(count, 1) << preset.name;
+    }
+    for (const auto& [label, uri] : listed) {
+        EXPECT_TRUE(uri.starts_with(TypeParam::factoryUriPrefix)) << label << ": " << uri;
+    }
+    EXPECT_EQ(listed.size(), tarrabel::presets().size());
+}
+
+// Each factory preset, loaded by Ardour's own preset call, gives the factory values and
 // becomes Ardour's current preset, under its own name.
 TYPED_TEST(ArdourSession, EveryFactoryPresetLoadsThroughArdourWithTheFactoryValues) {
     for (const FactoryPreset& preset : tarrabel::presets()) {
-        for (const std::string prefix : {"", "file "}) {
-            if (!prefix.empty() && !TypeParam::hasPresetFiles) continue;
-            const std::string label = prefix + preset.name;
-            TestFixture::expectFactoryValues(label, preset.values, TestFixture::first);
-            EXPECT_EQ(TestFixture::first.current[label], preset.name) << label;
-        }
+        TestFixture::expectFactoryValues(preset.name, preset.values, TestFixture::first);
+        EXPECT_EQ(TestFixture::first.current[preset.name], preset.name) << preset.name;
     }
 }
 
@@ -411,9 +417,6 @@ TYPED_TEST(ArdourSession, EveryBounceEqualsOurRenderOfThePreset) {
         const std::string name = tarrabel::presets()[n - 1].name;
         TestFixture::expectBounceEqualsRender(name, n, TestFixture::first,
                                               TypeParam::editTolerance);
-        if (TypeParam::hasPresetFiles) {
-            TestFixture::expectBounceEqualsRender("file " + name, n, TestFixture::first, 0);
-        }
     }
     // Played just after the live change of OUTPUT, whose smoothing has nearly settled.
     constexpr float settling = 1e-3f;

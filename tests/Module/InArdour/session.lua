@@ -1,13 +1,14 @@
 -- Drives Ardour's headless Lua session (ardour7-lua) the way a user works with Tarrabel:
 -- a MIDI track with the plug-in, one note in a MIDI region, every factory preset loaded
--- through Ardour's own preset calls (VST 3: the plug-in's program and the .vstpreset file;
--- LV2: the bundle's preset), its values read back and the track bounced through the
+-- through Ardour's own preset calls (VST 3: the plug-in's program; LV2: the bundle's preset),
+-- its values read back and the track bounced through the
 -- plug-in, then the last preset reloaded, its OUTPUT changed and the session saved; a
 -- second run reopens the saved session (Ardour 7.3 cannot start its engine again in the
 -- process that closed a session). The test program prepends the globals PLUGIN_TYPE ("VST3"
 -- or "LV2"), REOPEN (false: the first run), SESSION_FOLDER, PRESETS (the preset labels, in
 -- order), LAST_PRESET (the one saved) and SAVED_OUTPUT (its OUTPUT in dB), and reads the
--- tab-separated lines this prints (a VST 3 file's preset is "file " and its label):
+-- tab-separated lines this prints:
+--   listed <TAB> label <TAB> URI   (an entry of Ardour's preset box for a factory preset)
 --   value <TAB> preset <TAB> parameter title <TAB> plain value
 --   text <TAB> preset <TAB> parameter title <TAB> the value as Ardour prints it with the
 --        parameter's own format (LV2: its unit's units:render), when it has one
@@ -91,8 +92,8 @@ local function create()
     sleep(1)
 
     local plugin = insert:plugin(0)
-    -- A VST 3 plug-in's programs are "VST3-P:<class id>:<number, 4 digits>", its preset files
-    -- "VST3-S:<class id>:<file name>"; an LV2 plug-in's presets are found by label.
+    -- A VST 3 plug-in's programs are "VST3-P:<class id>:<number, 4 digits>" (its preset files
+    -- would be "VST3-S:<class id>:<file name>"); an LV2 plug-in's presets are found by label.
     local function factoryPreset(number, label)
         if PLUGIN_TYPE ~= "VST3" then return plugin:preset_by_label(label) end
         return plugin:preset_by_uri(string.format("VST3-P:%s:%04d", plugin:unique_id(), number - 1))
@@ -104,17 +105,31 @@ local function create()
         if not plugin:load_preset(preset) then fail("Ardour could not load " .. name) end
         emit("current", name, plugin:last_preset().label)
         emitValues(name, insert)
+        -- An LV2 plug-in still rings with the last bounce's tail unless enough of the engine's
+        -- own cycles ran since (a matter of timing); activating it again starts the bounce
+        -- from silence, as the render does.
+        if PLUGIN_TYPE == "LV2" then
+            insert:deactivate()
+            insert:activate()
+        end
         if settle then
             track:bounce_range(0, rate, ARDOUR.InterThreadInfo(), insert, true, "settle")
         end
         emitBounce(name, track, insert)
     end
-    if PLUGIN_TYPE == "VST3" then
-        for _, label in ipairs(PRESETS) do
-            load(plugin:preset_by_uri("VST3-S:" .. plugin:unique_id() .. ":" .. label),
-                 "file " .. label, false)
+    -- What Ardour's preset box lists for each factory preset. Its Lua has no call that lists a
+    -- plug-in's presets, so each entry the box could hold is asked for: the preset by label
+    -- (the first in URI order), a preset file of that name in Ardour's VST 3 preset folders,
+    -- and a program past the last.
+    for number, label in ipairs(PRESETS) do
+        for _, preset in ipairs({plugin:preset_by_label(label),
+                                 plugin:preset_by_uri("VST3-S:" .. plugin:unique_id() .. ":" .. label)}) do
+            if preset ~= nil and preset.valid then emit("listed", preset.label, preset.uri) end
         end
     end
+    local extra = factoryPreset(#PRESETS + 1, "")
+    if PLUGIN_TYPE == "VST3" and extra ~= nil and extra.valid then emit("listed", extra.label, extra.uri) end
+
     for number, label in ipairs(PRESETS) do
         load(factoryPreset(number, label), label, PLUGIN_TYPE == "VST3")
     end

@@ -1,5 +1,7 @@
 #include "QtractorSession.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -118,6 +120,14 @@ void writeSession(const std::filesystem::path& path, const std::string& midiFile
         params << "      <param index=\"" << param.index << "\" name=\"" << escaped(param.name)
                << "\">" << value << "</param>\n";
     }
+    std::ostringstream configs;
+    if (!plugin.configs.empty()) {
+        configs << "          <configs>\n";
+        for (const auto& [key, value] : plugin.configs)
+            configs << "            <config key=\"" << escaped(key) << "\">" << escaped(value)
+                    << "</config>\n";
+        configs << "          </configs>\n";
+    }
     std::ofstream(path)
         << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<!DOCTYPE qtractorSession>\n"
@@ -164,11 +174,32 @@ void writeSession(const std::filesystem::path& path, const std::string& midiFile
         << "          <activated>1</activated>\n"
         << "          <params>\n"
         << params.str() << "          </params>\n"
-        << "        </plugin>\n"
+        << configs.str() << "        </plugin>\n"
         << "      </plugins>\n"
         << "    </track>\n"
         << "  </tracks>\n"
         << "</session>\n";
+}
+
+std::string qtractorStateConfig(const std::vector<unsigned char>& state) {
+    std::vector<unsigned char> packed(4 + compressBound(static_cast<uLong>(state.size())));
+    uLongf size = static_cast<uLongf>(packed.size() - 4);
+    compress(packed.data() + 4, &size, state.data(), static_cast<uLong>(state.size()));
+    packed.resize(4 + size);
+    for (int k = 0; k < 4; ++k)
+        packed[static_cast<std::size_t>(k)] =
+            static_cast<unsigned char>(state.size() >> (8 * (3 - k)));
+    static constexpr char digits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (std::size_t i = 0; i < packed.size(); i += 3) {
+        const std::size_t n = std::min<std::size_t>(3, packed.size() - i);
+        uint32_t triple = 0;
+        for (std::size_t k = 0; k < 3; ++k) triple = triple << 8 | (k < n ? packed[i + k] : 0);
+        for (std::size_t k = 0; k < 4; ++k)
+            text += k <= n ? digits[(triple >> (18 - 6 * k)) & 0x3F] : '=';
+    }
+    return text;
 }
 
 bool readSavedPlugin(const std::filesystem::path& path, SavedPlugin& plugin, std::string& error) {

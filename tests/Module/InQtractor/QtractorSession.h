@@ -37,7 +37,13 @@ struct PluginInSession {
     std::string filename;  // how Qtractor finds it: the LV2 URI, the .clap file
     std::string label;
     std::vector<SessionParam> params;
+    // Configuration values by key, as Qtractor saves them (a CLAP plug-in's "state").
+    std::map<std::string, std::string> configs;
 };
+
+// A plug-in's state bytes as Qtractor stores a CLAP plug-in's state: base64 of a 4-byte
+// big-endian length and the bytes' zlib stream (Qt's qCompress).
+std::string qtractorStateConfig(const std::vector<unsigned char>& state);
 
 // A session named after `path`'s stem in `path`'s folder, at sessionRate and sessionTempo,
 // playing `midiFile` (in that folder) for `lengthFrames` through `plugin` on a MIDI track,

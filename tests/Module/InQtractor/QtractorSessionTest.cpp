@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "Core/ComponentState.h"
 #include "Core/FactoryPresets.h"
 #include "Core/Parameters.h"
 #include "Lv2/Lv2Ports.h"
@@ -54,8 +56,9 @@ const std::vector<Kick> kicks = {
 struct Lv2InQtractor {
     static constexpr const char* name = "LV2";
     static constexpr const char* moduleSuffix = "/Tarrabel.so";
+    static constexpr const char* editorScreenshot = "";
     static PluginInSession plugin(const FactoryPreset& preset) {
-        PluginInSession plugin{"LV2", lv2::pluginUri, "Tarrabel", {}};
+        PluginInSession plugin{"LV2", lv2::pluginUri, "Tarrabel", {}, {}};
         for (unsigned k = 0; k < lv2::controlPortCount; ++k) {
             const unsigned param = lv2::portParam(k);
             plugin.params.push_back({lv2::firstControlPort + k, paramTitle(param),
@@ -65,6 +68,29 @@ struct Lv2InQtractor {
     }
     static std::map<std::string, std::string> environment() {
         return {{"LV2_PATH", TARRABEL_LV2_PATH}};
+    }
+};
+
+// CLAP: the parameters in the order the plug-in lists them (Qtractor's index), plain values,
+// and the state, which is how Qtractor restores a CLAP plug-in (values it sets while loading
+// a session are dropped when its engine starts).
+struct ClapInQtractor {
+    static constexpr const char* name = "CLAP";
+    static constexpr const char* moduleSuffix = "/Tarrabel.clap";
+    // The editor, opened in Qtractor before the first play and left open while it plays.
+    static constexpr const char* editorScreenshot = TARRABEL_SCREENSHOTS "/qtractor-clap.png";
+    static PluginInSession plugin(const FactoryPreset& preset) {
+        PluginInSession plugin{"CLAP", TARRABEL_CLAP_FILE, "Tarrabel", {}, {}};
+        unsigned k = 0;
+        for (unsigned param = 0; param < paramCount; ++param) {
+            if (specs[param].clapId == noClapId) continue;
+            plugin.params.push_back({k++, paramTitle(param), plain(param, preset.values[param])});
+        }
+        plugin.configs["state"] = qtractorStateConfig(componentStateBytes(preset.values));
+        return plugin;
+    }
+    static std::map<std::string, std::string> environment() {
+        return {{"CLAP_PATH", fs::path(TARRABEL_CLAP_FILE).parent_path().string()}};
     }
 };
 
@@ -159,7 +185,7 @@ protected:
         writeMidiFile(scratch / "session/kicks.mid", kicks);
         writeSession(session(), "kicks.mid", long{playSeconds} * sessionRate,
                      Format::plugin(preset()));
-        if (!play("the written session", "first.wav")) return;
+        if (!play("the written session", "first.wav", Format::editorScreenshot)) return;
         std::string error;
         if (!readSavedPlugin(session(), saved, error)) {
             setupError = error;
@@ -179,7 +205,8 @@ protected:
 
     // One run of play-in-qtractor on an X server of its own, retried when Qtractor itself
     // crashed.
-    static bool play(const std::string& what, const std::string& recording) {
+    static bool play(const std::string& what, const std::string& recording,
+                     const std::string& screenshot = "") {
         std::map<std::string, std::string> environment = Format::environment();
         environment["HOME"] = (scratch / "home").string();
         for (const char* unset : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "DISPLAY",
@@ -189,12 +216,15 @@ protected:
         const std::string preload =
             std::string(TARRABEL_SEQUENCER_STAND_IN) + " " + TARRABEL_CRASH_REPORT;
         for (int attempt = 1; attempt <= attempts; ++attempt) {
-            const ChildRun run =
-                runChild({TARRABEL_WITH_XVFB, TARRABEL_PLAY_IN_QTRACTOR, session().string(),
-                          (scratch / recording).string(), std::to_string(playSeconds), preload},
-                         environment, runDeadline, scratch / "logs");
+            const ChildRun run = runChild(
+                {TARRABEL_WITH_XVFB, TARRABEL_PLAY_IN_QTRACTOR, session().string(),
+                 (scratch / recording).string(), std::to_string(playSeconds), preload, screenshot},
+                environment, runDeadline, scratch / "logs");
             const bool quit = run.out.find("qtractor-exit 0") != std::string::npos;
-            if (run.exitStatus == 0 && quit && run.out.find("saved") != std::string::npos) {
+            const bool shown =
+                screenshot.empty() || run.out.find("editor-shown") != std::string::npos;
+            if (run.exitStatus == 0 && quit && shown &&
+                run.out.find("saved") != std::string::npos) {
                 recordings[recording] = readWav(scratch / recording);
                 return true;
             }
@@ -259,7 +289,7 @@ protected:
     static inline Recording rendered;
 };
 
-using Formats = ::testing::Types<Lv2InQtractor>;
+using Formats = ::testing::Types<Lv2InQtractor, ClapInQtractor>;
 class FormatName {
 public:
     template <class Format>
@@ -287,6 +317,21 @@ TYPED_TEST(QtractorSession, SavesThePluginWithItsStateAndValues) {
         EXPECT_NEAR(saved.params.at(param.index), param.value,
                     1e-5 * std::max(1.0, std::fabs(param.value)));
     }
+}
+
+// The editor opened in Qtractor's window (the first play's screenshot, painted): 1040 x 780,
+// as the PNG's header gives it. The sound it played meanwhile is checked above.
+TYPED_TEST(QtractorSession, OpensItsEditorAsAUserDoes) {
+    const std::string png = TypeParam::editorScreenshot;
+    if (png.empty()) GTEST_SKIP() << "no editor opened for " << TypeParam::name;
+    std::ifstream file(png, std::ios::binary);
+    std::vector<unsigned char> header(24);
+    ASSERT_TRUE(file.read(reinterpret_cast<char*>(header.data()), 24)) << "no " << png;
+    auto word = [&](std::size_t at) {
+        return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
+    };
+    EXPECT_EQ(word(16), 1040);
+    EXPECT_EQ(word(20), 780);
 }
 
 TYPED_TEST(QtractorSession, TheReopenedSessionPlaysTheSameSound) {

@@ -220,9 +220,8 @@ constexpr const char* exitStatus[] = {
     "to standard output; a failed run leaves no partial file behind.",
 };
 constexpr const char* filesText[] = {
-    "/usr/lib/vst3/Tarrabel.vst3: the plug-in bundle.",
-    "/usr/share/vst3/presets/Hollowfen/Tarrabel/: the factory presets as VST 3 preset files, "
-    "for DAWs' preset browsers.",
+    "/usr/lib/vst3/Tarrabel.vst3: the plug-in bundle; it carries the factory presets (hosts "
+    "list them as its programs), so no preset files are installed.",
     "$XDG_DATA_HOME/Hollowfen/Tarrabel/Presets/ (by default ~/.local/share/...): the user "
     "presets, as the editor saves them.",
 };

@@ -1,7 +1,8 @@
-#include "Editor/Linux/RunLoopHandlers.h"
+#include "Vst3/HostRunLoop.h"
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -105,72 +106,85 @@ void PLUGIN_API RunLoopCallback::onTimer() {
     call();
 }
 
-bool HostTimer::start(Linux::IRunLoop& runLoop, unsigned milliseconds,
-                      std::function<void()> onTimer) {
-    stop();
-    auto* created = new RunLoopCallback(std::move(onTimer));
-    if (runLoop.registerTimer(created, milliseconds) != kResultOk) {
-        created->release();
-        return false;
-    }
-    loop = &runLoop;
-    handler = created;
-    return true;
-}
+namespace {
 
-void HostTimer::stop() {
-    if (handler == nullptr) return;
-    // Without this timer the notes might never be carried out.
-    if (watchCallDepth == 0) carryOutPendingWatches();
-    handler->detach();
-    loop->unregisterTimer(handler);
-    handler->release();
-    handler = nullptr;
-    loop = nullptr;
-}
-
-bool HostFdWatch::start(Linux::IRunLoop& runLoop, int fd, std::function<void()> onReadable) {
-    stop();
-    if (fd < 0) return false;
-    auto* created = new RunLoopCallback(std::move(onReadable));
-    if (watchCallDepth > 0) {
-        pendingWatches().push_back({&runLoop, created, fd});
-    } else {
-        carryOutPendingWatches();
-        if (runLoop.registerEventHandler(created, fd) != kResultOk) {
-            created->release();
-            return false;
-        }
-    }
-    loop = &runLoop;
-    handler = created;
-    return true;
-}
-
-void HostFdWatch::stop() {
-    if (handler == nullptr) {
-        // Notes of a watch stopped from inside a call wait for the next change made outside
-        // one; its owner going away is such a change, and the notes must not outlive the
-        // run loop they name.
+class TimerRegistration final : public EditorRunLoop::Registration {
+public:
+    TimerRegistration(Linux::IRunLoop& loop, RunLoopCallback* handler)
+        : loop(&loop), handler(handler) {}
+    ~TimerRegistration() override {
+        // Without this timer the notes might never be carried out.
         if (watchCallDepth == 0) carryOutPendingWatches();
+        handler->detach();
+        loop->unregisterTimer(handler);
+        handler->release();
+    }
+
+private:
+    IPtr<Linux::IRunLoop> loop;
+    RunLoopCallback* handler;  // one reference, ours
+};
+
+class WatchRegistration final : public EditorRunLoop::Registration {
+public:
+    WatchRegistration(Linux::IRunLoop& loop, RunLoopCallback* handler)
+        : loop(&loop), handler(handler) {}
+    ~WatchRegistration() override {
+        handler->detach();
+        std::vector<PendingWatch>& pending = pendingWatches();
+        const auto notYetAdded = std::find_if(pending.begin(), pending.end(), [&](const auto& p) {
+            return p.handler.get() == handler && p.fd >= 0;
+        });
+        if (notYetAdded != pending.end()) {
+            pending.erase(notYetAdded);
+        } else if (watchCallDepth > 0) {
+            pending.push_back({loop.get(), handler, -1});
+        } else {
+            carryOutPendingWatches();
+            loop->unregisterEventHandler(handler);
+        }
+        handler->release();
+    }
+
+private:
+    IPtr<Linux::IRunLoop> loop;
+    RunLoopCallback* handler;  // one reference, ours
+};
+
+}  // namespace
+
+HostRunLoop::~HostRunLoop() {
+    if (watchCallDepth == 0) {
+        carryOutPendingWatches();
         return;
     }
-    RunLoopCallback* registered = std::exchange(handler, nullptr);
-    IPtr<Linux::IRunLoop> from = std::exchange(loop, nullptr);
-    registered->detach();
-    std::vector<PendingWatch>& pending = pendingWatches();
-    const auto notYetAdded = std::find_if(pending.begin(), pending.end(), [&](const auto& p) {
-        return p.handler.get() == registered && p.fd >= 0;
-    });
-    if (notYetAdded != pending.end()) {
-        pending.erase(notYetAdded);
-    } else if (watchCallDepth > 0) {
-        pending.push_back({from.get(), registered, -1});
+    std::erase_if(pendingWatches(), [this](const PendingWatch& p) { return p.loop == loop.get(); });
+}
+
+std::unique_ptr<EditorRunLoop::Registration> HostRunLoop::startTimer(
+    unsigned milliseconds, std::function<void()> onTimer) {
+    auto* created = new RunLoopCallback(std::move(onTimer));
+    if (loop->registerTimer(created, milliseconds) != kResultOk) {
+        created->release();
+        return nullptr;
+    }
+    return std::make_unique<TimerRegistration>(*loop, created);
+}
+
+std::unique_ptr<EditorRunLoop::Registration> HostRunLoop::watch(int fd,
+                                                                std::function<void()> onReadable) {
+    if (fd < 0) return nullptr;
+    auto* created = new RunLoopCallback(std::move(onReadable));
+    if (watchCallDepth > 0) {
+        pendingWatches().push_back({loop.get(), created, fd});
     } else {
         carryOutPendingWatches();
-        from->unregisterEventHandler(registered);
+        if (loop->registerEventHandler(created, fd) != kResultOk) {
+            created->release();
+            return nullptr;
+        }
     }
-    registered->release();
+    return std::make_unique<WatchRegistration>(*loop, created);
 }
 
 bool runLoopChangesPending() { return !pendingWatches().empty(); }
