@@ -91,7 +91,7 @@ TEST(KitLoudness, EveryFactoryPresetReachesItsLoudnessByBothMeasures) {
                                      "--manifest", (kit / "kit.json").string()});
         ASSERT_EQ(run.status, 0) << run.err;
         const double lufs = std::stod(target);
-        const nlohmann::json manifest = readManifest(kit / "kit.json");
+        const nlohmann::json manifest = readManifest(kit / "kit.json");  // outlives the loop
         for (const nlohmann::json& f : manifest["files"]) {
             const std::string name = f["file"].get<std::string>();
             SCOPED_TRACE(std::string(target) + " LUFS, " + name);
