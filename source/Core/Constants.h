@@ -1,14 +1,18 @@
-// Constants and small helpers that the core shares: two pi, the supported sample rates,
-// the flush limit for filter states, decibels to gain, clamping to 0..1 and the index of a
-// layer's parameter. Constant and pure: safe on every thread, the audio thread included.
+// Constants and small helpers that the core shares: pi, ln 1000, the supported sample
+// rates, the flush limit for filter states, decibels to gain, clamping to 0..1 and the index
+// of a layer's parameter. Constant and pure: safe on every thread, the audio thread included.
 #pragma once
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace tarrabel {
 
-inline constexpr double twoPi = 6.283185307179586;
+inline constexpr double pi = std::numbers::pi;
+inline constexpr double twoPi = 2.0 * pi;
+// ln 1000: e^(-ln1000 t / T) has fallen by 60 dB, to a thousandth, at t = T.
+inline constexpr double ln1000 = 6.907755278982137;
 
 // Sample rates the processor accepts, Hz.
 inline constexpr double minSampleRate = 8000.0;

@@ -85,7 +85,7 @@ constexpr unsigned holdA = layerParam(kickA, holdOffset);
 constexpr unsigned waveformA = layerParam(kickA, waveformOffset);
 constexpr unsigned driveB = layerParam(kickB, driveOffset);
 constexpr unsigned waveformB = layerParam(kickB, waveformOffset);
-constexpr unsigned startOffsetB = layerParam(kickB, startOffsetOffset);
+constexpr unsigned startDelayB = layerParam(kickB, startDelayOffset);
 
 // clang-format off
 constexpr FurtherValue furtherValues[] = {
@@ -103,7 +103,7 @@ constexpr FurtherValue furtherValues[] = {
     {10, toneA, 1300}, {10, rumbleMixIndex, 38}, {10, rumbleDecayIndex, 1.8},
     {10, rumbleToneIndex, 150}, {10, rumbleDuckingIndex, 82}, {10, outputIndex, -5},
     {11, decayCurveA, 0.8}, {11, masterDriveIndex, 0}, {11, outputIndex, -2},
-    {12, startOffsetB, 0.6}, {12, masterToneIndex, 7800},
+    {12, startDelayB, 0.6}, {12, masterToneIndex, 7800},
     {13, decayCurveA, 1.2}, {13, masterDriveIndex, 3},
     {14, toneA, 5000}, {14, masterDriveIndex, 1}, {14, outputIndex, -3},
     {15, decayCurveA, 1.2}, {15, toneA, 2400}, {15, masterDriveIndex, 0}, {15, outputIndex, -2},

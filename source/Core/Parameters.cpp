@@ -143,7 +143,7 @@ int displayDecimals(unsigned index) noexcept {
     if (index >= masterDriveIndex) return 0;
     const unsigned offset = index % layerParamCount;
     const bool oneDecimal = offset == attackOffset || offset == decayCurveOffset ||
-                            offset == clickLengthOffset || offset == startOffsetOffset;
+                            offset == clickLengthOffset || offset == startDelayOffset;
     return oneDecimal ? 1 : 0;
 }
 

@@ -69,7 +69,7 @@ enum LayerOffset : unsigned {
     driveOffset = 12,
     toneOffset = 13,
     waveformOffset = 14,
-    startOffsetOffset = 15,
+    startDelayOffset = 15,  // "Offset": the layer starts this many ms after the hit
     phaseOffset = 16,
     polarityOffset = 17,
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Core/Constants.h"
+#include "Dsp/FilterCoefficients.h"
 #include "Dsp/stages/Crusher.h"
 
 namespace tarrabel {
@@ -57,27 +58,31 @@ void Engine::prepare(double rate, SimdPath path) {
     update();
 }
 
+void Engine::updateLevelTarget(Layer layer) noexcept {
+    const auto& p = s.plainValues;
+    s.levelTarget[layer] = p[layerParam(layer, enabledOffset)] > 0.5
+                               ? decibelsToGain(p[layerParam(layer, levelOffset)])
+                               : 0.0;
+}
+
 void Engine::update() noexcept {
     const double& sr = s.sampleRate;
     const auto& p = s.plainValues;
-    for (const Layer layer : {kickA, kickB}) {
-        s.levelTarget[layer] = p[layerParam(layer, enabledOffset)] > 0.5
-                                   ? decibelsToGain(p[layerParam(layer, levelOffset)])
-                                   : 0.0;
-    }
-    s.outputTarget = p[bypassIndex] > 0.5 ? 0.0 : decibelsToGain(p[outputIndex]);
+    for (const Layer layer : {kickA, kickB}) updateLevelTarget(layer);
+    s.outputGainTarget = p[bypassIndex] > 0.5 ? 0.0 : decibelsToGain(p[outputIndex]);
     s.rumbleMixTarget = 0.01 * p[rumbleMixIndex];
     s.masterDrive = decibelsToGain(p[masterDriveIndex]);
     s.masterDriveNormal = 1.0 / std::tanh(s.masterDrive);
     s.crusherSteps = crushSteps(p[bitDepthIndex]);
-    s.masterTone = 1.0 - std::exp(-twoPi * std::min(p[masterToneIndex], 0.43 * sr) / (2.0 * sr));
+    // At twice the rate, limited to 0.43 of the rate.
+    s.masterTone = onePoleCoefficient(p[masterToneIndex], 0.43 * sr, 2.0 * sr);
     s.idle = false;  // the smoothers may have somewhere to go
     if (!s.ready) return;
     for (unsigned i = 0; i < s.combs.size(); ++i) {
         const double length = static_cast<double>(s.combs[i].size());
         s.combFeedback[i] = std::pow(0.001, length / sr / p[rumbleDecayIndex]);
     }
-    s.damping = 1.0 - std::exp(-twoPi * std::min(p[rumbleToneIndex], 0.4 * sr) / sr);
+    s.damping = onePoleCoefficient(p[rumbleToneIndex], 0.4 * sr, sr);
 }
 
 void Engine::reset() noexcept {
@@ -95,7 +100,7 @@ void Engine::reset() noexcept {
     s.fadeStep = 0.0;
     s.fade = 1.0;
     s.sinceHit = 1000.0;
-    s.output = s.outputTarget;
+    s.outputGain = s.outputGainTarget;
     s.rumbleMix = s.rumbleMixTarget;
     s.level = s.levelTarget;
     setNormalized(auditionTriggerIndex, 0.0);
@@ -119,7 +124,14 @@ void Engine::setParameter(unsigned index, double value) noexcept {
                 trigger(1.0, s.plainValues[pitchBendIndex]);
             break;
         default:
-            update();
+            if (index < 2 * layerParamCount) {
+                // A layer's level and switch act live; the rest of its sound waits for the
+                // next hit. The master chain's values stay as they are.
+                updateLevelTarget(index < layerParamCount ? kickA : kickB);
+                s.idle = false;
+            } else {
+                update();
+            }
             break;
     }
 }
@@ -192,8 +204,8 @@ bool EngineState::quiet() const noexcept {
     return !voices[0].active && !voices[1].active && tailGain[0] == 0.0 && tailGain[1] == 0.0 &&
            masterTone1 == 0.0 && masterTone2 == 0.0 && dcIn == 0.0 && dcOut == 0.0 &&
            rumbleLow == 0.0 && rumbleHigh == 0.0 && combQuietSamples >= longestComb &&
-           level[0] == levelTarget[0] && level[1] == levelTarget[1] && output == outputTarget &&
-           rumbleMix == rumbleMixTarget;
+           level[0] == levelTarget[0] && level[1] == levelTarget[1] &&
+           outputGain == outputGainTarget && rumbleMix == rumbleMixTarget;
 }
 
 }  // namespace tarrabel

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Core/Constants.h"
 #include "Core/Parameters.h"
 #include "Dsp/Kernels.h"
 #include "Dsp/KickVoice.h"
@@ -38,8 +39,8 @@ struct EngineState {
     double damping = 0.0;
     double highpass = 0.0;
     double smoothing = 0.004;
-    double output = 0.0;
-    double outputTarget = 0.0;
+    double outputGain = 0.0;  // the "Output" level as a gain, 0 while bypassed
+    double outputGainTarget = 0.0;
     double rumbleMix = 0.0;
     double rumbleMixTarget = 0.0;
     double masterDrive = 1.0;
@@ -99,8 +100,9 @@ public:
     void reset() noexcept;
     // One parameter point: parameter `index` (< 51; others are ignored) takes the normalized
     // `value` (clamped to 0..1) and acts: "All sounds off" fades out at every point, the
-    // audition trigger fires when it rises to a new value above 0, the rest change the sound
-    // live. Real-time.
+    // audition trigger fires when it rises to a new value above 0, a layer's level and
+    // on/off and the master parameters act live, the rest of a layer's sound from its next
+    // hit. Real-time.
     void setParameter(unsigned index, double value) noexcept;
     // A whole sound (a restored state): every parameter but the momentary controls 47..49,
     // as one change. Real-time.
@@ -122,8 +124,6 @@ public:
     double normalizedValue(unsigned index) const noexcept { return s.normalizedValues[index]; }
     double plainValue(unsigned index) const noexcept { return s.plainValues[index]; }
     double sampleRate() const noexcept { return s.sampleRate; }
-    // The instruction set the kernels use (after prepare).
-    SimdPath simdPath() const noexcept { return kernels->path; }
     // For tests and tools: the state as it stands.
     const EngineState& state() const noexcept { return s; }
 
@@ -135,6 +135,8 @@ private:
     void setNormalized(unsigned index, double value) noexcept;
     // Recomputes the live derived values from the plain values.
     void update() noexcept;
+    // The part of update that a layer's parameters change: its level's target.
+    void updateLevelTarget(Layer layer) noexcept;
 
     EngineState s;
     const KernelSet* kernels = &baselineKernels();

@@ -20,7 +20,7 @@
 #include "Dsp/stages/Output.h"
 #include "Dsp/stages/PitchSweep.h"
 #include "Dsp/stages/Rumble.h"
-#include "Dsp/stages/RunningExponential.h"
+#include "Dsp/stages/RunningExponentialChunk.h"
 #include "Dsp/stages/Smoothers.h"
 #include "Dsp/stages/ToneFilter.h"
 
@@ -160,8 +160,8 @@ void Kernels<Arch>::evaluate(MathFunction f, const double* in, const double* in2
 
 // The kernel set of one instruction set, as constant data.
 template <class Arch>
-constexpr KernelSet kernelSetOf(SimdPath path) {
-    return KernelSet{path, &Kernels<Arch>::renderChunk, &Kernels<Arch>::renderVoice,
+constexpr KernelSet kernelSetOf() {
+    return KernelSet{&Kernels<Arch>::renderChunk, &Kernels<Arch>::renderVoice,
                      &Kernels<Arch>::evaluate, &Kernels<Arch>::runningExponential};
 }
 

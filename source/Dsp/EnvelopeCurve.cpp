@@ -1,5 +1,6 @@
 #include "Dsp/EnvelopeCurve.h"
 
+#include "Core/Constants.h"
 #include "Dsp/stages/Envelope.h"
 #include "Dsp/stages/PitchSweep.h"
 
@@ -15,8 +16,6 @@ double firstLane(Doubles x) noexcept {
     x.store_aligned(lanes);
     return lanes[0];
 }
-
-constexpr double ln1000 = 6.907755278982137;
 
 }  // namespace
 

@@ -117,19 +117,19 @@ struct Kernels {
     struct VoiceWork {
         KickVoice* voice;
         double* out;
-        int steps;                // asked for
-        int begin;                // first step past the start delay
-        int end;                  // steps that sound end here (the voice ended, or all were asked)
-        double t[padded];         // s since the start delay ended
-        double f[padded];         // Hz
-        double p[padded];         // phase before the step, cycles
-        double band[padded];      // click band before its envelope
-        double x[padded];         // drive output
-        double g[padded];         // end fade
-        int clicked;              // steps before this one carry the click
-        std::uint32_t firstStep;  // the voice's steps since the hit at the chunk's first
-        bool silent;              // the voice was not active: `out` is left as it was
-        bool fading;              // some step is in the end fade (elsewhere g is exactly 1)
+        int steps;                 // asked for
+        int begin;                 // first step past the start delay
+        int end;                   // steps that sound end here (the voice ended, or all were asked)
+        double elapsed[padded];    // s since the start delay ended
+        double frequency[padded];  // Hz
+        double phase[padded];      // before the step, cycles
+        double band[padded];       // click band before its envelope
+        double driven[padded];     // drive output
+        double fadeGain[padded];   // end fade, 1 before it
+        int clicked;               // steps before this one carry the click
+        std::uint32_t firstStep;   // the voice's steps since the hit at the chunk's first
+        bool silent;               // the voice was not active: `out` is left as it was
+        bool fading;               // some step is in the end fade (elsewhere fadeGain is exactly 1)
     };
 
     // Runs body(s, v) for the steps s in [from[v], to[v]) of each of N voices, step by step
@@ -236,7 +236,7 @@ struct Kernels {
     // stages/Clocks.h: each voice's time since its start delay, and where it ends.
     template <int N>
     static void clocks(VoiceWork* const* w) noexcept;
-    // stages/RunningExponential.h: a voice's running exponential at the steps [from, to) of
+    // stages/RunningExponentialChunk.h: a voice's running exponential at the steps [from, to) of
     // the chunk with clock readings t, into out (room for whole batches past `to`).
     static void runningExponential(RunningExponential& e, const double* t, int from, int to,
                                    double* out) noexcept;

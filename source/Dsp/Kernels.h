@@ -24,7 +24,6 @@ struct CombLines {
 enum class MathFunction { exp, tanh, log, pow, sin2Pi, sinCos2Pi };
 
 struct KernelSet {
-    SimdPath path;
     // Renders up to Engine::chunk output samples. Real-time.
     void (*renderChunk)(EngineState& engine, const CombLines& lines, double* out,
                         std::size_t count) noexcept;

@@ -10,6 +10,6 @@
 namespace tarrabel {
 
 extern const KernelSet avx2KernelSet;
-constexpr KernelSet avx2KernelSet = kernelSetOf<xsimd::fma3<xsimd::avx2>>(SimdPath::avx2);
+constexpr KernelSet avx2KernelSet = kernelSetOf<xsimd::fma3<xsimd::avx2>>();
 
 }  // namespace tarrabel

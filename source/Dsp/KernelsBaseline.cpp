@@ -4,7 +4,7 @@
 namespace tarrabel {
 
 namespace {
-constexpr KernelSet baselineKernelSet = kernelSetOf<xsimd::sse2>(SimdPath::baseline);
+constexpr KernelSet baselineKernelSet = kernelSetOf<xsimd::sse2>();
 }  // namespace
 
 const KernelSet& baselineKernels() noexcept { return baselineKernelSet; }

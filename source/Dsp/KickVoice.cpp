@@ -4,22 +4,18 @@
 #include <cmath>
 
 #include "Core/Constants.h"
+#include "Dsp/FilterCoefficients.h"
 #include "Dsp/Kernels.h"
+#include "Dsp/stages/Envelope.h"
 #include "Dsp/stages/Oscillator.h"
 
 namespace tarrabel {
 namespace {
 
-constexpr double ln1000 = 6.907755278982137;  // a fall by 60 dB
 constexpr double ln2 = 0.6931471805599453;
-constexpr double endFade = 0.025;  // s
+constexpr double cutoffLimit = 0.43;  // the voice's filters' highest cutoff, of the rate
 // Below this sweep * level, 2^(sweep * level / 12) rounds to exactly 1.
 constexpr double sweepNegligible = 6e-16;
-
-// One-pole lowpass coefficient for `hz` at `rate`, limited to 0.43 of the rate.
-double lowpassCoefficient(double hz, double rate) noexcept {
-    return 1.0 - std::exp(-twoPi * std::min(hz, 0.43 * rate) / rate);
-}
 
 int32_t waveformOf(double value) noexcept {
     return std::isfinite(value) && std::fabs(value) < 1e9 ? static_cast<int32_t>(value) : sineWave;
@@ -45,11 +41,12 @@ void KickVoice::start(const std::array<double, paramCount>& plainValues, unsigne
     curve = p[decayCurveOffset];
     clickAmount = p[clickAmountOffset] * 0.01;
     clickLength = p[clickLengthOffset] * 0.001;
-    clickTone = lowpassCoefficient(p[clickToneOffset], rate);  // one pole of the click's band
-    tone = lowpassCoefficient(p[toneOffset], rate);
+    clickTone = onePoleCoefficient(p[clickToneOffset], cutoffLimit * rate,
+                                   rate);  // one pole of the click's band
+    tone = onePoleCoefficient(p[toneOffset], cutoffLimit * rate, rate);
     drive = decibelsToGain(p[driveOffset]);
     waveform = waveformOf(p[waveformOffset]);
-    offset = p[startOffsetOffset] * 0.001;
+    offset = p[startDelayOffset] * 0.001;
     const double turns = p[phaseOffset] / 360.0;
     phase = turns - std::floor(turns);
     polarity = p[polarityOffset] > 0.5 ? -1.0 : 1.0;
@@ -73,11 +70,11 @@ void KickVoice::setRate(double rate) noexcept {
     inverseAttack = 1.0 / attack;
     inverseDecay = 1.0 / decay;
     holdEnd = attack + hold;
-    endTime = attack + hold + decay + endFade;
+    endTime = attack + hold + decay + envelopeEndFade;
     outputGain = velocityGain * polarity;
     sweepFall.start(sweepRate, 0.0, period);
     clickFall.start(clickRate, 0.0, period);
-    decayFall.start(-5.0 * inverseDecay, holdEnd, period);
+    decayFall.start(decayExponent * inverseDecay, holdEnd, period);
 }
 
 void KickVoice::render(double rate, double* out, int count) noexcept {

@@ -4,7 +4,7 @@
 // a step gets the same value however the steps are split into calls, and the error stays
 // within a few units in the last place however long the run (each anchor starts afresh).
 // The voice holds one per exponential fall (pitch sweep, click, decay); the kernels' stage
-// stages/RunningExponential.h evaluates it. Plain value; audio thread.
+// stages/RunningExponentialChunk.h evaluates it. Plain value; audio thread.
 #pragma once
 
 #include <array>

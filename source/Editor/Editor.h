@@ -99,8 +99,6 @@ public:
 
 private:
     // Painting.cpp
-    void text(Frame& frame, const std::string& utf8, float x, float y, float width, float height,
-              float size, Argb colour, bool bold, bool centered) const;
     void envelopeDiagram(Frame& frame, unsigned layer, float left);
 
     // Closes an open drag with endEdit; closes what the desktop shows, then destroys the

@@ -67,6 +67,10 @@ constexpr std::array<Control, controlCount> buildTable() {
 constexpr std::array<Control, controlCount> table = buildTable();
 
 constexpr bool within(float v, float low, float high) { return v >= low && v <= high; }
+// Inclusive of all four edges.
+constexpr bool inside(const Box& box, float px, float py) {
+    return within(px, box.x, box.x + box.width) && within(py, box.y, box.y + box.height);
+}
 
 }  // namespace
 
@@ -81,19 +85,17 @@ bool inHitBox(const Control& row, float px, float py) {
 }
 
 int presetHoverAt(float px, float py) {
-    if (within(py, 74, 95)) {
-        if (within(px, 620, 724)) return 1;
-        if (within(px, 734, 798)) return 2;
-        if (within(px, 809, 879)) return 3;
+    for (unsigned b = 0; b < presetButtonBoxes.size(); ++b) {
+        if (inside(presetButtonBoxes[b], px, py)) return static_cast<int>(b) + 1;
     }
-    if (within(py, 26, 69) && within(px, 478, 879)) return 4;
+    if (inside(presetBox, px, py)) return 4;
     return 0;
 }
 
 ClickArea clickAreaAt(float px, float py) {
-    if (within(py, 26, 69) && within(px, 478, 879)) {
-        if (px < 814) return ClickArea::presetMenu;
-        return px < 846 ? ClickArea::previousPreset : ClickArea::nextPreset;
+    if (inside(presetBox, px, py)) {
+        if (px < previousPresetBox.x) return ClickArea::presetMenu;
+        return px < nextPresetBox.x ? ClickArea::previousPreset : ClickArea::nextPreset;
     }
     switch (presetHoverAt(px, py)) {
         case 1:
@@ -105,12 +107,12 @@ ClickArea clickAreaAt(float px, float py) {
         default:
             break;
     }
-    if (within(py, 531, 564)) {
-        if (within(px, 22, 344)) return ClickArea::tab0;
-        if (within(px, 359, 681)) return ClickArea::tab1;
-        if (within(px, 696, 1018)) return ClickArea::tab2;
+    constexpr std::array<ClickArea, tabCount> tabs{ClickArea::tab0, ClickArea::tab1,
+                                                   ClickArea::tab2};
+    for (unsigned tab = 0; tab < tabCount; ++tab) {
+        if (inside(tabBox(tab), px, py)) return tabs[tab];
     }
-    if (within(py, 744, 768) && within(px, 22, 139)) return ClickArea::trigger;
+    if (inside(triggerBox, px, py)) return ClickArea::trigger;
     return ClickArea::none;
 }
 

@@ -6,8 +6,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 
+#include "Core/Constants.h"
 #include "Dsp/EnvelopeCurve.h"
 #include "Editor/Editor.h"
 #include "ProjectVersion.h"
@@ -18,20 +18,29 @@ namespace {
 constexpr std::array<Point, 7> logo{
     {{25, 51}, {32, 25}, {47, 36}, {62, 25}, {69, 51}, {47, 67}, {25, 51}}};
 
+// The preset buttons' labels and colours, beside presetButtonBoxes.
 struct PresetButton {
     const char* label;
-    Box box;
     Argb textColour;
 };
-// In `presetHover` order: element 1, 2, 3.
-constexpr std::array<PresetButton, 3> presetButtons{{
-    {"SAVE AS...", {620, 74, 104, 21}, accentA},
-    {"LOAD...", {734, 74, 64, 21}, textColour},
-    {"FOLDER", {809, 74, 70, 21}, textColour},
+constexpr std::array<PresetButton, presetButtonBoxes.size()> presetButtons{{
+    {"SAVE AS...", accentA},
+    {"LOAD...", textColour},
+    {"FOLDER", textColour},
 }};
 
-constexpr std::array<const char*, 3> tabLabels{"KICK A / FINE CONTROL", "KICK B / FINE CONTROL",
-                                               "MASTER / CRUSH / RUMBLE"};
+struct LayerTitle {
+    const char* title;
+    const char* number;
+    Argb accent;
+};
+constexpr std::array<LayerTitle, layerPanels.size()> layerTitles{{
+    {"KICK A / BODY", "01", accentA},
+    {"KICK B / IMPACT", "02", accentB},
+}};
+
+constexpr std::array<const char*, tabCount> tabLabels{
+    "KICK A / FINE CONTROL", "KICK B / FINE CONTROL", "MASTER / CRUSH / RUMBLE"};
 
 constexpr const char* layerPageNote =
     "Envelope and tone settings are captured on the next hit. LEVEL and ON/OFF respond live.";
@@ -103,6 +112,15 @@ Argb accentOf(unsigned param, bool kickAOn, bool kickBOn) {
 
 void fill(Frame& frame, Box box, Argb colour) { frame.ops.emplace_back(FillBox{box, colour}); }
 
+enum class Weight : bool { regular, bold };
+enum class Align : bool { left, centred };
+
+void text(Frame& frame, const std::string& utf8, Box box, float size, Argb colour, Weight weight,
+          Align align) {
+    frame.ops.emplace_back(
+        TextBox{utf8, box, size, colour, weight == Weight::bold, align == Align::centred});
+}
+
 constexpr unsigned diagramPoints = 160;
 constexpr float diagramWidth = 444;
 constexpr float diagramBase = 490;    // y of the base line
@@ -123,47 +141,46 @@ void Editor::paint(Frame& frame, int width, int height) {
 
     // Header and preset bar.
     frame.ops.emplace_back(StrokePolyline{{logo.begin(), logo.end()}, {accentA, 2.5f}});
-    text(frame, "TARRABEL", 85, 20, 350, 42, 31, textColour, true, false);
-    text(frame, "DUAL LAYER KICK SYNTHESIZER", 87, 59, 350, 22, 11, mutedColour, false, false);
-    fill(frame, {478, 26, 401, 43}, panelColour);
-    text(frame, presetTitle(model), 494, 26, 306, 43, 14, accentA, true, false);
-    text(frame, "<", 814, 26, 28, 43, 19, textColour, true, true);
-    text(frame, ">", 846, 26, 28, 43, 19, textColour, true, true);
+    text(frame, "TARRABEL", titleBox, 31, textColour, Weight::bold, Align::left);
+    text(frame, "DUAL LAYER KICK SYNTHESIZER", subtitleBox, 11, mutedColour, Weight::regular,
+         Align::left);
+    fill(frame, presetBox, panelColour);
+    text(frame, presetTitle(model), presetNameBox, 14, accentA, Weight::bold, Align::left);
+    text(frame, "<", previousPresetBox, 19, textColour, Weight::bold, Align::centred);
+    text(frame, ">", nextPresetBox, 19, textColour, Weight::bold, Align::centred);
     const bool userBank = model.session().remembersUserPreset();
-    text(frame, userBank ? "USER PRESET" : "FACTORY PRESET", 478, 74, 138, 20, 10, mutedColour,
-         false, false);
+    text(frame, userBank ? "USER PRESET" : "FACTORY PRESET", presetBankBox, 10, mutedColour,
+         Weight::regular, Align::left);
     for (unsigned b = 0; b < presetButtons.size(); ++b) {
-        const PresetButton& button = presetButtons[b];
         const bool hovered = presetHover == static_cast<std::int32_t>(b + 1);
-        fill(frame, button.box, hovered ? highlightColour : panelColour);
-        text(frame, button.label, button.box.x, button.box.y, button.box.width, button.box.height,
-             10, button.textColour, true, true);
+        fill(frame, presetButtonBoxes[b], hovered ? highlightColour : panelColour);
+        text(frame, presetButtons[b].label, presetButtonBoxes[b], 10, presetButtons[b].textColour,
+             Weight::bold, Align::centred);
     }
 
     // The two layer panels with their diagrams.
-    fill(frame, {22, 105, 489, 410}, panelColour);
-    fill(frame, {22, 105, 3, 410}, accentA);
-    text(frame, "KICK A / BODY", 38, 113, 432, 21, 13, textColour, true, false);
-    text(frame, "01", 472, 113, 26, 21, 11, accentA, true, false);
-    fill(frame, {529, 105, 489, 410}, panelColour);
-    fill(frame, {529, 105, 3, 410}, accentB);
-    text(frame, "KICK B / IMPACT", 545, 113, 432, 21, 13, textColour, true, false);
-    text(frame, "02", 979, 113, 26, 21, 11, accentB, true, false);
-    envelopeDiagram(frame, 0, 44);
-    envelopeDiagram(frame, 1, 551);
+    for (unsigned layer = 0; layer < layerPanels.size(); ++layer) {
+        const LayerPanel& panel = layerPanels[layer];
+        const LayerTitle& title = layerTitles[layer];
+        fill(frame, panel.panel, panelColour);
+        fill(frame, panel.stripe, title.accent);
+        text(frame, title.title, panel.title, 13, textColour, Weight::bold, Align::left);
+        text(frame, title.number, panel.number, 11, title.accent, Weight::bold, Align::left);
+    }
+    for (unsigned layer = 0; layer < layerPanels.size(); ++layer)
+        envelopeDiagram(frame, layer, layerPanels[layer].diagramLeft);
 
     // Tabs and the fine-control panel.
-    for (unsigned j = 0; j < tabLabels.size(); ++j) {
+    for (unsigned j = 0; j < tabCount; ++j) {
         const bool selected = currentPage == static_cast<std::int32_t>(j);
-        const float x = 22.0f + 337.0f * static_cast<float>(j);
-        fill(frame, {x, 531, 322, 33}, selected ? highlightColour : panelColour);
-        if (selected) fill(frame, {x, 561, 322, 3}, j == 1 ? accentB : accentA);
-        text(frame, tabLabels[j], x, 531, 322, 33, 11, selected ? textColour : mutedColour, true,
-             true);
+        fill(frame, tabBox(j), selected ? highlightColour : panelColour);
+        if (selected) fill(frame, tabUnderline(j), j == 1 ? accentB : accentA);
+        text(frame, tabLabels[j], tabBox(j), 11, selected ? textColour : mutedColour, Weight::bold,
+             Align::centred);
     }
-    fill(frame, {22, 577, 996, 154}, panelColour);
-    text(frame, currentPage == 2 ? masterPageNote : layerPageNote, 42, 707, 956, 18, 10,
-         mutedColour, false, true);
+    fill(frame, finePanelBox, panelColour);
+    text(frame, currentPage == 2 ? masterPageNote : layerPageNote, pageNoteBox, 10, mutedColour,
+         Weight::regular, Align::centred);
 
     // Every visible control row, in table order.
     const bool kickAOn = layerOn(layerBaseA);
@@ -174,9 +191,10 @@ void Editor::paint(Frame& frame, int width, int height) {
         const double v = value(row.param);
         const Argb accent = accentOf(row.param, kickAOn, kickBOn);
         if (row.choice) {
-            fill(frame, {row.x, row.y, row.size, row.height}, choiceFillColour);
-            text(frame, display(row.param, v) + "  v", row.x, row.y, row.size, row.height, 11,
-                 accent, true, true);
+            const Box box{row.x, row.y, row.size, row.height};
+            fill(frame, box, choiceFillColour);
+            text(frame, display(row.param, v) + "  v", box, 11, accent, Weight::bold,
+                 Align::centred);
             continue;
         }
         const float x = row.x;
@@ -186,7 +204,7 @@ void Editor::paint(Frame& frame, int width, int height) {
         const Box track{x - r - 4, y - r - 4, 2 * r + 8, 2 * r + 8};
         frame.ops.emplace_back(StrokeArc{track, 135, 270, {lineColour, 3}});
         frame.ops.emplace_back(StrokeArc{track, 135, static_cast<float>(270 * v), {accent, 3}});
-        const double theta = (270 * v + 135) * std::numbers::pi / 180;
+        const double theta = (270 * v + 135) * pi / 180;
         const float inner = 0.48f * r;
         const float outer = 0.83f * r;
         const Point from{static_cast<float>(x + inner * std::cos(theta)),
@@ -194,8 +212,10 @@ void Editor::paint(Frame& frame, int width, int height) {
         const Point to{static_cast<float>(x + outer * std::cos(theta)),
                        static_cast<float>(y + outer * std::sin(theta))};
         frame.ops.emplace_back(StrokeLine{from, to, {textColour, 2.3f}});
-        text(frame, row.label, x - 69, y - r - 26, 138, 18, 10, mutedColour, true, true);
-        text(frame, display(row.param, v), x - 60, y + r + 9, 120, 20, 11, accent, false, true);
+        text(frame, row.label, {x - 69, y - r - 26, 138, 18}, 10, mutedColour, Weight::bold,
+             Align::centred);
+        text(frame, display(row.param, v), {x - 60, y + r + 9, 120, 20}, 11, accent,
+             Weight::regular, Align::centred);
         if (static_cast<std::int32_t>(index) == hoverIndex) {
             frame.ops.emplace_back(StrokeEllipse{{x - r - 8, y - r - 8, 2 * r + 16, 2 * r + 16},
                                                  {hoverRingColour, 1}});
@@ -203,24 +223,20 @@ void Editor::paint(Frame& frame, int width, int height) {
     }
 
     // Footer.
-    fill(frame, {22, 738, 996, 1}, lineColour);
-    fill(frame, {22, 744, 117, 24}, accentA);
-    text(frame, "TRIGGER", 22, 744, 117, 24, 11, backgroundColour, true, true);
-    text(frame, helpText(hoverIndex, presetHover, controls), 299, 744, 650, 24, 10, mutedColour,
-         false, false);
-    text(frame, std::string("v") + versionString, 955, 744, 63, 24, 10, mutedColour, false, true);
-}
-
-void Editor::text(Frame& frame, const std::string& utf8, float x, float y, float width,
-                  float height, float size, Argb colour, bool bold, bool centered) const {
-    frame.ops.emplace_back(TextBox{utf8, {x, y, width, height}, size, colour, bold, centered});
+    fill(frame, footerRule, lineColour);
+    fill(frame, triggerBox, accentA);
+    text(frame, "TRIGGER", triggerBox, 11, backgroundColour, Weight::bold, Align::centred);
+    text(frame, helpText(hoverIndex, presetHover, controls), helpBox, 10, mutedColour,
+         Weight::regular, Align::left);
+    text(frame, std::string("v") + versionString, versionBox, 10, mutedColour, Weight::regular,
+         Align::centred);
 }
 
 void Editor::envelopeDiagram(Frame& frame, unsigned layer, float left) {
     if (layer > 1) return;
     auto plainOf = [this](unsigned param) { return plain(param, model.value(param)); };
     auto lengthMs = [&](unsigned base) {
-        return plainOf(base + startOffsetOffset) + plainOf(base + attackOffset) +
+        return plainOf(base + startDelayOffset) + plainOf(base + attackOffset) +
                plainOf(base + holdOffset) + plainOf(base + decayOffset);
     };
     // One time axis for both diagrams: the longer layer fills the width.
@@ -229,7 +245,7 @@ void Editor::envelopeDiagram(Frame& frame, unsigned layer, float left) {
     const unsigned base = layer * layerParamCount;
     const bool on = plainOf(base + enabledOffset) > 0.5;
     const Argb curveColour = on ? (layer == 0 ? accentA : accentB) : mutedColour;
-    const double offset = plainOf(base + startOffsetOffset) / 1000;
+    const double offset = plainOf(base + startDelayOffset) / 1000;
     const EnvelopeShape shape{.attack = plainOf(base + attackOffset) / 1000,
                               .hold = plainOf(base + holdOffset) / 1000,
                               .decay = plainOf(base + decayOffset) / 1000,
@@ -261,10 +277,11 @@ void Editor::envelopeDiagram(Frame& frame, unsigned layer, float left) {
 
     char spanText[48];
     std::snprintf(spanText, sizeof spanText, "0 - %.0f ms", span * 1000);
-    text(frame, "AMP / PITCH", left, 423, 125, 20, 9, mutedColour, true, false);
-    text(frame, spanText, left + 334, 423, 110, 20, 9, mutedColour, false, true);
-    text(frame, "Solid: amplitude    Dashed: pitch sweep", left, 490, 444, 17, 9, mutedColour,
-         false, true);
+    text(frame, "AMP / PITCH", {left, 423, 125, 20}, 9, mutedColour, Weight::bold, Align::left);
+    text(frame, spanText, {left + 334, 423, 110, 20}, 9, mutedColour, Weight::regular,
+         Align::centred);
+    text(frame, "Solid: amplitude    Dashed: pitch sweep", {left, 490, 444, 17}, 9, mutedColour,
+         Weight::regular, Align::centred);
 }
 
 }  // namespace tarrabel

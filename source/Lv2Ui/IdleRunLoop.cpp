@@ -39,6 +39,7 @@ tresult PLUGIN_API IdleRunLoop::registerEventHandler(Linux::IEventHandler* handl
 }
 
 tresult PLUGIN_API IdleRunLoop::unregisterEventHandler(Linux::IEventHandler* handler) {
+    if (handler == nullptr) return kInvalidArgument;
     const auto before = watches.size();
     std::erase_if(watches, [handler](const Watch& w) { return w.handler.get() == handler; });
     return watches.size() != before ? kResultOk : kResultFalse;
@@ -54,6 +55,7 @@ tresult PLUGIN_API IdleRunLoop::registerTimer(Linux::ITimerHandler* handler,
 }
 
 tresult PLUGIN_API IdleRunLoop::unregisterTimer(Linux::ITimerHandler* handler) {
+    if (handler == nullptr) return kInvalidArgument;
     const auto before = timers.size();
     std::erase_if(timers, [handler](const Timer& t) { return t.handler.get() == handler; });
     return timers.size() != before ? kResultOk : kResultFalse;

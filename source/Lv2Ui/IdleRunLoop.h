@@ -2,6 +2,10 @@
 // function (about 30 times a second), so the editor's descriptor handlers and timers, which
 // it registers as with a VST 3 host's Linux run loop, are served from there.
 // User-interface thread only; handlers may register and unregister from inside their calls.
+// The project's test host has a loop of its own (tools/host/X11RunLoop.h: it waits in poll,
+// counts registrations and plays hosts' quirks); both answer the calls alike: a null
+// handler, a negative descriptor or a zero interval is kInvalidArgument, removing a handler
+// that is not registered kResultFalse (tests/Lv2Ui/RunLoopContractTest.cpp holds both to it).
 #pragma once
 
 #include <chrono>

@@ -122,7 +122,7 @@ std::vector<MatchCase> cases() {
     list.push_back({"curves_and_timing", 48000, 0.6,
                     std::vector<Setting>{{layerParam(kickA, decayCurveOffset), 0.4},
                                          {layerParam(kickB, decayCurveOffset), 3},
-                                         {layerParam(kickA, startOffsetOffset), 30},
+                                         {layerParam(kickA, startDelayOffset), 30},
                                          {layerParam(kickB, phaseOffset), 90},
                                          {layerParam(kickB, polarityOffset), 1},
                                          {layerParam(kickA, attackOffset), 20},

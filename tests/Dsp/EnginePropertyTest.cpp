@@ -37,7 +37,7 @@ std::string badValue(const Engine& engine, double out) {
         if (bad(e.combLow[i]) || bad(written)) return "comb";
     }
     for (double x : {e.rumbleLow, e.rumbleHigh, e.masterTone1, e.masterTone2, e.dcIn, e.dcOut,
-                     e.output, e.rumbleMix, e.fade, e.sinceHit}) {
+                     e.outputGain, e.rumbleMix, e.fade, e.sinceHit}) {
         if (bad(x)) return "master state";
     }
     return {};
@@ -137,7 +137,7 @@ TEST(EngineProperties, LongDecaysToSilenceStayClean) {
         std::size_t at = 0;
         const std::string bad = renderClean(engine, static_cast<std::size_t>(6.0 * rate), at);
         ASSERT_TRUE(bad.empty()) << rate << " Hz: " << bad << " at sample " << at;
-        EXPECT_EQ(engine.state().output, 0.0);
+        EXPECT_EQ(engine.state().outputGain, 0.0);
         EXPECT_EQ(engine.state().level[0], 0.0);
     }
 }

@@ -7,14 +7,13 @@
 #include <limits>
 #include <vector>
 
+#include "Core/Constants.h"
 #include "Dsp/Engine.h"
 #include "Dsp/stages/Crusher.h"
 #include "EngineDriver.h"
 
 namespace tarrabel {
 namespace {
-
-constexpr double pi = 3.141592653589793;
 
 Engine preparedEngine(double rate = 48000.0, const std::vector<Setting>& settings = {}) {
     Engine engine;
@@ -171,8 +170,8 @@ struct SmoothingCase {
 
 TEST(Engine, GainChangesGlideWithA5msTimeConstant) {
     const SmoothingCase cases[] = {
-        {"bypass on", bypassIndex, 1.0, [](const Engine& e) { return e.state().output; }},
-        {"output", outputIndex, -36.0, [](const Engine& e) { return e.state().output; }},
+        {"bypass on", bypassIndex, 1.0, [](const Engine& e) { return e.state().outputGain; }},
+        {"output", outputIndex, -36.0, [](const Engine& e) { return e.state().outputGain; }},
         {"A off", layerParam(kickA, enabledOffset), 0.0,
          [](const Engine& e) { return e.state().level[0]; }},
         {"A level", layerParam(kickA, levelOffset), -60.0,

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Core/Constants.h"
 #include "Core/Parameters.h"
 #include "Dsp/KickVoice.h"
 #include "Dsp/stages/Oscillator.h"
@@ -14,7 +15,6 @@ namespace {
 
 constexpr double sampleRate = 48000.0;
 constexpr double rate = 2.0 * sampleRate;  // the voice runs at twice the sample rate
-constexpr double pi = 3.141592653589793;
 
 using PlainValues = std::array<double, paramCount>;
 
@@ -63,7 +63,7 @@ TEST(KickVoice, ResetVoiceIsSilent) {
 }
 
 TEST(KickVoice, OffsetIsExactSilenceThenTheHitFromItsStart) {
-    KickVoice delayed = started(layerA({{startOffsetOffset, 30.0}}));
+    KickVoice delayed = started(layerA({{startDelayOffset, 30.0}}));
     // Steps whose time, summed step by step the voice's way, is still before the offset.
     const double offset = 30.0 * 0.001;
     std::size_t waiting = 0;
@@ -105,7 +105,7 @@ TEST(KickVoice, EndsAfterAttackHoldDecayAndTheFade) {
         KickVoice voice = started(layerA({{attackOffset, c.attack},
                                           {holdOffset, c.hold},
                                           {decayOffset, c.decay},
-                                          {startOffsetOffset, c.offset}}));
+                                          {startDelayOffset, c.offset}}));
         std::size_t steps = 0;
         while (voice.active && steps < 10 * static_cast<std::size_t>(rate)) {
             voice.tick(rate);
@@ -192,7 +192,7 @@ TEST(KickVoice, SpansMatchSingleSteps) {
         for (const double offset : {0.0, 0.005, 0.0157}) {  // ms: odd and even waits
             SCOPED_TRACE(testing::Message() << "waveform " << wave << ", offset " << offset);
             const PlainValues values = layerA({{waveformOffset, double(wave)},
-                                               {startOffsetOffset, offset},
+                                               {startDelayOffset, offset},
                                                {decayOffset, 35.0},
                                                {decayCurveOffset, 0.6},
                                                {clickAmountOffset, 60.0}});

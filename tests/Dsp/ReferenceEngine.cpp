@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Core/Constants.h"
+
 namespace tarrabel {
 namespace {
-
-constexpr double pi = 3.141592653589793;
 
 double flush(double x) { return std::fabs(x) < 1e-18 ? 0.0 : x; }
 

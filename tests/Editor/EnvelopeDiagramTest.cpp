@@ -82,7 +82,7 @@ protected:
 
     // One layer's envelope in plain units.
     void setLayer(unsigned base, double offsetMs, double attackMs, double holdMs, double decayMs) {
-        set(base + startOffsetOffset, normalized(base + startOffsetOffset, offsetMs));
+        set(base + startDelayOffset, normalized(base + startDelayOffset, offsetMs));
         set(base + attackOffset, normalized(base + attackOffset, attackMs));
         set(base + holdOffset, normalized(base + holdOffset, holdMs));
         set(base + decayOffset, normalized(base + decayOffset, decayMs));

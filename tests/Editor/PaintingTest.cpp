@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -197,7 +198,7 @@ TEST_F(PaintingTest, KnobGeometryAtBothEnds) {
         EXPECT_FALSE(knob->ring);
 
         EXPECT_EQ(knob->pointer.pen, (Pen{bright, 2.3f}));
-        const double theta = (270 * c.v + 135) * 3.141592653589793 / 180;
+        const double theta = (270 * c.v + 135) * std::numbers::pi / 180;
         const Point ends[2] = {knob->pointer.from, knob->pointer.to};
         const double lengths[2] = {0.48 * 27, 0.83 * 27};
         for (int k = 0; k < 2; ++k) {

@@ -48,7 +48,6 @@ tresult PLUGIN_API HostFrame::resizeView(IPlugView* view, ViewRect* newSize) {
         newSize->getHeight() <= 0) {
         return kInvalidArgument;
     }
-    ++requests;
     if (order != HostOrder::editorHost) {
         resizeWindow(*newSize);
         return view->onSize(newSize);

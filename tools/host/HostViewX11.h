@@ -32,7 +32,6 @@ public:
 
     // The window that follows the view's size (none yet: only the size is kept).
     void follow(xcb_connection_t* connection, xcb_window_t window);
-    int resizeRequests() const { return requests; }
 
     Steinberg::tresult PLUGIN_API resizeView(Steinberg::IPlugView* view,
                                              Steinberg::ViewRect* newSize) override;
@@ -47,7 +46,6 @@ private:
     HostOrder order;
     xcb_connection_t* connection = nullptr;
     xcb_window_t window = 0;
-    int requests = 0;
 };
 
 class HostViewX11 final : public HostView {

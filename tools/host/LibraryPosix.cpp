@@ -19,6 +19,10 @@ std::unique_ptr<Library> Library::open(const std::filesystem::path& path, std::s
         error = "Cannot load " + path.string() + ": " + reason;
         return nullptr;
     }
+    // The graphics libraries a module brings may stay when it goes, as in a DAW, which has
+    // them loaded already: pixman keeps tables made by its load-time constructor for good,
+    // and unloading it would leave them for the leak checker to find (no-op if absent).
+    dlopen("libpixman-1.so.0", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     return std::unique_ptr<Library>(new Library(native));
 }
 

@@ -107,8 +107,6 @@ public:
     Steinberg::tresult setProcessing(bool state);
 
     BlockLayout& layout() { return layout_; }
-    // The ProcessData of the last block (its pointers stay valid until the next one).
-    const Steinberg::Vst::ProcessData& lastBlock() const { return data; }
     // Output channel `channel` (0..maxChannels-1) of the last block, in the set-up size.
     const float* output32(Steinberg::int32 channel) const;
     const double* output64(Steinberg::int32 channel) const;

@@ -31,10 +31,11 @@ tresult PLUGIN_API X11RunLoop::registerEventHandler(Linux::IEventHandler* handle
 }
 
 tresult PLUGIN_API X11RunLoop::unregisterEventHandler(Linux::IEventHandler* handler) {
+    if (handler == nullptr) return kInvalidArgument;
     changed(false);
     const auto before = watches.size();
     std::erase_if(watches, [handler](const Watch& w) { return w.handler.get() == handler; });
-    return watches.size() < before ? kResultOk : kInvalidArgument;
+    return watches.size() < before ? kResultOk : kResultFalse;
 }
 
 tresult PLUGIN_API X11RunLoop::registerTimer(Linux::ITimerHandler* handler,
@@ -48,10 +49,11 @@ tresult PLUGIN_API X11RunLoop::registerTimer(Linux::ITimerHandler* handler,
 }
 
 tresult PLUGIN_API X11RunLoop::unregisterTimer(Linux::ITimerHandler* handler) {
+    if (handler == nullptr) return kInvalidArgument;
     changed(true);
     const auto before = timers.size();
     std::erase_if(timers, [handler](const Timer& t) { return t.handler.get() == handler; });
-    return timers.size() < before ? kResultOk : kInvalidArgument;
+    return timers.size() < before ? kResultOk : kResultFalse;
 }
 
 void X11RunLoop::changed(bool timer) {

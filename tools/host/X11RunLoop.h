@@ -3,6 +3,10 @@
 // It counts what is registered, so that tests can see a view leave nothing behind.
 // Host side, its one thread; handlers may register and unregister from inside their calls,
 // unless the loop walks its lists in place as some hosts do (walkInPlace).
+// The LV2 editor's loop (source/Lv2Ui/IdleRunLoop.h) is the plug-in's own, served from the
+// LV2 host's idle calls; this one is a DAW's stand-in. They answer the calls alike: a null
+// handler, a negative descriptor or a zero interval is kInvalidArgument, removing a handler
+// that is not registered kResultFalse.
 #pragma once
 
 #include <chrono>

@@ -19,7 +19,7 @@ struct Stage {
 const std::array<Stage, 6> layerStages{{
     {"Oscillator",
      {pitchOffset, pitchSweepOffset, pitchDecayOffset, waveformOffset, phaseOffset,
-      startOffsetOffset}},
+      startDelayOffset}},
     {"Envelope", {attackOffset, holdOffset, decayOffset, decayCurveOffset}},
     {"+ Click", {clickAmountOffset, clickLengthOffset, clickToneOffset}},
     {"Drive", {driveOffset}},

@@ -1,12 +1,12 @@
 // The click's coefficients for one hit at one rate; stages/Click.h renders it.
 #include <cmath>
 
+#include "Core/Constants.h"
 #include "Dsp/KickVoice.h"
 
 namespace tarrabel {
 namespace {
 
-constexpr double ln1000 = 6.907755278982137;          // a fall by 60 dB
 constexpr double clickHighOmega = 2199.114857512855;  // 2 pi 350 Hz
 // The click's level falls below 1e-16 after 16 / 3 of its length (60 dB per length): it
 // then moves the drive input by less than 1e-14.

@@ -44,8 +44,8 @@ void Kernels<Arch>::clickNoise(VoiceWork* const* w) noexcept {
         if (clicking[v]) {
             // The clock only moves on: before the end at the chunk's last step, all are.
             const int end = w[v]->end;
-            if (s < end && w[v]->t[end - 1] < clickEnd[v]) s = end;
-            while (s < end && w[v]->t[s] < clickEnd[v]) ++s;
+            if (s < end && w[v]->elapsed[end - 1] < clickEnd[v]) s = end;
+            while (s < end && w[v]->elapsed[s] < clickEnd[v]) ++s;
             if (s < w[v]->end) w[v]->voice->clickDone = true;
         }
         until[v] = s;

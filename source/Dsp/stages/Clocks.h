@@ -21,7 +21,7 @@ void Kernels<Arch>::clocks(VoiceWork* const* w) noexcept {
         time[v] = w[v]->voice->time;
         period[v] = w[v]->voice->period;
         offset[v] = w[v]->voice->offset;
-        readings[v] = w[v]->t;
+        readings[v] = w[v]->elapsed;
         common = w[v]->steps < common ? w[v]->steps : common;
     }
     for (int s = 0; s < common; ++s) {
@@ -38,12 +38,12 @@ void Kernels<Arch>::clocks(VoiceWork* const* w) noexcept {
         double clock = time[v];
 #pragma GCC unroll 4
         for (int s = common; s < work.steps; ++s) {
-            work.t[s] = clock - offset;
+            work.elapsed[s] = clock - offset;
             clock += period;
         }
-        if (work.steps > 0 && work.t[work.steps - 1] > endTime) {
+        if (work.steps > 0 && work.elapsed[work.steps - 1] > endTime) {
             int s = 0;
-            while (!(work.t[s] > endTime)) ++s;
+            while (!(work.elapsed[s] > endTime)) ++s;
             work.voice->active = false;
             work.end = s;
             clock = voice.time;
@@ -57,8 +57,8 @@ void Kernels<Arch>::clocks(VoiceWork* const* w) noexcept {
         work.firstStep = work.voice->stepCount;
         work.voice->stepCount += static_cast<std::uint32_t>(work.steps);
         work.begin = 0;
-        while (work.begin < work.end && work.t[work.begin] < 0.0) ++work.begin;  // waiting
-        fill(work.t, work.end, work.end + width, 0.0);
+        while (work.begin < work.end && work.elapsed[work.begin] < 0.0) ++work.begin;  // waiting
+        fill(work.elapsed, work.end, work.end + width, 0.0);
         fill(work.out, 0, work.begin, 0.0);
         fill(work.out, work.end, work.steps, 0.0);
     }

@@ -7,7 +7,7 @@
 #include "Dsp/stages/Click.h"
 #include "Dsp/stages/Envelope.h"
 #include "Dsp/stages/Oscillator.h"
-#include "Dsp/stages/RunningExponential.h"
+#include "Dsp/stages/RunningExponentialChunk.h"
 
 namespace tarrabel {
 
@@ -28,23 +28,23 @@ void Kernels<Arch>::drive(VoiceWork& w) noexcept {
     // of the loop, so that it tests nothing of the sound per batch.
     double decayFall[padded], clickFall[padded];
     if (envelope.curveOne) {
-        runningExponential(v.decayFall, w.t, w.begin, w.end, decayFall);
+        runningExponential(v.decayFall, w.elapsed, w.begin, w.end, decayFall);
     } else {
         for (int i = w.begin; i < w.end; i += width)
-            store(decayFall + i, envelope.fall(load(w.t + i)));
+            store(decayFall + i, envelope.fall(load(w.elapsed + i)));
     }
-    if (click) runningExponential(v.clickFall, w.t, w.begin, w.end, clickFall);
+    if (click) runningExponential(v.clickFall, w.elapsed, w.begin, w.end, clickFall);
     // The clock only moves on: past the hold at the chunk's first step, every step is in the
     // decay; before the decay's end at its last, no step has begun the end fade.
-    const bool decaying = w.t[w.begin] >= v.holdEnd;
-    const bool fading = !(w.t[w.end - 1] < v.attack + v.hold + v.decay);
+    const bool decaying = w.elapsed[w.begin] >= v.holdEnd;
+    const bool fading = !(w.elapsed[w.end - 1] < v.attack + v.hold + v.decay);
     w.fading = fading;
     // The triangle's harmonics all below the limit at every step: no test per batch.
     bool allHarmonics = false;
     if constexpr (wave == triangleWave) {
-        Doubles highest = load(w.f + w.begin);
+        Doubles highest = load(w.frequency + w.begin);
         for (int i = w.begin + width; i < w.end; i += width)
-            highest = xsimd::max(highest, load(w.f + i));
+            highest = xsimd::max(highest, load(w.frequency + i));
         allHarmonics = xsimd::all(highest * 15.0 < Doubles(limit));
     }
     // A loop for each combination of the chunk's flags.
@@ -52,18 +52,18 @@ void Kernels<Arch>::drive(VoiceWork& w) noexcept {
         withFlag(decaying, [&](auto decayed) {
             withFlag(click, [&](auto clicking) {
                 for (int i = w.begin; i < w.end; i += width) {
-                    const Doubles t = load(w.t + i);
+                    const Doubles t = load(w.elapsed + i);
                     const Doubles fall = load(decayFall + i);
                     const Doubles env =
                         decayed ? envelope.decayed(t, fall) : envelope.levelWithFall(t, fall);
                     const Doubles osc = oscillator::waveform<wave, all, Arch>(
-                        load(w.p + i), load(w.f + i), period, limit);
+                        load(w.phase + i), load(w.frequency + i), period, limit);
                     Doubles in = xsimd::select(env > zero, osc * env, zero);
                     if (clicking)
                         in = clickAt<Arch>(t, load(w.band + i), clickScale, load(clickFall + i)) +
                              in;
-                    store(w.x + i, fastmath::tanh(in * gain) * driveNormal);
-                    store(w.g + i, fading ? envelope.endFade(t) : Doubles(1.0));
+                    store(w.driven + i, fastmath::tanh(in * gain) * driveNormal);
+                    store(w.fadeGain + i, fading ? envelope.endFade(t) : Doubles(1.0));
                 }
             });
         });

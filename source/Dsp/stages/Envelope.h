@@ -8,6 +8,12 @@
 
 namespace tarrabel {
 
+// The decay follows e^(decayExponent u^curve) for u = 0..1 over the decay time, rescaled to
+// end at exactly 0.
+inline constexpr double decayExponent = -5.0;
+// After the decay's end the voice fades to 0 over this time and stops, s.
+inline constexpr double envelopeEndFade = 0.025;
+
 template <class Arch>
 struct Envelope {
     using Doubles = xsimd::batch<double, Arch>;
@@ -27,7 +33,7 @@ struct Envelope {
     [[gnu::always_inline]] Doubles level(Doubles t) const noexcept {
         const Doubles u = (t - holdEnd) * inverseDecay;
         const Doubles bent = curveOne ? u : fastmath::pow(u, curve);
-        return levelWithFall(t, fastmath::exp(bent * -5.0));
+        return levelWithFall(t, fastmath::exp(bent * decayExponent));
     }
     // The same with the decay's e^(-5 u^curve) given (for curve 1 the kernels' running
     // product; meaningless before the decay, where it is not used).
@@ -37,7 +43,7 @@ struct Envelope {
     }
     // The level from the hold's end on (where it equals levelWithFall).
     [[gnu::always_inline]] Doubles decayed(Doubles t, Doubles fall) const noexcept {
-        constexpr double expMinus5 = 0.006737946999085467;
+        constexpr double expMinus5 = 0.006737946999085467;  // e^decayExponent
         constexpr double oneMinusExpMinus5 = 0.9932620530009145;
         const Doubles zero(0.0);
         const Doubles u = (t - holdEnd) * inverseDecay;
@@ -47,14 +53,14 @@ struct Envelope {
     // The decay's e^(-5 u^curve) for a curve other than 1.
     [[gnu::always_inline]] Doubles fall(Doubles t) const noexcept {
         const Doubles u = (t - holdEnd) * inverseDecay;
-        return fastmath::exp(fastmath::pow(u, curve) * -5.0);
+        return fastmath::exp(fastmath::pow(u, curve) * decayExponent);
     }
 
-    // 1 until the decay's end, then falling to 0 over 25 ms.
+    // 1 until the decay's end, then falling to 0 over envelopeEndFade.
     [[gnu::always_inline]] Doubles endFade(Doubles t) const noexcept {
         const Doubles zero(0.0);
         const Doubles one(1.0);
-        const Doubles e = (t - decayEnd) * (1.0 / 0.025);
+        const Doubles e = (t - decayEnd) * (1.0 / envelopeEndFade);
         return xsimd::select(e < zero, one, xsimd::select(e > one, zero, one - e));
     }
 

@@ -147,8 +147,8 @@ void Kernels<Arch>::phases(VoiceWork* const* w) noexcept {
     for (int v = 0; v < N; ++v) {
         phase[v] = w[v]->voice->phase;
         period[v] = w[v]->voice->period;
-        f[v] = w[v]->f;
-        p[v] = w[v]->p;
+        f[v] = w[v]->frequency;
+        p[v] = w[v]->phase;
         shared = w[v]->begin > shared ? w[v]->begin : shared;
         sharedEnd = w[v]->end < sharedEnd ? w[v]->end : sharedEnd;
     }

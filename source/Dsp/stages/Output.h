@@ -53,7 +53,7 @@ void Kernels<Arch>::output(EngineState& e, int n, const double* dry, const doubl
     }
     fill(blocked, n, n + width, 0.0);
     fill(faded, n, n + width, 0.0);
-    const bool gainSettled = outputGain[0] == e.outputTarget;
+    const bool gainSettled = outputGain[0] == e.outputGainTarget;
     if (!gainSettled) fill(outputGain, n, n + width, 0.0);
 
     // Output gain, soft clip at 0.97 and fade; whole batches straight into out.

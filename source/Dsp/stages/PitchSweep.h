@@ -5,7 +5,7 @@
 
 #include "Dsp/FastMath.h"
 #include "Dsp/KernelFrame.h"
-#include "Dsp/stages/RunningExponential.h"
+#include "Dsp/stages/RunningExponentialChunk.h"
 
 namespace tarrabel {
 
@@ -23,18 +23,18 @@ void Kernels<Arch>::pitchSweep(VoiceWork& w) noexcept {
     const Doubles cap(v.frequencyCap);
     if (v.sweepDone) {
         const double f = v.frequency < v.frequencyCap ? v.frequency : v.frequencyCap;
-        fill(w.f, w.begin, w.end + width, f);
+        fill(w.frequency, w.begin, w.end + width, f);
         return;
     }
     const Doubles exponent(v.sweepExponent);
     const Doubles frequency(v.frequency);
     // sweepLevel's values, as a running product.
-    runningExponential(v.sweepFall, w.t, w.begin, w.end, w.f);
-    const double lastLevel = w.f[w.end - 1];
+    runningExponential(v.sweepFall, w.elapsed, w.begin, w.end, w.frequency);
+    const double lastLevel = w.frequency[w.end - 1];
     for (int i = w.begin; i < w.end; i += width) {
-        const Doubles level = load(w.f + i);
+        const Doubles level = load(w.frequency + i);
         // level <= 1 and a sweep of at most 60 st: the exponent stays within ln 32.
-        store(w.f + i, xsimd::min(frequency * fastmath::expWithin(level * exponent), cap));
+        store(w.frequency + i, xsimd::min(frequency * fastmath::expWithin(level * exponent), cap));
     }
     // From here on 2^(sweep * level / 12) is exactly 1: the pitch rests at `frequency` (the
     // level only falls; the bound leaves room for the running product's last few units).

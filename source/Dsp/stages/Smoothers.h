@@ -24,7 +24,7 @@ void Kernels<Arch>::smoothers(EngineState& e, int n, double (*levels)[chunk], do
     };
     smooth(e.level[0], e.levelTarget[0], levels[0]);
     smooth(e.level[1], e.levelTarget[1], levels[1]);
-    smooth(e.output, e.outputTarget, outputGain);
+    smooth(e.outputGain, e.outputGainTarget, outputGain);
     smooth(e.rumbleMix, e.rumbleMixTarget, mix);
 }
 

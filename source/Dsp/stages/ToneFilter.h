@@ -24,8 +24,8 @@ void Kernels<Arch>::toneFilter(VoiceWork* const* w) noexcept {
         VoiceWork& v = *w[0];
         double t1 = tone1[0], t2 = tone2[0];
         const double k = c[0], keep = 1.0 - c[0], scale = gain[0];
-        const double* x = v.x;
-        const double* fade = v.g;
+        const double* x = v.driven;
+        const double* fade = v.fadeGain;
         double* out = v.out;
         withFlag(v.fading, [&](auto fading) {
             eachFlushRun(v.firstStep, v.begin, v.end, [&](int s, auto flush) {
@@ -46,11 +46,11 @@ void Kernels<Arch>::toneFilter(VoiceWork* const* w) noexcept {
         w,
         [&](int s, int v) {
             const bool flush = static_cast<std::uint32_t>(s) % flushSteps == residue[v];
-            tone1[v] = onePole(tone1[v], w[v]->x[s], c[v], 1.0 - c[v]);
+            tone1[v] = onePole(tone1[v], w[v]->driven[s], c[v], 1.0 - c[v]);
             if (flush) tone1[v] = flushed(tone1[v]);
             tone2[v] = onePole(tone2[v], tone1[v], c[v], 1.0 - c[v]);
             if (flush) tone2[v] = flushed(tone2[v]);
-            w[v]->out[s] = tone2[v] * gain[v] * w[v]->g[s];
+            w[v]->out[s] = tone2[v] * gain[v] * w[v]->fadeGain[s];
         },
         [&]<class B>(int g, int begin, int end) {
             B t1 = lanes<B>([&](int j) { return tone1[g + j]; });
@@ -65,11 +65,12 @@ void Kernels<Arch>::toneFilter(VoiceWork* const* w) noexcept {
                 const std::uint32_t r = static_cast<std::uint32_t>(s) % flushSteps;
                 const bool flush = ((flushing >> r) & 1u) != 0;
                 const auto lane = flushAt == B(static_cast<double>(r));
-                t1 = fusedMulAdd<B>(t1, keep, lanes<B>([&](int j) { return w[g + j]->x[s]; }) * k);
+                t1 = fusedMulAdd<B>(t1, keep,
+                                    lanes<B>([&](int j) { return w[g + j]->driven[s]; }) * k);
                 if (flush) t1 = xsimd::select(lane, flushedBatch<B>(t1), t1);
                 t2 = fusedMulAdd<B>(t2, keep, t1 * k);
                 if (flush) t2 = xsimd::select(lane, flushedBatch<B>(t2), t2);
-                const B o = t2 * scale * lanes<B>([&](int j) { return w[g + j]->g[s]; });
+                const B o = t2 * scale * lanes<B>([&](int j) { return w[g + j]->fadeGain[s]; });
                 eachLane(o, [&](int j, double value) { w[g + j]->out[s] = value; });
             }
             eachLane(t1, [&](int j, double value) { tone1[g + j] = value; });

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <memory>
 
+#include "Core/Constants.h"
 #include "Editor/DisplayText.h"
 
 namespace tarrabel {
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
 // fontconfig picks the first family it has; "sans-serif" is its generic alias.
 constexpr const char* fontFamilies = "Segoe UI,sans-serif";
 
@@ -52,15 +52,15 @@ void ellipseArcPath(cairo_t* cr, const Box& box, double start, double sweep) {
     const double ry = box.height / 2.0;
     if (!(rx > 0) || !(ry > 0)) return;
     const double from = parametricAngle(start, rx, ry);
-    double to = from + (sweep >= 0 ? 2 * pi : -2 * pi);
+    double to = from + (sweep >= 0 ? twoPi : -twoPi);
     if (std::fabs(sweep) < 360.0) {
         // The end is where the ray at start + sweep meets the ellipse, reached in the
         // sweep's direction.
         double delta = parametricAngle(start + sweep, rx, ry) - from;
         if (sweep >= 0) {
-            while (delta < 0) delta += 2 * pi;
+            while (delta < 0) delta += twoPi;
         } else {
-            while (delta > 0) delta -= 2 * pi;
+            while (delta > 0) delta -= twoPi;
         }
         to = from + delta;
     }

@@ -104,7 +104,9 @@ LiveState EditorHost::live() const {
 
 std::filesystem::path screenshotFolder() {
     const char* configured = std::getenv("TARRABEL_SCREENSHOTS");
-    std::filesystem::path folder = forWine(configured != nullptr ? configured : "screenshots");
+    // Run by hand, the pictures go where CTest puts them, never into the working folder.
+    std::filesystem::path folder =
+        forWine(configured != nullptr ? configured : TARRABEL_DEFAULT_SCREENSHOTS);
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
     return folder;

@@ -78,7 +78,8 @@ protected:
     double value(unsigned param) const { return host->controller()->getParamNormalized(param); }
 };
 
-// The folder the screenshots go to (TARRABEL_SCREENSHOTS, spelt for Wine), created.
+// The folder the screenshots go to, created: TARRABEL_SCREENSHOTS, else the out/screenshots/
+// folder of the source tree (out/screenshots/linux/ natively); spelt for Wine.
 std::filesystem::path screenshotFolder();
 
 // Whether every channel of `actual` is within `tolerance` of `expected` (0xAARRGGBB).

@@ -91,7 +91,8 @@ TEST(KitLoudness, EveryFactoryPresetReachesItsLoudnessByBothMeasures) {
                                      "--manifest", (kit / "kit.json").string()});
         ASSERT_EQ(run.status, 0) << run.err;
         const double lufs = std::stod(target);
-        for (const nlohmann::json& f : readManifest(kit / "kit.json")["files"]) {
+        const nlohmann::json manifest = readManifest(kit / "kit.json");  // outlives the loop
+        for (const nlohmann::json& f : manifest["files"]) {
             const std::string name = f["file"].get<std::string>();
             SCOPED_TRACE(std::string(target) + " LUFS, " + name);
             const Stereo s = readStereo(kit / name);

@@ -1,8 +1,6 @@
-#include "Module/ModuleEntry.h"
+#include "Module/Vst3EntryExit.h"
 
 #include <atomic>
-
-void* moduleHandle = nullptr;
 
 namespace {
 // Hosts may enter the module more than once; only the first entry and the last exit count.
@@ -30,29 +28,15 @@ bool DeinitModule() { return true; }
 
 #if SMTG_OS_WINDOWS
 
-HINSTANCE ghInst = nullptr;
-
 extern "C" {
 SMTG_EXPORT_SYMBOL bool PLUGIN_API InitDll() { return enter(); }
 SMTG_EXPORT_SYMBOL bool PLUGIN_API ExitDll() { return leave(); }
-
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
-    if (reason == DLL_PROCESS_ATTACH) {
-        ghInst = instance;
-        moduleHandle = instance;
-    }
-    return TRUE;
-}
 }
 
 #else
 
 extern "C" {
-SMTG_EXPORT_SYMBOL bool ModuleEntry(void* sharedLibraryHandle) {
-    if (!enter()) return false;
-    moduleHandle = sharedLibraryHandle;
-    return true;
-}
+SMTG_EXPORT_SYMBOL bool ModuleEntry(void* /*sharedLibraryHandle*/) { return enter(); }
 SMTG_EXPORT_SYMBOL bool ModuleExit() { return leave(); }
 }
 

@@ -6,18 +6,6 @@
 
 #include "pluginterfaces/base/fplatform.h"
 
-#if SMTG_OS_WINDOWS
-#ifndef NOMINMAX
-#define NOMINMAX  // std::min and std::max stay usable beside this header
-#endif
-#include <windows.h>
-// The module's own instance handle, set in DllMain (window classes need it).
-extern HINSTANCE ghInst;
-#endif
-
-// The platform handle of this module (HINSTANCE or the dlopen handle), or null.
-extern void* moduleHandle;
-
 // Module-wide set-up and clean-up; this plug-in needs neither, so both succeed.
 bool InitModule();
 bool DeinitModule();
