@@ -106,6 +106,7 @@ tresult PLUGIN_API Controller::setParamNormalized(ParamID id, ParamValue value) 
         endEdit(i);
     }
     finishGroupEdit();
+    programEditsSent = true;
     return kResultOk;
 }
 
@@ -123,6 +124,20 @@ tresult PLUGIN_API Controller::setComponentState(IBStream* state) {
     if (!readState(state, values)) return kResultFalse;
     for (unsigned i = 0; i < paramCount; ++i) setParamNormalized(i, values[i]);
     presetSession.forget();
+    // A host restoring a project may set the program first and the state after it (Ardour
+    // 7.3 does): the program's edits would then reach the host's own values, and through
+    // them the processor, after the state, and a sound changed after its preset would come
+    // back as the preset. The state's values follow them as edits of their own.
+    if (programEditsSent) {
+        programEditsSent = false;
+        startGroupEdit();
+        for (unsigned i = 0; i < soundParamCount; ++i) {
+            beginEdit(i);
+            performEdit(i, values[i]);
+            endEdit(i);
+        }
+        finishGroupEdit();
+    }
     return kResultOk;
 }
 

@@ -150,6 +150,8 @@ private:
     ModelPort model{*this};
     const EditorFactory* editors;
     std::array<int, paramCount> openGestures{};  // nested beginEdit calls per parameter
+    // A host's program change was sent out as edits and no component state has come since.
+    bool programEditsSent = false;
 
     // The private preset interface as a part of this object: its references are the
     // controller's own (CurrentPreset.cpp).

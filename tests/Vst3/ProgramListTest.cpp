@@ -9,6 +9,7 @@
 
 #include "ControllerFixture.h"
 #include "Core/FactoryPresets.h"
+#include "Vst3/ComponentState.h"
 #include "pluginterfaces/vst/ivstunits.h"
 
 namespace tarrabel::test {
@@ -135,6 +136,27 @@ TEST_F(ProgramListTest, AHostChoosingAProgramGetsThatPresetsValuesAsEdits) {
     }
     // The host chose it: it is not told back.
     EXPECT_TRUE(handler.notices.empty());
+}
+
+// A project restored as Ardour 7.3 restores it: the program it names first, then the saved
+// state of a sound changed after that preset. The state's values are the last edits the
+// host gets; a state with no program before it sends none.
+TEST_F(ProgramListTest, AStateAfterAProgramIsTheLastWordToTheHost) {
+    SoundValues changed = presets()[14].values;
+    changed[2] = 0.3;
+    ByteStream saved;
+    ASSERT_EQ(writeState(&saved, changed), kResultOk);
+    ASSERT_EQ(controller->setParamNormalized(programChange, 14.f / 19), kResultOk);
+    handler.calls.clear();
+    ByteStream stream(saved.bytes);
+    ASSERT_EQ(controller->setComponentState(&stream), kResultOk);
+    EXPECT_EQ(handler.calls, soundEdits(changed));
+    EXPECT_EQ(controller->getParamNormalized(2), 0.3);
+
+    handler.calls.clear();
+    ByteStream again(saved.bytes);
+    ASSERT_EQ(controller->setComponentState(&again), kResultOk);
+    EXPECT_TRUE(handler.calls.empty());
 }
 
 }  // namespace
