@@ -320,6 +320,8 @@ TEST_F(EditorWindowTest, MessagesAreSmallWindowsClosedByOkOrEscape) {
     // Centred over the editor.
     EXPECT_NEAR(state.x + state.width / 2.0, 520, 2);
     EXPECT_NEAR(state.y + state.height / 2.0, 390, 2);
+    // Mapped is not yet painted: the picture waits for the message's own border.
+    EXPECT_TRUE(pixelBecomes(state.x, state.y, lineColour)) << "the message was not painted";
     std::string saveError;
     EXPECT_TRUE(host->saveScreenshot(
         std::filesystem::path(TARRABEL_SCREENSHOTS) / "message-window.png", saveError))
