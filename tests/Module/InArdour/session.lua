@@ -111,10 +111,6 @@ local function create()
         if PLUGIN_TYPE == "LV2" then
             insert:deactivate()
             insert:activate()
-            -- A run past the notes lets the engine take the new activation before the bounce,
-            -- however busy the machine is.
-            track:bounce_range(bounceLength, bounceLength + rate // 4, ARDOUR.InterThreadInfo(),
-                               insert, true, "quiet")
         end
         if settle then
             track:bounce_range(0, rate, ARDOUR.InterThreadInfo(), insert, true, "settle")
